@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "api/access.h"
+#include "api/records.h"
+#include "config/config.h"
+#include "error/error.h"
+#include "net/http.h"
+
+namespace ombrivale::api {
+
+// Every answer body that is read, JSON or icon, is read whole up to this size.
+inline constexpr std::size_t max_answer_bytes = 10 * 1024 * 1024;
+
+// The image of an access as the service sent it; decoding it is the icon normaliser's work.
+struct Icon {
+    std::string bytes;
+    std::string content_type;
+
+    bool operator==(const Icon&) const = default;
+};
+
+// The blocking client of the service's JSON API. It borrows the configuration and the access token
+// for as long as its calls last and keeps nothing between calls: each call builds its own agent, so
+// any number of calls may run at once on different threads.
+struct Client {
+    const Config& config;
+    std::string_view token;
+
+    // Who is signed in, and the workspaces that are ready for use, in the service's order.
+    Result<Context> context() const;
+    // The accesses of one workspace, in the service's order.
+    Result<std::vector<Access>> catalog(std::string_view workspace) const;
+    // Absent when the service has no icon to give (403 or 404).
+    Result<std::optional<Icon>> icon(std::string_view workspace, std::string_view access_id) const;
+    Result<void> favorite(std::string_view workspace, std::string_view access_id) const;
+    Result<void> unfavorite(std::string_view workspace, std::string_view access_id) const;
+
+    // A write with a JSON body and a JSON answer (null when there is none, or it cannot be read).
+    // "PUT" selects PUT; any other method text selects POST. Lives with `api::connection`.
+    Result<nlohmann::ordered_json> send(std::string_view method, std::string_view path,
+                                        const nlohmann::ordered_json& body) const;
+
+private:
+    // Reads a 2xx answer body as a record; 403/404 are `Denied`.
+    template <class Record>
+    Result<Record> get(std::string_view path, Result<Record> (*read_body)(std::string_view)) const {
+        const std::string body = OMB_TRY(fetch(path));
+        Result<Record> record = read_body(body);
+        if (!record) return fail("json: " + record.error().what());
+        return record;
+    }
+    // The GET half of `get`: the answer body of a 2xx status, or the error for any other.
+    Result<std::string> fetch(std::string_view path) const;
+
+    // Maps the status of a write whose answer body is not read.
+    static Result<void> check_write(std::uint16_t status, std::string_view path);
+    Result<void> write_unread(const net::Request& request, std::string_view path) const;
+
+    // The request URL and the one header of our own; no agent yet.
+    net::Request make_request(std::string method, std::string_view path) const;
+    // A fresh agent with the 30-second limit; a failure before a status arrives is returned unchanged.
+    static Result<net::Response> deliver(const net::Request& request, std::size_t body_limit);
+};
+
+}  // namespace ombrivale::api

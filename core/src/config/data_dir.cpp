@@ -1,0 +1,68 @@
+#include "config/data_dir.h"
+
+#include "text/utf8.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace ombrivale {
+namespace {
+
+std::filesystem::path home_dir() {
+    if (const char* home = std::getenv("HOME"); home && *home) return home;
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir &&
+        *found->pw_dir)
+        return found->pw_dir;
+    return {};
+}
+
+// mkdir -p with mode 0777 before the umask; an existing directory, also one made by a concurrent
+// caller between our check and our mkdir, is fine.
+std::error_code make_directories(const std::filesystem::path& dir) {
+    std::filesystem::path partial;
+    for (const auto& part : dir) {
+        partial /= part;
+        if (::mkdir(partial.c_str(), 0777) == 0 || errno == EEXIST) continue;
+        return {errno, std::generic_category()};
+    }
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) != 0) return {errno, std::generic_category()};
+    if (!S_ISDIR(st.st_mode)) return std::make_error_code(std::errc::not_a_directory);
+    return {};
+}
+
+}  // namespace
+
+std::filesystem::path user_config_dir() {
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/') return xdg;
+    auto home = home_dir();
+    if (home.empty()) return {};
+    return home / ".config";
+}
+
+Result<std::filesystem::path> data_dir() {
+    auto config = user_config_dir();
+    if (config.empty()) return fail("diretório de dados do usuário não encontrado");
+    auto dir = config / "ombrivale";
+    if (auto ec = make_directories(dir))
+        return fail(Error::msg(ec.message()).context("não foi possível criar " + dir.string()));
+    return dir;
+}
+
+std::string log_path() {
+    auto dir = data_dir();
+    if (!dir) return "ombrivale.log";
+    return text::lossy_utf8((*dir / "ombrivale.log").native());
+}
+
+}  // namespace ombrivale

@@ -1,0 +1,356 @@
+#include "net/http.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <memory>
+
+namespace ombrivale::net {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// curl_global_init is not safe to run while another thread uses libcurl, and a handle created
+// before it runs would do it implicitly and unguarded. Every handle of the system is made here, so
+// a function-local static (initialised once, under the language's own lock) runs it before the
+// first handle on whatever thread asks first. It is never undone: detached workers may still be
+// using libcurl while the process exits.
+Result<void> ensure_curl_ready() {
+    static const CURLcode init = curl_global_init(CURL_GLOBAL_DEFAULT);
+    if (init != CURLE_OK) return fail(std::string("libcurl não pôde ser iniciada: ") + curl_easy_strerror(init));
+    return {};
+}
+
+struct EasyDeleter {
+    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+struct MultiDeleter {
+    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+};
+struct SlistDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
+using MultiHandle = std::unique_ptr<CURLM, MultiDeleter>;
+using HeaderList = std::unique_ptr<curl_slist, SlistDeleter>;
+
+// What the callbacks learn while the answer streams in.
+struct Transfer {
+    std::size_t body_limit = 0;
+    std::uint16_t status = 0;
+    std::vector<Header> headers;
+    std::optional<Clock::time_point> head_in;  // when the final head was complete
+    std::string body;
+    bool body_too_long = false;
+    bool stopped_after_head = false;  // the caller wanted no body at all
+};
+
+std::string_view trim(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) return {};
+    const auto last = text.find_last_not_of(" \t\r\n");
+    return text.substr(first, last - first + 1);
+}
+
+bool equal_ignoring_case(std::string_view a, std::string_view b) {
+    const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
+    return std::ranges::equal(a, b, [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+// "HTTP/1.1 200 OK" or "HTTP/2 200" -> 200.
+std::uint16_t status_of(std::string_view status_line) {
+    const auto space = status_line.find(' ');
+    if (space == std::string_view::npos) return 0;
+    const auto code = status_line.substr(space + 1);
+    std::uint16_t status = 0;
+    std::from_chars(code.data(), code.data() + code.size(), status);
+    return status;
+}
+
+// libcurl hands over every line of every head it reads: interim 1xx heads, the final head and,
+// after a chunked body, trailers. Only the final head is the response's.
+std::size_t on_header_line(char* data, std::size_t size, std::size_t count, void* user) {
+    auto& transfer = *static_cast<Transfer*>(user);
+    const std::size_t length = size * count;
+    if (transfer.head_in) return length;
+    const std::string_view line = trim(std::string_view(data, length));
+    if (line.starts_with("HTTP/")) {
+        transfer.status = status_of(line);
+        transfer.headers.clear();
+    } else if (line.empty()) {
+        if (transfer.status < 200) return length;
+        transfer.head_in = Clock::now();
+        // Returning short makes libcurl drop the connection without waiting for any body.
+        if (transfer.body_limit == 0) {
+            transfer.stopped_after_head = true;
+            return 0;
+        }
+    } else if (const auto colon = line.find(':'); colon != std::string_view::npos) {
+        transfer.headers.emplace_back(std::string(line.substr(0, colon)), std::string(trim(line.substr(colon + 1))));
+    }
+    return length;
+}
+
+// The limit counts the bytes after gzip was undone, so a small compressed body cannot grow into an
+// unbounded one in memory: the transfer stops at the first chunk past the limit.
+std::size_t on_body_bytes(char* data, std::size_t size, std::size_t count, void* user) {
+    auto& transfer = *static_cast<Transfer*>(user);
+    const std::size_t length = size * count;
+    if (length > transfer.body_limit - transfer.body.size()) {
+        transfer.body_too_long = true;
+        return 0;
+    }
+    transfer.body.append(data, length);
+    return length;
+}
+
+HeaderList header_list(const Request& request) {
+    curl_slist* list = nullptr;
+    const auto add = [&](const std::string& line) { list = curl_slist_append(list, line.c_str()); };
+    bool has_content_type = false;
+    for (const auto& [name, value] : request.headers) {
+        has_content_type = has_content_type || equal_ignoring_case(name, "Content-Type");
+        // "Name:" would tell libcurl to drop the header; "Name;" is how it sends an empty one.
+        add(value.empty() ? name + ";" : name + ": " + value);
+    }
+    // A body sent as POST fields would otherwise be announced as a web form.
+    if (request.body && !has_content_type) add("Content-Type:");
+    return HeaderList(list);
+}
+
+void set_method_and_body(CURL* easy, const Request& request) {
+    if (request.body) {
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body->data());
+        if (request.method != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    } else if (request.method != "GET") {
+        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    }
+}
+
+void set_limits(CURL* easy, const AgentLimits& limits) {
+    if (limits.overall) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.overall->count()));
+    if (limits.connect) curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connect->count()));
+}
+
+void set_tls(CURL* easy) {
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    // libcurl reads no environment for its roots; honouring SSL_CERT_FILE lets a test trust its own CA.
+    if (const char* roots = std::getenv("SSL_CERT_FILE"); roots && *roots) curl_easy_setopt(easy, CURLOPT_CAINFO, roots);
+}
+
+// Sets every option of one request. The handle keeps pointers into `request`, `headers`, `transfer`
+// and `error_text`, which must outlive the transfer.
+void prepare(CURL* easy, const Request& request, const AgentLimits& limits, curl_slist* headers,
+             Transfer& transfer, char* error_text) {
+    curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    // Requests run on worker threads; libcurl must not use signals for its timeouts there.
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "gzip");
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, error_text);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, on_header_line);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_body_bytes);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+    set_tls(easy);
+    set_limits(easy, limits);
+    set_method_and_body(easy, request);
+}
+
+std::string curl_failure(CURLcode code, const char* error_text) {
+    return *error_text ? std::string(error_text) : std::string(curl_easy_strerror(code));
+}
+
+// The head and body limits are ours: libcurl has only an overall one and a low-speed rule. The
+// deadline that applies moves from the head's to the body's once the head is in.
+std::optional<Clock::time_point> next_deadline(const AgentLimits& limits, Clock::time_point start,
+                                               const Transfer& transfer) {
+    if (!transfer.head_in) return limits.head ? std::optional(start + *limits.head) : std::nullopt;
+    return limits.body ? std::optional(*transfer.head_in + *limits.body) : std::nullopt;
+}
+
+std::string deadline_failure(const AgentLimits& limits, const Transfer& transfer) {
+    if (!transfer.head_in)
+        return "tempo esgotado: a resposta não começou em " + std::to_string(limits.head->count()) + " ms";
+    return "tempo esgotado: o corpo da resposta não chegou em " + std::to_string(limits.body->count()) + " ms";
+}
+
+// Runs the transfer to its end; the result is the reason it ended early, if any.
+std::optional<std::string> run(CURLM* multi, const AgentLimits& limits, const Transfer& transfer,
+                               const char* error_text) {
+    // Short waits keep the head and body deadlines accurate without relying on libcurl's
+    // once-a-second progress calls.
+    constexpr auto longest_wait = std::chrono::milliseconds(100);
+    const auto start = Clock::now();
+    for (;;) {
+        int running = 0;
+        if (const CURLMcode code = curl_multi_perform(multi, &running); code != CURLM_OK)
+            return std::string(curl_multi_strerror(code));
+        if (running == 0) break;
+        auto wait = longest_wait;
+        if (const auto deadline = next_deadline(limits, start, transfer)) {
+            const auto now = Clock::now();
+            if (now >= *deadline) return deadline_failure(limits, transfer);
+            wait = std::min(wait, std::chrono::ceil<std::chrono::milliseconds>(*deadline - now));
+        }
+        if (const CURLMcode code = curl_multi_poll(multi, nullptr, 0, static_cast<int>(wait.count()), nullptr);
+            code != CURLM_OK)
+            return std::string(curl_multi_strerror(code));
+    }
+    int queued = 0;
+    const CURLMsg* message = curl_multi_info_read(multi, &queued);
+    if (message && message->msg == CURLMSG_DONE && message->data.result != CURLE_OK)
+        return curl_failure(message->data.result, error_text);
+    return std::nullopt;
+}
+
+Result<std::string> body_of(Transfer& transfer, const std::optional<std::string>& failure) {
+    if (transfer.body_too_long)
+        return fail("o corpo da resposta passa de " + std::to_string(transfer.body_limit) + " bytes");
+    if (failure && !transfer.stopped_after_head) return fail(*failure);
+    return std::move(transfer.body);
+}
+
+// Keeps the easy handle attached to the multi handle for as long as the transfer runs.
+class Attachment {
+public:
+    Attachment(CURLM* multi, CURL* easy) : multi_(multi), easy_(easy) { curl_multi_add_handle(multi_, easy_); }
+    ~Attachment() { curl_multi_remove_handle(multi_, easy_); }
+    Attachment(const Attachment&) = delete;
+    Attachment& operator=(const Attachment&) = delete;
+
+private:
+    CURLM* multi_;
+    CURL* easy_;
+};
+
+const char* reason_phrase(std::uint16_t status) {
+    switch (status) {
+        case 100: return "Continue";
+        case 101: return "Switching Protocols";
+        case 102: return "Processing";
+        case 103: return "Early Hints";
+        case 200: return "OK";
+        case 201: return "Created";
+        case 202: return "Accepted";
+        case 203: return "Non-Authoritative Information";
+        case 204: return "No Content";
+        case 205: return "Reset Content";
+        case 206: return "Partial Content";
+        case 207: return "Multi-Status";
+        case 208: return "Already Reported";
+        case 226: return "IM Used";
+        case 300: return "Multiple Choices";
+        case 301: return "Moved Permanently";
+        case 302: return "Found";
+        case 303: return "See Other";
+        case 304: return "Not Modified";
+        case 305: return "Use Proxy";
+        case 307: return "Temporary Redirect";
+        case 308: return "Permanent Redirect";
+        case 400: return "Bad Request";
+        case 401: return "Unauthorized";
+        case 402: return "Payment Required";
+        case 403: return "Forbidden";
+        case 404: return "Not Found";
+        case 405: return "Method Not Allowed";
+        case 406: return "Not Acceptable";
+        case 407: return "Proxy Authentication Required";
+        case 408: return "Request Timeout";
+        case 409: return "Conflict";
+        case 410: return "Gone";
+        case 411: return "Length Required";
+        case 412: return "Precondition Failed";
+        case 413: return "Payload Too Large";
+        case 414: return "URI Too Long";
+        case 415: return "Unsupported Media Type";
+        case 416: return "Range Not Satisfiable";
+        case 417: return "Expectation Failed";
+        case 418: return "I'm a teapot";
+        case 421: return "Misdirected Request";
+        case 422: return "Unprocessable Entity";
+        case 423: return "Locked";
+        case 424: return "Failed Dependency";
+        case 426: return "Upgrade Required";
+        case 428: return "Precondition Required";
+        case 429: return "Too Many Requests";
+        case 431: return "Request Header Fields Too Large";
+        case 451: return "Unavailable For Legal Reasons";
+        case 500: return "Internal Server Error";
+        case 501: return "Not Implemented";
+        case 502: return "Bad Gateway";
+        case 503: return "Service Unavailable";
+        case 504: return "Gateway Timeout";
+        case 505: return "HTTP Version Not Supported";
+        case 506: return "Variant Also Negotiates";
+        case 507: return "Insufficient Storage";
+        case 508: return "Loop Detected";
+        case 510: return "Not Extended";
+        case 511: return "Network Authentication Required";
+        default: return nullptr;
+    }
+}
+
+}  // namespace
+
+std::optional<std::string_view> Response::header(std::string_view name) const {
+    const auto found = std::ranges::find_if(headers, [&](const Header& h) { return equal_ignoring_case(h.first, name); });
+    if (found == headers.end()) return std::nullopt;
+    return found->second;
+}
+
+Result<Response> Agent::send(const Request& request, std::size_t body_limit) const {
+    OMB_TRY(ensure_curl_ready());
+    const EasyHandle easy(curl_easy_init());
+    const MultiHandle multi(curl_multi_init());
+    if (!easy || !multi) return fail("libcurl não pôde criar a requisição");
+
+    Transfer transfer;
+    transfer.body_limit = body_limit;
+    char error_text[CURL_ERROR_SIZE] = {};
+    const HeaderList headers = header_list(request);
+    prepare(easy.get(), request, limits_, headers.get(), transfer, error_text);
+
+    std::optional<std::string> failure;
+    {
+        const Attachment attachment(multi.get(), easy.get());
+        failure = run(multi.get(), limits_, transfer, error_text);
+    }
+    // Before the head is in there is no response to speak of: the failure is the request's.
+    if (!transfer.head_in) return fail(failure.value_or("a conexão terminou sem resposta"));
+
+    Response response;
+    response.status = transfer.status;
+    response.headers = std::move(transfer.headers);
+    response.body = body_of(transfer, failure);
+    return response;
+}
+
+Agent agent_with_timeout(std::chrono::milliseconds overall) {
+    AgentLimits limits;
+    limits.overall = overall;
+    return Agent(limits);
+}
+
+Agent download_agent() {
+    using namespace std::chrono_literals;
+    AgentLimits limits;
+    limits.connect = 10s;
+    limits.head = 15s;
+    limits.body = 300s;
+    return Agent(limits);
+}
+
+std::string status_text(std::uint16_t status) {
+    const char* phrase = reason_phrase(status);
+    return std::to_string(status) + " " + (phrase ? phrase : "<unknown status code>");
+}
+
+}  // namespace ombrivale::net

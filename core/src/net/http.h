@@ -1,0 +1,71 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "error/error.h"
+
+// The HTTP agents every request of the system goes through. An agent is built per request and
+// dropped with it: nothing is pooled or reused between requests.
+namespace ombrivale::net {
+
+using Header = std::pair<std::string, std::string>;
+
+struct Request {
+    std::string method;  // "GET", "POST", "PUT", "DELETE"
+    std::string url;
+    std::vector<Header> headers;
+    std::optional<std::string> body;  // sent as is; absent means no body at all
+};
+
+// An answer whose status arrived. Every status, 3xx and 4xx/5xx included, is an ordinary response:
+// callers map statuses themselves.
+struct Response {
+    std::uint16_t status = 0;
+    std::vector<Header> headers;  // as received, in order
+    // The body, read whole up to the limit the caller gave; an error when it was longer than the
+    // limit or the connection broke while it streamed in.
+    Result<std::string> body = std::string();
+
+    // The first header of that name, compared without regard to case.
+    std::optional<std::string_view> header(std::string_view name) const;
+};
+
+struct AgentLimits {
+    std::optional<std::chrono::milliseconds> overall;    // the whole request
+    std::optional<std::chrono::milliseconds> connect;    // TCP and TLS
+    std::optional<std::chrono::milliseconds> head;       // from the start until the response head is in
+    std::optional<std::chrono::milliseconds> body;       // from the head until the body is in
+};
+
+class Agent {
+public:
+    explicit Agent(AgentLimits limits) : limits_(limits) {}
+
+    // Sends the request and waits for the answer. A failure before a status arrives (name
+    // resolution, connection, TLS, a time limit) is the error; the body is read up to
+    // `body_limit` bytes, or not at all when `body_limit` is 0.
+    Result<Response> send(const Request& request, std::size_t body_limit) const;
+
+    const AgentLimits& limits() const { return limits_; }
+
+private:
+    AgentLimits limits_;
+};
+
+// The agent of every ordinary request: one overall time limit.
+Agent agent_with_timeout(std::chrono::milliseconds overall);
+
+// The agent of the update download: 10 s to connect, 15 s for the response head, 300 s for the body.
+Agent download_agent();
+
+// "200 OK", "404 Not Found", or "599 <unknown status code>" for a number without a standard phrase.
+std::string status_text(std::uint16_t status);
+
+}  // namespace ombrivale::net

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace ombrivale::text {
+
+// The text with every byte sequence that is not well-formed UTF-8 replaced by U+FFFD, one
+// replacement per maximal ill-formed subpart (as the Unicode Standard recommends).
+std::string lossy_utf8(std::string_view bytes);
+
+}  // namespace ombrivale::text

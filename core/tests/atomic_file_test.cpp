@@ -1,0 +1,122 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "fs/atomic_file.h"
+#include "support/temp_env.h"
+
+namespace ombrivale::fs {
+namespace {
+
+using testing::read_file;
+using testing::TempDir;
+
+std::span<const unsigned char> bytes_of(std::string_view text) {
+    return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};
+}
+
+mode_t mode_of(const std::filesystem::path& path) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(path.c_str(), &st), 0);
+    return st.st_mode & 07777;
+}
+
+std::size_t entries_in(const std::filesystem::path& folder) {
+    return std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator());
+}
+
+class ScopedUmask {
+public:
+    explicit ScopedUmask(mode_t mask) : old_(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(old_); }
+
+private:
+    mode_t old_;
+};
+
+TEST(AtomicFileTest, ReplacesContentAndSetsTheModeByRule) {
+    struct Case {
+        const char* name;
+        mode_t mode;
+        ModeRule rule;
+        mode_t expected;
+    };
+    const Case cases[] = {
+        {"umask narrows a shared file", 0666, ModeRule::ApplyUmask, 0644},
+        {"exact mode wider than the umask allows", 0640, ModeRule::Exact, 0640},
+        {"exact private mode", 0600, ModeRule::Exact, 0600},
+    };
+    ScopedUmask umask(022);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        auto path = dir.path() / "file";
+        std::ofstream(path) << "old content that is longer";
+        ::chmod(path.c_str(), 0664);
+        ::umask(c.rule == ModeRule::Exact ? 077 : 022);
+        ASSERT_TRUE(replace_file(path, bytes_of("new"), c.mode, c.rule));
+        EXPECT_EQ(read_file(path), "new");
+        EXPECT_EQ(mode_of(path), c.expected);
+        EXPECT_EQ(entries_in(dir.path()), 1u) << "a temporary file was left behind";
+    }
+}
+
+TEST(AtomicFileTest, ReplacesASymbolicLinkInsteadOfWritingThroughIt) {
+    TempDir dir;
+    auto target = dir.path() / "target";
+    std::ofstream(target) << "untouched";
+    auto path = dir.path() / "file";
+    std::filesystem::create_symlink(target, path);
+    ASSERT_TRUE(replace_file(path, bytes_of("new"), 0600, ModeRule::Exact));
+    EXPECT_FALSE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(read_file(path), "new");
+    EXPECT_EQ(read_file(target), "untouched");
+}
+
+TEST(AtomicFileTest, FailureLeavesTheOldFileAndNoTemporaryFile) {
+    TempDir dir;
+    EXPECT_FALSE(replace_file(dir.path() / "missing" / "file", bytes_of("new"), 0600, ModeRule::Exact));
+
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+    auto path = dir.path() / "file";
+    std::ofstream(path) << "old";
+    ::chmod(dir.path().c_str(), 0500);
+    auto written = replace_file(path, bytes_of("new"), 0600, ModeRule::Exact);
+    ::chmod(dir.path().c_str(), 0700);
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error().what(), "Permission denied");
+    EXPECT_EQ(read_file(path), "old");
+    EXPECT_EQ(entries_in(dir.path()), 1u);
+}
+
+// Readers racing with writers see one whole version or the other, never a mix or an empty file.
+TEST(AtomicFileTest, ConcurrentReadersNeverSeeATornFile) {
+    TempDir dir;
+    auto path = dir.path() / "file";
+    const std::string first(256 * 1024, 'a'), second(128 * 1024, 'b');
+    ASSERT_TRUE(replace_file(path, bytes_of(first), 0600, ModeRule::Exact));
+    std::atomic<bool> done = false;
+    std::thread writer([&] {
+        for (int i = 0; i < 100; ++i)
+            EXPECT_TRUE(replace_file(path, bytes_of(i % 2 ? first : second), 0600, ModeRule::Exact));
+        done = true;
+    });
+    int reads = 0;
+    while (!done) {
+        auto seen = read_file(path);
+        EXPECT_TRUE(seen == first || seen == second) << "read " << seen.size() << " bytes";
+        ++reads;
+    }
+    writer.join();
+    EXPECT_GT(reads, 0);
+    EXPECT_EQ(entries_in(dir.path()), 1u);
+}
+
+}  // namespace
+}  // namespace ombrivale::fs

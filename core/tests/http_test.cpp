@@ -1,0 +1,284 @@
+#include "net/http.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "support/peer_process.h"
+
+namespace ombrivale::net {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using testing::StandInService;
+
+constexpr std::size_t mebibyte = 1024 * 1024;
+
+Request get_request(std::string url) {
+    Request request;
+    request.method = "GET";
+    request.url = std::move(url);
+    return request;
+}
+
+class HttpTest : public ::testing::Test {
+protected:
+    Result<Response> get(const Agent& agent, const std::string& path, std::size_t body_limit = mebibyte) const {
+        return agent.send(get_request(service_.base_url() + path), body_limit);
+    }
+
+    StandInService service_;
+};
+
+// A download agent with its real connect limit but head and body limits short enough for a test.
+Agent shortened_download_agent(std::chrono::milliseconds head, std::chrono::milliseconds body) {
+    AgentLimits limits = download_agent().limits();
+    limits.head = head;
+    limits.body = body;
+    return Agent(limits);
+}
+
+TEST_F(HttpTest, EveryStatusIsAResponseAndRedirectsAreNotFollowed) {
+    struct Case {
+        const char* name;
+        std::uint16_t status;
+        const char* body;
+    };
+    const Case cases[] = {
+        {"ok", 200, "fine"},           {"no content", 204, ""},          {"redirect", 302, "moved"},
+        {"unauthorized", 401, "who?"}, {"forbidden", 403, "no"},         {"not found", 404, "gone"},
+        {"unavailable", 503, "later"},
+    };
+    const std::pair<const char*, Agent> agents[] = {{"ordinary", agent_with_timeout(5s)},
+                                                    {"download", download_agent()}};
+    for (const auto& [agent_name, agent] : agents) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(agent_name) + " agent, " + c.name);
+            service_.script({{"path", "/answer"},
+                             {"status", c.status},
+                             {"headers", {{"Location", "/elsewhere"}, {"X-Case", c.name}}},
+                             {"body", c.body}});
+            auto response = get(agent, "/answer");
+            ASSERT_TRUE(response) << response.error().what();
+            EXPECT_EQ(response->status, c.status);
+            ASSERT_TRUE(response->body) << response->body.error().what();
+            EXPECT_EQ(*response->body, c.body);
+            EXPECT_EQ(response->header("location"), "/elsewhere");
+            EXPECT_EQ(response->header("x-CASE"), c.name);
+        }
+    }
+    for (const auto& request : service_.requests()) EXPECT_EQ(request.path, "/answer");
+}
+
+TEST_F(HttpTest, SendsTheMethodBodyAndOnlyTheHeadersGiven) {
+    struct Case {
+        const char* name;
+        Request request;
+        std::set<std::string> expected_headers;  // what libcurl adds on its own, plus the caller's
+        const char* expected_content_type;
+    };
+    const std::set<std::string> always{"host", "accept", "accept-encoding"};
+    const auto with = [&](std::initializer_list<std::string> extra) {
+        std::set<std::string> names = always;
+        names.insert(extra);
+        return names;
+    };
+    const Case cases[] = {
+        {"get with a bearer", {"GET", "", {{"Authorization", "Bearer t"}}, std::nullopt}, with({"authorization"}), ""},
+        {"put with json",
+         {"PUT", "", {{"Content-Type", "application/json; charset=utf-8"}}, "{\n  \"a\": 1\n}"},
+         with({"content-type", "content-length"}),
+         "application/json; charset=utf-8"},
+        // Not announced as a web form just because it has a body.
+        {"post without a content type", {"POST", "", {}, ""}, with({"content-length"}), ""},
+        {"delete without a body", {"DELETE", "", {}, std::nullopt}, always, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        service_.reset();
+        service_.script({{"method", c.request.method}, {"path", "/echo"}, {"status", 204}});
+        Request request = c.request;
+        request.url = service_.base_url() + "/echo";
+        auto response = agent_with_timeout(5s).send(request, mebibyte);
+        ASSERT_TRUE(response) << response.error().what();
+        EXPECT_EQ(response->status, 204);
+
+        const auto recorded = service_.requests();
+        ASSERT_EQ(recorded.size(), 1u);
+        EXPECT_EQ(recorded[0].method, c.request.method);
+        EXPECT_EQ(recorded[0].body, c.request.body.value_or(""));
+        std::set<std::string> names;
+        for (const auto& [name, value] : recorded[0].headers) names.insert(name);
+        EXPECT_EQ(names, c.expected_headers);
+        EXPECT_EQ(recorded[0].headers.at("accept-encoding"), "gzip");
+        if (*c.expected_content_type) {
+            EXPECT_EQ(recorded[0].headers.at("content-type"), c.expected_content_type);
+        }
+    }
+}
+
+TEST_F(HttpTest, GzipBodiesAreInflated) {
+    service_.script({{"path", "/packed"}, {"json", {{"name", "Área"}}}, {"gzip", true}});
+    auto response = get(agent_with_timeout(5s), "/packed");
+    ASSERT_TRUE(response) << response.error().what();
+    EXPECT_EQ(response->header("content-encoding"), "gzip");
+    ASSERT_TRUE(response->body) << response->body.error().what();
+    EXPECT_EQ(*response->body, R"({"name":"Área"})");
+}
+
+TEST_F(HttpTest, BodyLimitCountsInflatedBytes) {
+    struct Case {
+        const char* name;
+        std::size_t size;
+        bool gzip;
+        std::size_t limit;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"exactly the limit", 1000, false, 1000, true},
+        {"one byte over", 1001, false, 1000, false},
+        // A few kilobytes on the wire that inflate to 8 MiB: the limit must stop it, not the wire size.
+        {"gzip bomb", 8 * mebibyte, true, 64 * 1024, false},
+        {"empty body under a one-byte limit", 0, false, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        service_.script({{"path", "/big"}, {"body", std::string(c.size, '0')}, {"gzip", c.gzip}});
+        auto response = get(agent_with_timeout(10s), "/big", c.limit);
+        ASSERT_TRUE(response) << response.error().what();
+        EXPECT_EQ(response->status, 200);
+        if (c.fits) {
+            ASSERT_TRUE(response->body) << response->body.error().what();
+            EXPECT_EQ(response->body->size(), c.size);
+        } else {
+            ASSERT_FALSE(response->body);
+            EXPECT_EQ(response->body.error().what(), "o corpo da resposta passa de " + std::to_string(c.limit) + " bytes");
+        }
+    }
+}
+
+TEST_F(HttpTest, ZeroBodyLimitReturnsAtTheHeadWithoutReadingTheBody) {
+    service_.script({{"path", "/slow-body"}, {"body", "never read"}, {"bodyDelayMs", 5000}});
+    const auto start = Clock::now();
+    auto response = get(agent_with_timeout(10s), "/slow-body", 0);
+    EXPECT_LT(Clock::now() - start, 2s);
+    ASSERT_TRUE(response) << response.error().what();
+    EXPECT_EQ(response->status, 200);
+    ASSERT_TRUE(response->body) << response->body.error().what();
+    EXPECT_EQ(*response->body, "");
+}
+
+// Each case's limit is 300 ms against a peer delay of 3 s, so a limit that does not fire shows as a
+// long test and a failed elapsed-time check rather than as a hang.
+TEST_F(HttpTest, TimeLimits) {
+    struct Case {
+        const char* name;
+        Agent agent;
+        int head_delay_ms;
+        int body_delay_ms;
+        enum { Failure, BodyFailure, Success } outcome;
+    };
+    const Case cases[] = {
+        {"overall limit on a slow head", agent_with_timeout(300ms), 3000, 0, Case::Failure},
+        {"overall limit on a slow body", agent_with_timeout(300ms), 0, 3000, Case::BodyFailure},
+        {"download head limit", shortened_download_agent(300ms, 10s), 3000, 0, Case::Failure},
+        {"download body limit", shortened_download_agent(10s, 300ms), 0, 3000, Case::BodyFailure},
+        // The head limit stops counting once the head is in.
+        {"download body slower than the head limit", shortened_download_agent(300ms, 10s), 0, 800, Case::Success},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        service_.script({{"path", "/slow"},
+                         {"body", "done"},
+                         {"headDelayMs", c.head_delay_ms},
+                         {"bodyDelayMs", c.body_delay_ms}});
+        const auto start = Clock::now();
+        auto response = get(c.agent, "/slow");
+        EXPECT_LT(Clock::now() - start, 2s);
+        if (c.outcome == Case::Failure) {
+            EXPECT_FALSE(response);
+            continue;
+        }
+        ASSERT_TRUE(response) << response.error().what();
+        EXPECT_EQ(response->status, 200);
+        if (c.outcome == Case::BodyFailure) {
+            EXPECT_FALSE(response->body);
+        } else {
+            ASSERT_TRUE(response->body) << response->body.error().what();
+            EXPECT_EQ(*response->body, "done");
+        }
+    }
+}
+
+TEST_F(HttpTest, DownloadAgentHasNoOverallLimit) {
+    const AgentLimits limits = download_agent().limits();
+    EXPECT_EQ(limits.overall, std::nullopt);
+    EXPECT_EQ(limits.connect, 10s);
+    EXPECT_EQ(limits.head, 15s);
+    EXPECT_EQ(limits.body, 300s);
+}
+
+TEST_F(HttpTest, ConnectionBrokenAfterTheStatusIsABodyError) {
+    service_.script(
+        {{"path", "/cut"}, {"headers", {{"Content-Length", "100"}, {"Connection", "close"}}}, {"body", "abc"}});
+    auto response = get(agent_with_timeout(5s), "/cut");
+    ASSERT_TRUE(response) << response.error().what();
+    EXPECT_EQ(response->status, 200);
+    EXPECT_FALSE(response->body);
+}
+
+// A loopback port that was free a moment ago and has nobody listening.
+std::uint16_t closed_port() {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    bind(fd, reinterpret_cast<sockaddr*>(&address), length);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+TEST(HttpAgent, ConnectionRefusedIsAnErrorWithLibcurlsMessage) {
+    const std::uint16_t port = closed_port();
+    auto response =
+        agent_with_timeout(5s).send(get_request("http://127.0.0.1:" + std::to_string(port) + "/"), 1);
+    ASSERT_FALSE(response);
+    EXPECT_NE(response.error().what().find(std::to_string(port)), std::string::npos) << response.error().what();
+}
+
+TEST(HttpAgent, OnlyHttpAndHttpsAreSpoken) {
+    auto response = agent_with_timeout(5s).send(get_request("file:///etc/hostname"), mebibyte);
+    EXPECT_FALSE(response);
+}
+
+TEST(HttpStatusText, StandardPhraseOrUnknown) {
+    struct Case {
+        std::uint16_t status;
+        const char* text;
+    };
+    const Case cases[] = {
+        {200, "200 OK"},
+        {204, "204 No Content"},
+        {302, "302 Found"},
+        {404, "404 Not Found"},
+        {500, "500 Internal Server Error"},
+        {503, "503 Service Unavailable"},
+        {299, "299 <unknown status code>"},
+        {599, "599 <unknown status code>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        EXPECT_EQ(status_text(c.status), c.text);
+    }
+}
+
+}  // namespace
+}  // namespace ombrivale::net

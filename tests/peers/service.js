@@ -1,0 +1,252 @@
+// Stand-in of the service's JSON API for the tests: a fixture that answers the browsing calls, a
+// recording of every request, and scripted answers (statuses, raw or gzip bodies, delays) that
+// take precedence over the fixture. Only node: built-ins, so it runs without npm install.
+//
+//   node service.js [--port N]      prints {"port":N} once listening on 127.0.0.1
+//
+// It exits when stdin closes, so a test process that dies never leaves it behind.
+'use strict';
+
+const http = require('node:http');
+const zlib = require('node:zlib');
+
+const ICON_SVG =
+  '<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16"><rect width="16" height="16" fill="#3a7"/></svg>';
+
+const finance = { id: 'cat-fin', name: 'Finanças', position: 1 };
+const operations = { id: 'cat-ops', name: 'Operações', position: 2 };
+const research = { id: 'cat-lab', name: 'Pesquisa', position: 0 };
+
+function defaultFixture() {
+  return {
+    context: {
+      user: { name: 'Ana Souza', email: 'ana@example.com' },
+      organizations: [
+        { alias: 'acme', name: 'Acme', workspaceProvisioned: true },
+        { alias: 'beta', name: 'Beta', workspaceProvisioned: false },
+        { alias: 'labs', workspaceProvisioned: true },
+      ],
+    },
+    catalogs: {
+      acme: {
+        items: [
+          {
+            id: 'win-desk', name: 'Área de trabalho Windows', type: 'rdp', online: true, favorite: true,
+            iconUrl: '/api/v1/workspaces/acme/connections/win-desk/icon', platform: 'windows',
+            credential: { id: 'cred-1', username: 'ana', domain: 'ACME' }, category: finance,
+          },
+          {
+            id: 'erp-app', name: 'ERP Contábil', type: 'app', online: true, favorite: false,
+            iconUrl: '/api/v1/workspaces/acme/connections/erp-app/icon', platform: 'windows', category: finance,
+          },
+          {
+            id: 'srv-linux', name: 'Servidor Linux', type: 'terminal', online: true, favorite: false,
+            platform: 'linux', category: operations,
+          },
+          { id: 'ssh-db', name: 'Banco de dados', type: 'terminal', online: false, favorite: true, category: operations },
+          { id: 'old-desk', name: 'Estação antiga', type: 'rdp', online: false, favorite: false },
+        ],
+      },
+      labs: {
+        items: [
+          { id: 'lab-1', name: 'Laboratório de IA', type: 'rdp', online: true, favorite: false, category: research },
+          { id: 'lab-app', name: 'Análise de dados', type: 'app', online: true, favorite: false },
+        ],
+      },
+    },
+    // Keyed "workspace/access"; every other access answers 404.
+    icons: new Set(['acme/win-desk', 'acme/erp-app']),
+  };
+}
+
+let fixture = defaultFixture();
+let tokens = ['test-token'];
+let scripts = [];
+let recording = [];
+
+function reset() {
+  fixture = defaultFixture();
+  tokens = ['test-token'];
+  scripts = [];
+  recording = [];
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+function hasHeader(headers, name) {
+  return Object.keys(headers).some((key) => key.toLowerCase() === name);
+}
+
+function sendJson(res, status, value) {
+  const body = Buffer.from(JSON.stringify(value));
+  res.writeHead(status, { 'Content-Type': 'application/json', 'Content-Length': body.length });
+  res.end(body);
+}
+
+function sendEmpty(res, status) {
+  res.writeHead(status);
+  res.end();
+}
+
+// ---- scripted answers ----
+
+function takeScript(method, path) {
+  const index = scripts.findIndex((s) => s.method === method && s.path === path);
+  if (index < 0) return null;
+  const script = scripts[index];
+  if (script.times > 0 && --script.remaining === 0) scripts.splice(index, 1);
+  return script;
+}
+
+function scriptedBody(script) {
+  if (script.json !== undefined) return Buffer.from(JSON.stringify(script.json));
+  if (script.bodyBase64 !== undefined) return Buffer.from(script.bodyBase64, 'base64');
+  if (script.body !== undefined) return Buffer.from(script.body, 'utf8');
+  return Buffer.alloc(0);
+}
+
+async function answerScripted(res, script) {
+  const status = script.status ?? 200;
+  const headers = { ...(script.headers || {}) };
+  let body = scriptedBody(script);
+  if (script.json !== undefined && !hasHeader(headers, 'content-type')) headers['Content-Type'] = 'application/json';
+  if (script.gzip) {
+    body = zlib.gzipSync(body);
+    headers['Content-Encoding'] = 'gzip';
+  }
+  const bodyless = status === 204 || status === 304 || status < 200;
+  if (!bodyless && !hasHeader(headers, 'content-length')) headers['Content-Length'] = body.length;
+  await sleep(script.headDelayMs || 0);
+  res.writeHead(status, headers);
+  if (script.bodyDelayMs) {
+    res.flushHeaders();
+    await sleep(script.bodyDelayMs);
+  }
+  res.end(bodyless ? undefined : body);
+}
+
+// ---- the fixture's endpoints ----
+
+function findAccess(ws, id) {
+  const items = fixture.catalogs[ws]?.items;
+  return Array.isArray(items) ? items.find((item) => item && item.id === id) : undefined;
+}
+
+function answerIcon(res, ws, id) {
+  if (!findAccess(ws, id) || !fixture.icons.has(`${ws}/${id}`)) return sendJson(res, 404, { code: 'NOT_FOUND' });
+  const body = Buffer.from(ICON_SVG);
+  res.writeHead(200, { 'Content-Type': 'image/svg+xml; charset=utf-8', 'Content-Length': body.length });
+  res.end(body);
+}
+
+function answerFavorite(res, ws, id, favorite) {
+  const access = findAccess(ws, id);
+  if (!access) return sendJson(res, 404, { code: 'NOT_FOUND' });
+  access.favorite = favorite;
+  sendEmpty(res, 204);
+}
+
+const routes = [
+  ['GET', /^\/api\/v1\/me\/context$/, (res) => sendJson(res, 200, fixture.context)],
+  [
+    'GET', /^\/api\/v1\/workspaces\/([^/]+)\/catalog$/,
+    (res, ws) => (ws in fixture.catalogs ? sendJson(res, 200, fixture.catalogs[ws]) : sendJson(res, 404, { code: 'NOT_FOUND' })),
+  ],
+  ['GET', /^\/api\/v1\/workspaces\/([^/]+)\/connections\/([^/]+)\/icon$/, answerIcon],
+  ['POST', /^\/api\/v1\/workspaces\/([^/]+)\/connections\/([^/]+)\/favorite$/, (res, ws, id) => answerFavorite(res, ws, id, true)],
+  ['DELETE', /^\/api\/v1\/workspaces\/([^/]+)\/connections\/([^/]+)\/favorite$/, (res, ws, id) => answerFavorite(res, ws, id, false)],
+];
+
+function authorized(req) {
+  const match = /^Bearer (.*)$/.exec(req.headers.authorization || '');
+  return match !== null && tokens.includes(match[1]);
+}
+
+function answerApi(req, res, path) {
+  if (!authorized(req)) return sendJson(res, 401, { code: 'UNAUTHORIZED' });
+  for (const [method, pattern, answer] of routes) {
+    const match = pattern.exec(path);
+    if (match && req.method === method) return answer(res, ...match.slice(1).map(decodeURIComponent));
+  }
+  sendJson(res, 404, { code: 'NOT_FOUND' });
+}
+
+// ---- control endpoints ----
+
+function applyFixture(change) {
+  if (change.context !== undefined) fixture.context = change.context;
+  for (const [ws, catalog] of Object.entries(change.catalogs || {})) {
+    if (catalog === null) delete fixture.catalogs[ws];
+    else fixture.catalogs[ws] = catalog;
+  }
+}
+
+function addScript(script) {
+  const times = script.times ?? 1;
+  scripts.push({ ...script, method: script.method || 'GET', times, remaining: times });
+}
+
+function answerControl(req, res, path, text) {
+  if (req.method === 'GET' && path === '/__control/requests') return sendJson(res, 200, recording);
+  let body;
+  try {
+    body = text === '' ? {} : JSON.parse(text);
+  } catch (error) {
+    return sendJson(res, 400, { code: 'BAD_JSON', message: String(error) });
+  }
+  const actions = {
+    '/__control/reset': reset,
+    '/__control/tokens': () => { tokens = body.tokens; },
+    '/__control/fixture': () => applyFixture(body),
+    '/__control/script': () => addScript(body),
+  };
+  if (req.method !== 'POST' || !(path in actions)) return sendJson(res, 404, { code: 'NOT_FOUND' });
+  actions[path]();
+  sendEmpty(res, 204);
+}
+
+// ---- server ----
+
+function readBody(req) {
+  return new Promise((resolve, reject) => {
+    const chunks = [];
+    req.on('data', (chunk) => chunks.push(chunk));
+    req.on('end', () => resolve(Buffer.concat(chunks).toString('utf8')));
+    req.on('error', reject);
+  });
+}
+
+async function handle(req, res) {
+  res.on('error', () => {});  // a client that gave up mid-answer is not our failure
+  const text = await readBody(req);
+  const url = new URL(req.url, 'http://127.0.0.1');
+  const path = url.pathname;
+  if (path.startsWith('/__control/')) return answerControl(req, res, path, text);
+
+  recording.push({ method: req.method, path, query: url.search.slice(1), headers: req.headers, body: text });
+  const script = takeScript(req.method, path);
+  if (script) return answerScripted(res, script);
+  answerApi(req, res, path);
+}
+
+function portArgument() {
+  const index = process.argv.indexOf('--port');
+  return index >= 0 ? Number(process.argv[index + 1]) : 0;
+}
+
+const server = http.createServer((req, res) => {
+  handle(req, res).catch((error) => {
+    process.stderr.write(`service.js: ${error.stack}\n`);
+    if (!res.headersSent) sendJson(res, 500, { code: 'STAND_IN_FAILURE' });
+    else res.destroy();
+  });
+});
+
+server.listen(portArgument(), '127.0.0.1', () => {
+  process.stdout.write(JSON.stringify({ port: server.address().port }) + '\n');
+});
+
+process.stdin.on('end', () => process.exit(0));
+process.stdin.on('close', () => process.exit(0));
+process.stdin.resume();
+process.on('SIGTERM', () => process.exit(0));
