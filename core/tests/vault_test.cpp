@@ -213,7 +213,7 @@ TEST_P(VaultStore, ClearRemovesItemAndFileAndSucceedsWhenNothingIsThere) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Vault, VaultStore, ::testing::Values(Store::Fake, Store::SecretService),
-                         [](const auto& info) { return info.param == Store::Fake ? "Fake" : "SecretService"; });
+                         [](const auto& info) { return info.param == Store::Fake ? "Fake" : "RealKeyring"; });
 
 // Failures of the store and of the data directory, which only the in-memory keychain can stage.
 class VaultFailures : public ::testing::Test {

@@ -7,6 +7,7 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <memory>
@@ -33,6 +34,10 @@ using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_f
 
 CipherContext new_cipher_context() { return {EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free}; }
 
+std::span<const unsigned char> as_bytes(std::string_view text) {
+    return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};
+}
+
 std::unexpected<Error> os_error(int code) { return fail(std::error_code(code, std::generic_category()).message()); }
 
 Result<SecretBytes> random_bytes(std::size_t count) {
@@ -42,10 +47,10 @@ Result<SecretBytes> random_bytes(std::size_t count) {
 }
 
 // The overflow file's content: nonce, ciphertext, tag.
-Result<std::vector<unsigned char>> seal(const SecretBytes& key, const SecretBytes& nonce,
+Result<std::vector<unsigned char>> seal(std::span<const unsigned char> key, std::span<const unsigned char> nonce,
                                         std::span<const unsigned char> plaintext) {
     std::vector<unsigned char> sealed(nonce_size + plaintext.size() + tag_size);
-    std::copy(nonce.span().begin(), nonce.span().end(), sealed.begin());
+    std::copy(nonce.begin(), nonce.end(), sealed.begin());
     auto ctx = new_cipher_context();
     int written = 0, final_written = 0;
     bool ok = ctx && plaintext.size() <= INT_MAX &&
@@ -80,7 +85,7 @@ std::optional<SecretString> open_sealed(std::span<const unsigned char> key, std:
     return plaintext;
 }
 
-// The text may hold a secret: the checked copy is wiped before it is released.
+// The text may hold a secret, so the checked copy is wiped before it is released.
 bool is_utf8(std::span<const unsigned char> bytes) {
     std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     SecretString checked = SecretString::adopt(text::lossy_utf8(text));
@@ -130,7 +135,7 @@ Result<void> save_overflow(platform::Keychain& keychain, const std::filesystem::
     // Key first, then nonce, both new for every save.
     auto key = OMB_TRY(random_bytes(key_size));
     auto nonce = OMB_TRY(random_bytes(nonce_size));
-    auto sealed = OMB_TRY(seal(key, nonce, std::span(reinterpret_cast<const unsigned char*>(secret.data()), secret.size())));
+    auto sealed = OMB_TRY(seal(key.span(), nonce.span(), as_bytes(secret)));
     // Written whole and renamed into place, so a crash or a concurrent save never leaves a torn
     // file; always 0600 because it is only as safe as its mode.
     OMB_TRY(fs::replace_file(path, sealed, overflow_mode, fs::ModeRule::Exact));
@@ -144,7 +149,7 @@ Result<void> save_overflow(platform::Keychain& keychain, const std::filesystem::
 platform::KeychainItem native_entry() { return {"ombrivale", "offline-token"}; }
 
 Result<void> set(platform::Keychain& keychain, std::string_view text) {
-    return keychain.set(native_entry(), std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
+    return keychain.set(native_entry(), as_bytes(text));
 }
 
 Result<std::filesystem::path> enc_path() { return OMB_TRY(data_dir()) / "offline-token.enc"; }

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "config/config.h"
+#include "error/error.h"
+#include "identity/stored.h"
+#include "platform/keychain.h"
+#include "secret/secret.h"
+
+namespace ombrivale::identity {
+
+// A signed-in session: the bearer token the service API takes. Never persisted.
+struct Session {
+    std::string access_token;
+
+    // A fresh access token from the stored login, saving the refresh token when the provider
+    // rotated it. `LoginRequired` (either case) means the user has to sign in again; any other
+    // error is a failure to report. Runs under the login lock.
+    static Result<Session> resume(const Config& config, platform::Keychain& keychain);
+};
+
+// What a refresh gives back: the new refresh token only when the provider rotated it.
+struct Refreshed {
+    std::string access_token;
+    std::optional<SecretString> refresh_token;
+};
+
+// Spends the stored login's refresh token at the token endpoint of `issuer` (the configured
+// issuer's text). A login of another issuer is `LoginRequired::NotLoggedIn`, with nothing sent.
+Result<Refreshed> refresh(std::string_view issuer, const Stored& stored);
+
+// Asks the provider to end the session of the stored login's refresh token: true when it answered
+// with a 2xx status, false for any other status.
+Result<bool> end_session(const Stored& stored);
+
+// Removes the stored login from this computer and asks the provider to end its session; true when
+// a stored login existed. Once one was read it is removed whatever the provider says.
+Result<bool> logout(platform::Keychain& keychain);
+
+}  // namespace ombrivale::identity

@@ -1,0 +1,371 @@
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "session_launch/launch.h"
+#include "session_launch/opening.h"
+#include "session_launch/outcome.h"
+#include "session_launch/sibling_exe.h"
+#include "support/log_capture.h"
+#include "support/temp_env.h"
+
+namespace ombrivale::session_launch {
+namespace {
+
+using api::ConnectionKind;
+using api::CredentialRef;
+using api::connection::Logon;
+using testing::LogCapture;
+using testing::read_file;
+using testing::ScopedEnv;
+using testing::TempDir;
+using Outcome = SessionOutcome;
+
+constexpr const char* stub = OMBRIVALE_SESSION_STUB;
+constexpr std::string_view grant_json =
+    R"({"issuer":"https://id.example.test/realms/acme","refresh_token":"rt-1","dpop_key":"a2V5","session":null})";
+
+Logon stored_logon(std::string id) { return {Logon::Stored{std::move(id)}}; }
+Logon typed_logon(std::string password, bool store) {
+    return {Logon::Typed{"ana", "CORP", std::move(password), store}};
+}
+
+std::vector<unsigned char> icon_of_size(std::size_t size) { return std::vector<unsigned char>(size, 0x5a); }
+
+StoredGrant grant_of(std::optional<std::string_view> json) {
+    return [json]() -> Result<std::optional<SecretString>> {
+        if (!json) return std::optional<SecretString>();
+        return std::optional<SecretString>(SecretString(*json));
+    };
+}
+
+std::string line_of(const Opening& opening) { return std::string(opening.line().view()); }
+
+TEST(SessionRequest, HoldsOnlyTheKeysThatApplyInOrderOnOneCompactLine) {
+    const auto desktop = std::optional(WindowIdentity::make(ConnectionKind::Desktop, "Área \"1\"", std::nullopt));
+    const std::vector<unsigned char> small_icon{'i', 'c', 'o'};
+    const auto app = std::optional(WindowIdentity::make(ConnectionKind::App, "Editor", small_icon));
+    const auto terminal = std::optional(WindowIdentity::make(ConnectionKind::Terminal, "sh", std::nullopt));
+    const std::optional<WindowIdentity> none;
+    struct Case {
+        const char* name;
+        const std::optional<WindowIdentity>& window;
+        std::optional<std::string_view> grant;
+        Logon logon;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"stored login, stored credential, window without icon", desktop, grant_json, stored_logon("cred-1"),
+         R"({"kind":"rdp","name":"Área \"1\"","grant":)" + std::string(grant_json) + R"(,"credentialId":"cred-1"})" "\n"},
+        {"no stored login, typed credential, no window", none, std::nullopt, typed_logon("p\"w\\\n\x01", true),
+         R"({"username":"ana","domain":"CORP","password":"p\"w\\\n\u0001","store":true})" "\n"},
+        {"window with icon, typed credential not to be kept", app, std::nullopt, typed_logon("x", false),
+         R"({"kind":"app","name":"Editor","icon":"aWNv","username":"ana","domain":"CORP","password":"x","store":false})" "\n"},
+        {"terminal, stored login, stored credential", terminal, grant_json, stored_logon("c"),
+         R"({"kind":"terminal","name":"sh","grant":)" + std::string(grant_json) + R"(,"credentialId":"c"})" "\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(line_of(Opening{c.window, c.grant, c.logon}), c.expected);
+    }
+}
+
+TEST(SessionRequest, AnOverflowingRequestStillComesOutWhole) {
+    // A password far beyond the room set aside makes the buffer move; nothing may be lost on the way.
+    const std::optional<WindowIdentity> none;
+    const Logon logon = typed_logon(std::string(50000, 'p'), false);
+    EXPECT_EQ(line_of(Opening{none, std::nullopt, logon}),
+              R"({"username":"ana","domain":"CORP","password":")" + std::string(50000, 'p') + R"(","store":false})" "\n");
+}
+
+TEST(WindowIdentity, SendsTheIconOnlyUpTo131072Bytes) {
+    struct Case {
+        const char* name;
+        std::optional<std::size_t> icon_bytes;
+        std::optional<std::size_t> base64_length;
+    };
+    const Case cases[] = {
+        {"no icon", std::nullopt, std::nullopt},
+        {"empty icon", 0, 0},
+        {"largest icon sent", 131072, 174764},
+        {"one byte too many", 131073, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<unsigned char> icon;
+        std::optional<std::span<const unsigned char>> bytes;
+        if (c.icon_bytes) bytes = icon = icon_of_size(*c.icon_bytes);
+        const WindowIdentity identity = WindowIdentity::make(ConnectionKind::App, "n", bytes);
+        EXPECT_EQ(identity.icon ? std::optional(identity.icon->size()) : std::nullopt, c.base64_length);
+    }
+}
+
+TEST(SessionReply, ReadsObjectsAndArraysAndTakesAnythingElseAsTheEmptyReply) {
+    const CredentialRef ana{"k1", "ana", ""};
+    const CredentialRef bob{"k2", "bob", "CORP"};
+    struct Case {
+        const char* name;
+        std::string_view line;
+        Reply expected;
+    };
+    const Case cases[] = {
+        {"status word alone", R"({"logon":"ok"})", {"ok", "", std::nullopt}},
+        {"all three keys, others ignored", R"({"x":[1,{}],"logon":"ok","message":"m","credential":{"id":"k1","username":"ana"}})",
+         {"ok", "m", ana}},
+        {"null credential", R"({"logon":"ok","credential":null})", {"ok", "", std::nullopt}},
+        {"array form", R"(["error","no route",["k2","bob","CORP"]])", {"error", "no route", bob}},
+        {"short array form", R"(["credential_required"])", {"credential_required", "", std::nullopt}},
+        {"line end and Unicode white space around", "\xc2\xa0\t {\"logon\":\"ok\"} \xe3\x80\x80\r\n", {"ok", "", std::nullopt}},
+        {"null message", R"({"logon":"ok","message":null})", {}},
+        {"repeated key", R"({"logon":"ok","logon":"ok"})", {}},
+        {"missing status word", R"({"message":"m"})", {}},
+        {"status word not a text", R"({"logon":1})", {}},
+        {"malformed credential", R"({"logon":"ok","credential":{"id":"k1"}})", {}},
+        {"two values on one line", R"({"logon":"ok"} {})", {}},
+        {"not JSON", "garbage", {}},
+        {"empty line", "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(read_reply(c.line), c.expected);
+    }
+}
+
+// log_path() creates the data directory; keep it in a throwaway folder.
+class WithDataDir : public ::testing::Test {
+protected:
+    TempDir dir_;
+    ScopedEnv config_home_{"XDG_CONFIG_HOME", (dir_.path() / "config").string()};
+
+    std::string see_the_log() const {
+        return "A sessão terminou sem conectar. Veja o log em " +
+               (dir_.path() / "config" / "ombrivale" / "ombrivale.log").string() + ".";
+    }
+};
+
+using SessionClassify = WithDataDir;
+
+TEST_F(SessionClassify, GoesByTheExactStatusWord) {
+    const CredentialRef ana{"k1", "ana", ""};
+    struct Case {
+        const char* name;
+        Reply reply;
+        Outcome expected;
+    };
+    const Case cases[] = {
+        {"ok with credential", {"ok", "dropped", ana}, {Outcome::Opened{ana}}},
+        {"ok without credential", {"ok", "", std::nullopt}, {Outcome::Opened{}}},
+        {"rejected", {"credential_rejected", "dropped", std::nullopt}, {Outcome::CredentialRejected{}}},
+        {"not found", {"credential_not_found", "", std::nullopt}, {Outcome::CredentialNotFound{}}},
+        {"required", {"credential_required", "dropped", ana}, {Outcome::CredentialRequired{}}},
+        {"other word with message", {"error", "sem rota", std::nullopt}, {Outcome::Failed{"sem rota"}}},
+        {"other word without message", {"error", "", std::nullopt}, {Outcome::Failed{see_the_log()}}},
+        {"case matters", {"OK", "", std::nullopt}, {Outcome::Failed{see_the_log()}}},
+        {"no trimming", {" ok", "", std::nullopt}, {Outcome::Failed{see_the_log()}}},
+        {"empty reply", {}, {Outcome::Failed{see_the_log()}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(classify(c.reply), c.expected);
+    }
+}
+
+// Launches of the stand-in session program, each connection with a script of its own.
+class SessionLaunch : public WithDataDir {
+protected:
+    ScopedEnv record_{"OMBRIVALE_SESSION_STUB_RECORD", dir_.path().string()};
+    Config config_ = *Config::make("https://api.example.test", "https://id.example.test/realms/acme");
+    std::optional<WindowIdentity> window_ = WindowIdentity::make(ConnectionKind::Desktop, "Sala 3", std::nullopt);
+    Logon logon_ = stored_logon("cred-1");
+
+    void SetUp() override { LogCapture::instance().clear(); }
+
+    Result<LaunchedSession> launch(const std::string& connection, const std::string& script,
+                                   std::optional<std::string_view> grant = grant_json,
+                                   const std::filesystem::path& exe = stub) {
+        ScopedEnv steps("OMBRIVALE_SESSION_STUB_SCRIPT_" + connection, script);
+        return launch_exe(exe, config_, "acme", connection, window_, logon_, grant_of(grant));
+    }
+
+    std::filesystem::path record_path(const std::string& connection) const { return dir_.path() / (connection + ".json"); }
+    nlohmann::json recorded(const std::string& connection) const {
+        return nlohmann::json::parse(read_file(record_path(connection)));
+    }
+
+    Outcome first_outcome(const std::string& connection, const std::string& script) {
+        auto launched = launch(connection, script);
+        if (!launched) return {Outcome::Failed{"launch error: " + launched.error().what()}};
+        return classify(std::move(launched->first_reply));
+    }
+};
+
+// Reaped children leave the process table; a zombie stays there until it is waited for.
+bool reaped_within(pid_t pid, std::chrono::seconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const std::filesystem::path entry = "/proc/" + std::to_string(pid);
+    while (std::filesystem::exists(entry)) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+TEST_F(SessionLaunch, StartsTheProgramWithItsCommandLineAndWritesItOneRequestLine) {
+    auto launched = launch("c1", "read\nreply {\"logon\":\"ok\"}");
+    ASSERT_TRUE(launched) << launched.error().what();
+    EXPECT_EQ(launched->first_reply, (Reply{"ok", "", std::nullopt}));
+
+    const nlohmann::json record = recorded("c1");
+    EXPECT_EQ(record["args"], nlohmann::json({stub, "--api-url", "https://api.example.test/", "--issuer",
+                                              "https://id.example.test/realms/acme", "--workspace", "acme",
+                                              "--connection", "c1"}));
+    EXPECT_EQ(record["request"], R"({"kind":"rdp","name":"Sala 3","grant":)" + std::string(grant_json) +
+                                     R"(,"credentialId":"cred-1"})" "\n");
+    // We ignore SIGPIPE; the program we start must not inherit that.
+    EXPECT_EQ(record["sigpipe"], "default");
+    EXPECT_EQ(LogCapture::instance().lines(),
+              std::vector<std::string>{"INFO ombrivale_core::session_launch: sessão lançada para a conexão c1"});
+}
+
+TEST_F(SessionLaunch, LooksABareNameUpThroughPath) {
+    ScopedEnv path("PATH", std::filesystem::path(stub).parent_path().string());
+    auto launched = launch("c1", "read\nreply {\"logon\":\"ok\"}", grant_json, "ombrivale-session-stub");
+    ASSERT_TRUE(launched) << launched.error().what();
+    EXPECT_EQ(launched->first_reply.logon, "ok");
+}
+
+TEST_F(SessionLaunch, ClassifiesWhatTheProgramAnswersFirst) {
+    const CredentialRef ana{"k1", "ana", "CORP"};
+    struct Case {
+        const char* name;
+        std::string script;
+        Outcome expected;
+    };
+    const Case cases[] = {
+        {"exits without a word", "read", {Outcome::Failed{see_the_log()}}},
+        {"exits late without a word", "read\nsleep 300", {Outcome::Failed{see_the_log()}}},
+        {"garbage", "read\nreply garbage", {Outcome::Failed{see_the_log()}}},
+        {"empty line", "read\nreply ", {Outcome::Failed{see_the_log()}}},
+        {"error without message", "read\nreply {\"logon\":\"error\"}", {Outcome::Failed{see_the_log()}}},
+        {"error with message", "read\nreply {\"logon\":\"error\",\"message\":\"host down\"}", {Outcome::Failed{"host down"}}},
+        {"null message", "read\nreply {\"logon\":\"ok\",\"message\":null}", {Outcome::Failed{see_the_log()}}},
+        {"opened with credential", "read\nsleep 100\nreply [\"ok\",\"\",[\"k1\",\"ana\",\"CORP\"]]", {Outcome::Opened{ana}}},
+        {"credential required", "read\nreply {\"logon\":\"credential_required\"}", {Outcome::CredentialRequired{}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(first_outcome("c1", c.script), c.expected);
+    }
+}
+
+TEST_F(SessionLaunch, HandsTheLaterRepliesAndTheChildToTheCaller) {
+    auto launched = launch("c1", "read\nreply {\"logon\":\"ok\"}\nreply second\nsleep 50\nreply third");
+    ASSERT_TRUE(launched) << launched.error().what();
+    EXPECT_EQ(launched->first_reply.logon, "ok");
+
+    // The reader's buffer may already hold lines past the first; none of them may be lost.
+    std::vector<std::string> later;
+    while (auto line = launched->replies.read_line()) {
+        if (!*line) break;
+        later.push_back(**line);
+    }
+    EXPECT_EQ(later, (std::vector<std::string>{"second", "third"}));
+
+    const int status = launched->child.wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(launched->child.id(), recorded("c1")["pid"].get<pid_t>());
+}
+
+TEST_F(SessionLaunch, AFirstLineThatCannotBeReadIsAnErrorAndTheChildIsStillReaped) {
+    struct Case {
+        const char* name;
+        std::string script;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"not UTF-8", "read\nbytes 7bff22", "Invalid or incomplete multibyte or wide character"},
+        {"over-long line", "read\nlong 2000000", "Message too long"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto launched = launch("c1", c.script);
+        ASSERT_FALSE(launched);
+        EXPECT_EQ(launched.error().what(), c.error);
+        EXPECT_TRUE(reaped_within(recorded("c1")["pid"].get<pid_t>(), std::chrono::seconds(10)));
+    }
+}
+
+TEST_F(SessionLaunch, StartsNothingWhenTheLoginCannotBeReadOrTheProgramCannotRun) {
+    const auto launched = launch_exe("/no/such/program", config_, "acme", "c1", window_, logon_, grant_of(grant_json));
+    ASSERT_FALSE(launched);
+    EXPECT_EQ(launched.error().outermost(), "não foi possível abrir /no/such/program");
+    EXPECT_EQ(launched.error().what(), "não foi possível abrir /no/such/program: No such file or directory");
+
+    const StoredGrant unreadable = [] { return Result<std::optional<SecretString>>(fail("cofre trancado")); };
+    const auto refused = launch_exe(stub, config_, "acme", "c1", window_, logon_, unreadable);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().what(), "cofre trancado");
+    EXPECT_FALSE(std::filesystem::exists(record_path("c1")));
+    EXPECT_TRUE(LogCapture::instance().lines().empty());
+}
+
+TEST_F(SessionLaunch, ParallelLaunchesDoNotHoldEachOthersPipesOpen) {
+    // The first child reads its request slowly, so our end of its input stays open while the
+    // second child starts; the second lives on for seconds. Had the second inherited that end, the
+    // first would see the end of its input, and we the end of its output, only when the second ends.
+    const std::vector<unsigned char> icon = icon_of_size(WindowIdentity::max_icon_bytes);
+    window_ = WindowIdentity::make(ConnectionKind::Desktop, "big", icon);
+    ScopedEnv slow("OMBRIVALE_SESSION_STUB_SCRIPT_slow", "sleep 300\nread");
+    ScopedEnv lasting("OMBRIVALE_SESSION_STUB_SCRIPT_lasting", "reply {\"logon\":\"ok\"}\nsleep 4000");
+
+    const auto started = std::chrono::steady_clock::now();
+    auto first = std::async(std::launch::async, [&] {
+        return launch_exe(stub, config_, "acme", "slow", window_, logon_, grant_of(std::nullopt));
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    auto second = launch_exe(stub, config_, "acme", "lasting", window_, logon_, grant_of(std::nullopt));
+    ASSERT_TRUE(second) << second.error().what();
+    EXPECT_EQ(second->first_reply.logon, "ok");
+
+    auto slow_launch = first.get();
+    ASSERT_TRUE(slow_launch) << slow_launch.error().what();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(3000));
+    EXPECT_EQ(slow_launch->first_reply, Reply{});
+    EXPECT_EQ(recorded("slow")["request"].get<std::string>().size(),
+              line_of(Opening{window_, std::nullopt, logon_}).size());
+}
+
+TEST_F(SessionLaunch, SurvivesAProgramThatExitsBeforeReadingItsRequest) {
+    // A request larger than a pipe holds cannot be written before the child is gone.
+    const std::vector<unsigned char> icon = icon_of_size(WindowIdentity::max_icon_bytes);
+    window_ = WindowIdentity::make(ConnectionKind::App, "big", icon);
+    auto launched = launch("c1", "sleep 100");
+    ASSERT_TRUE(launched) << launched.error().what();
+    EXPECT_EQ(classify(std::move(launched->first_reply)), (Outcome{Outcome::Failed{see_the_log()}}));
+
+    struct sigaction action {};
+    ASSERT_EQ(::sigaction(SIGPIPE, nullptr, &action), 0);
+    EXPECT_EQ(action.sa_handler, SIG_IGN);
+}
+
+TEST(SiblingExe, NamesAFileBesideTheRunningExecutable) {
+    const auto sibling = sibling_exe("ombrivale-session");
+    ASSERT_TRUE(sibling) << sibling.error().what();
+    EXPECT_TRUE(sibling->is_absolute());
+    EXPECT_EQ(sibling->filename(), "ombrivale-session");
+    EXPECT_TRUE(std::filesystem::equivalent(sibling->parent_path(), std::filesystem::canonical("/proc/self/exe").parent_path()));
+}
+
+}  // namespace
+}  // namespace ombrivale::session_launch
