@@ -1,10 +1,10 @@
 // Arbitrary bytes through the three record readers. Beyond not crashing, every failure must name a
 // place inside the input, and every accepted record, written back as JSON, must read back equal.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>

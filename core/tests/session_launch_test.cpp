@@ -327,7 +327,7 @@ TEST_F(SessionLaunch, ParallelLaunchesDoNotHoldEachOthersPipesOpen) {
     const std::vector<unsigned char> icon = icon_of_size(WindowIdentity::max_icon_bytes);
     window_ = WindowIdentity::make(ConnectionKind::Desktop, "big", icon);
     ScopedEnv slow("OMBRIVALE_SESSION_STUB_SCRIPT_slow", "sleep 300\nread");
-    ScopedEnv lasting("OMBRIVALE_SESSION_STUB_SCRIPT_lasting", "reply {\"logon\":\"ok\"}\nsleep 4000");
+    ScopedEnv lasting("OMBRIVALE_SESSION_STUB_SCRIPT_lasting", "read\nreply {\"logon\":\"ok\"}\nsleep 4000");
 
     const auto started = std::chrono::steady_clock::now();
     auto first = std::async(std::launch::async, [&] {

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -82,12 +83,27 @@ Result<void> sync_folder(const std::filesystem::path& folder) {
     return {};
 }
 
+// The mode the new file must end up with, when the umask must not decide it.
+std::optional<mode_t> forced_mode(const std::filesystem::path& path, mode_t mode, ModeRule rule) {
+    switch (rule) {
+        case ModeRule::ApplyUmask: return std::nullopt;
+        case ModeRule::Exact: return mode;
+        case ModeRule::KeepExisting: {
+            struct stat st {};
+            if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 07777;
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 Result<void> replace_file(const std::filesystem::path& path, std::span<const unsigned char> bytes, mode_t mode,
                           ModeRule rule) {
+    auto forced = forced_mode(path, mode, rule);
     auto file = OMB_TRY(create_temporary_beside(path, mode));
-    if (rule == ModeRule::Exact && ::fchmod(file.fd(), mode) != 0) return os_error(errno);
+    if (forced && ::fchmod(file.fd(), *forced) != 0) return os_error(errno);
     OMB_TRY(write_all(file.fd(), bytes));
     if (::fsync(file.fd()) != 0) return os_error(errno);
     if (file.close() != 0) return os_error(errno);

@@ -75,8 +75,8 @@ Result<bool> logout(platform::Keychain& keychain) {
         return false;
     }
     const auto ended = end_session(*stored);
-    // The local copy goes first and whatever the provider said: this computer must not keep a
-    // login the user asked to remove.
+    // Removed whatever the provider said: this computer must not keep a login the user asked to
+    // remove.
     OMB_TRY(vault::clear(keychain));
     if (!ended)
         return fail("o login foi apagado deste computador, mas não deu para encerrar a sessão no servidor: " +

@@ -3,14 +3,10 @@
 #include "encoding/base64.h"
 #include "json/document.h"
 #include "json/record.h"
-#include "log/log.h"
-#include "vault/vault.h"
 
 namespace ombrivale::identity {
 
 namespace {
-
-constexpr std::string_view log_target = "ombrivale_core::identity";
 
 // The record as the JSON reader fills it; the secrets move into wiping buffers at once.
 struct StoredBody {
@@ -33,23 +29,27 @@ json::Status read_json(json::Reader& in, StoredBody& out) { return json::read_re
 template <class Put>
 void put_json_string(std::string_view text, Put&& put) {
     static constexpr char hex[] = "0123456789abcdef";
+    const auto escape = [&](char letter) {
+        put('\\');
+        put(letter);
+    };
     put('"');
     for (const unsigned char c : text) {
         switch (c) {
-            case '"': put('\\'), put('"'); break;
-            case '\\': put('\\'), put('\\'); break;
-            case '\b': put('\\'), put('b'); break;
-            case '\f': put('\\'), put('f'); break;
-            case '\n': put('\\'), put('n'); break;
-            case '\r': put('\\'), put('r'); break;
-            case '\t': put('\\'), put('t'); break;
+            case '"': escape('"'); break;
+            case '\\': escape('\\'); break;
+            case '\b': escape('b'); break;
+            case '\f': escape('f'); break;
+            case '\n': escape('n'); break;
+            case '\r': escape('r'); break;
+            case '\t': escape('t'); break;
             default:
-                if (c < 0x20) {
-                    for (const char e : {'\\', 'u', '0', '0'}) put(e);
-                    put(hex[c >> 4]), put(hex[c & 0xF]);
-                } else {
+                if (c >= 0x20) {
                     put(static_cast<char>(c));
+                    break;
                 }
+                escape('u');
+                for (const char digit : {'0', '0', hex[c >> 4], hex[c & 0xF]}) put(digit);
         }
     }
     put('"');
@@ -98,21 +98,6 @@ Result<SecretBytes> decode_dpop_key(const Stored& stored) {
     auto decoded = encoding::decode_base64url(stored.dpop_key.view());
     if (!decoded) return fail("a chave DPoP guardada não está em base64url válido");
     return SecretBytes::adopt(std::move(*decoded));
-}
-
-Result<void> save_stored(platform::Keychain& keychain, const Stored& stored) {
-    return vault::save(keychain, stored_json(stored).view());
-}
-
-Result<std::optional<Stored>> load_stored(platform::Keychain& keychain) {
-    const auto text = OMB_TRY(vault::load(keychain));
-    if (!text) return std::nullopt;
-    auto stored = read_stored(text->view());
-    if (!stored) {
-        log::warn(log_target, "conteúdo do cofre ilegível; tratado como sem login");
-        return std::nullopt;
-    }
-    return std::move(*stored);
 }
 
 }  // namespace ombrivale::identity

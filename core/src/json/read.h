@@ -32,7 +32,8 @@ Status read_json(Reader& in, std::map<std::string, T>& out);
 namespace detail {
 
 // Reads the container whose opening `open` ('[' or '{') `peek` shows. A failure that `body` leaves
-// unplaced is placed after the container's end has been looked for, as the service's tooling does.
+// unplaced (a missing or repeated field, a short array) is placed after the container's end has
+// been looked for: a missing field is reported just after the closing brace.
 template <class Body>
 Status read_nested(Reader& in, char open, Body&& body) {
     OMB_JSON_TRY(in.enter_nested());

@@ -69,8 +69,8 @@ int hex_digit(char c) {
     return -1;
 }
 
-// The shortest text that reads back as `value`, laid out the way the service's tooling prints
-// floating point: "2.0", "1000.0", "0.001", "1e20", "1.5e-7".
+// The shortest text that reads back as `value`, laid out as messages show floating point: "2.0",
+// "1000.0", "0.001", "1e20", "1.5e-7".
 std::string shortest_float_text(double value) {
     if (value == 0) return std::signbit(value) ? "-0.0" : "0.0";
     char buffer[64];
@@ -119,8 +119,8 @@ std::string shortest_float_text(double value) {
     return out;
 }
 
-// A text as the service's tooling quotes it in messages: in double quotes, with quotes,
-// backslashes and control characters escaped.
+// A text as messages quote it: in double quotes, with quotes, backslashes and control characters
+// escaped.
 std::string quoted(std::string_view text) {
     std::string out = "\"";
     for (std::size_t i = 0; i < text.size(); ++i) {

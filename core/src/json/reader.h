@@ -8,8 +8,8 @@
 #include <utility>
 
 // A forward-only reader over JSON text, the ground the typed records are read on. Its messages
-// and the place it reports them at are those of the reader the service's own tooling uses, so a
-// message read here names the same line and column a developer of the service would see.
+// and the line and column it reports them at are part of the system's behaviour (they reach users
+// and logs as text), so each one is produced at one precise point of the reading.
 namespace ombrivale::json {
 
 // Why reading stopped, and how many bytes of the text had been taken by then.
@@ -66,6 +66,8 @@ public:
     // Takes the byte that `peek` showed.
     void take() { ++pos_; }
     std::size_t offset() const { return pos_; }
+    // The text taken since `start`, an earlier `offset()`.
+    std::string_view taken_since(std::size_t start) const { return text_.substr(start, pos_ - start); }
 
     // A failure placed after the bytes taken so far.
     std::unexpected<Failure> fail_here(std::string message) const { return failure(std::move(message), pos_); }

@@ -8,11 +8,11 @@ namespace {
 
 // "`a`", "`a` or `b`", "one of `a`, `b`, `c`".
 std::string one_of(std::span<const std::string_view> texts) {
-    const auto ticked = [](std::string_view text) { return "`" + std::string(text) + "`"; };
-    if (texts.size() == 1) return ticked(texts[0]);
-    if (texts.size() == 2) return ticked(texts[0]) + " or " + ticked(texts[1]);
-    std::string out = "one of ";
-    for (std::size_t i = 0; i < texts.size(); ++i) out += (i == 0 ? "" : ", ") + ticked(texts[i]);
+    std::string out = texts.size() > 2 ? "one of " : "";
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (i > 0) out += texts.size() == 2 ? " or " : ", ";
+        out.append(1, '`').append(texts[i]).append(1, '`');
+    }
     return out;
 }
 

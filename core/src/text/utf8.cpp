@@ -34,6 +34,15 @@ int sequence_length(std::string_view s, std::size_t i) {
 
 }  // namespace
 
+bool is_utf8(std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size();) {
+        int n = sequence_length(bytes, i);
+        if (n < 0) return false;
+        i += n;
+    }
+    return true;
+}
+
 std::string lossy_utf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());

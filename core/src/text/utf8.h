@@ -9,4 +9,7 @@ namespace ombrivale::text {
 // replacement per maximal ill-formed subpart (as the Unicode Standard recommends).
 std::string lossy_utf8(std::string_view bytes);
 
+// Whether the bytes are well-formed UTF-8 (no surrogates, no overlong forms, nothing above U+10FFFF).
+bool is_utf8(std::string_view bytes);
+
 }  // namespace ombrivale::text

@@ -85,11 +85,8 @@ std::optional<SecretString> open_sealed(std::span<const unsigned char> key, std:
     return plaintext;
 }
 
-// The text may hold a secret, so the checked copy is wiped before it is released.
 bool is_utf8(std::span<const unsigned char> bytes) {
-    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    SecretString checked = SecretString::adopt(text::lossy_utf8(text));
-    return checked.view() == text;
+    return text::is_utf8(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 std::optional<std::vector<unsigned char>> read_whole_file(const std::filesystem::path& path) {
