@@ -323,25 +323,36 @@ TEST_F(SessionLaunch, StartsNothingWhenTheLoginCannotBeReadOrTheProgramCannotRun
 TEST_F(SessionLaunch, ParallelLaunchesDoNotHoldEachOthersPipesOpen) {
     // The first child reads its request slowly, so our end of its input stays open while the
     // second child starts; the second lives on for seconds. Had the second inherited that end, the
-    // first would see the end of its input, and we the end of its output, only when the second ends.
+    // first would see the end of its input, and we the end of its output, only when the second
+    // ends; had the first inherited it, never. The first launch runs on a thread that owns what it
+    // uses, so a launch that never returns fails the test instead of hanging it.
     const std::vector<unsigned char> icon = icon_of_size(WindowIdentity::max_icon_bytes);
     window_ = WindowIdentity::make(ConnectionKind::Desktop, "big", icon);
-    ScopedEnv slow("OMBRIVALE_SESSION_STUB_SCRIPT_slow", "sleep 300\nread");
-    ScopedEnv lasting("OMBRIVALE_SESSION_STUB_SCRIPT_lasting", "read\nreply {\"logon\":\"ok\"}\nsleep 4000");
+    ScopedEnv slow_script("OMBRIVALE_SESSION_STUB_SCRIPT_slow", "sleep 300\nread");
+    ScopedEnv lasting_script("OMBRIVALE_SESSION_STUB_SCRIPT_lasting", "read\nreply {\"logon\":\"ok\"}\nsleep 4000");
 
-    const auto started = std::chrono::steady_clock::now();
-    auto first = std::async(std::launch::async, [&] {
-        return launch_exe(stub, config_, "acme", "slow", window_, logon_, grant_of(std::nullopt));
-    });
+    struct SlowLaunch {
+        Config config;
+        std::optional<WindowIdentity> window;
+        Logon logon;
+        std::promise<Result<LaunchedSession>> done;
+    };
+    auto slow = std::make_shared<SlowLaunch>(config_, window_, logon_);
+    std::future<Result<LaunchedSession>> slow_result = slow->done.get_future();
+    std::thread([slow] {
+        slow->done.set_value(launch_exe(stub, slow->config, "acme", "slow", slow->window, slow->logon, grant_of(std::nullopt)));
+    }).detach();
+
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    auto second = launch_exe(stub, config_, "acme", "lasting", window_, logon_, grant_of(std::nullopt));
-    ASSERT_TRUE(second) << second.error().what();
-    EXPECT_EQ(second->first_reply.logon, "ok");
+    auto lasting = launch_exe(stub, config_, "acme", "lasting", window_, logon_, grant_of(std::nullopt));
+    ASSERT_TRUE(lasting) << lasting.error().what();
+    EXPECT_EQ(lasting->first_reply.logon, "ok");
 
-    auto slow_launch = first.get();
-    ASSERT_TRUE(slow_launch) << slow_launch.error().what();
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(3000));
-    EXPECT_EQ(slow_launch->first_reply, Reply{});
+    ASSERT_EQ(slow_result.wait_for(std::chrono::seconds(3)), std::future_status::ready)
+        << "the first launch is still waiting for the end of its child's output";
+    auto first = slow_result.get();
+    ASSERT_TRUE(first) << first.error().what();
+    EXPECT_EQ(first->first_reply, Reply{});
     EXPECT_EQ(recorded("slow")["request"].get<std::string>().size(),
               line_of(Opening{window_, std::nullopt, logon_}).size());
 }

@@ -1,12 +1,14 @@
-// Stand-in of the service's JSON API for the tests: a fixture that answers the browsing calls, a
-// recording of every request, and scripted answers (statuses, raw or gzip bodies, delays) that
-// take precedence over the fixture. Only node: built-ins, so it runs without npm install.
+// Stand-in of the service's JSON API for the tests: a fixture that answers the browsing and the
+// stored-credential calls, a recording of every request, and scripted answers (statuses, raw or gzip
+// bodies, delays) that take precedence over the fixture. Only node: built-ins, so it runs without
+// npm install.
 //
 //   node service.js [--port N]      prints {"port":N} once listening on 127.0.0.1
 //
 // It exits when stdin closes, so a test process that dies never leaves it behind.
 'use strict';
 
+const crypto = require('node:crypto');
 const http = require('node:http');
 const zlib = require('node:zlib');
 
@@ -56,6 +58,30 @@ function defaultFixture() {
     },
     // Keyed "workspace/access"; every other access answers 404.
     icons: new Set(['acme/win-desk', 'acme/erp-app']),
+    // Stored credentials per workspace alias; a workspace without an entry answers 404.
+    credentials: {
+      acme: [
+        {
+          id: 'cred-1', username: 'ana', domain: 'ACME', kind: 'password',
+          createdAt: '2024-03-01T12:00:00Z', updatedAt: '2024-03-02T08:30:00Z', lastUsedAt: '2024-05-10T09:15:00Z',
+        },
+        {
+          id: 'cred-2', username: 'deploy', domain: '', kind: 'key', origin: 'generated',
+          publicKey: 'ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAIGRlcGxveS1zdGFuZC1pbi1rZXktZm9yLXRlc3RzAA deploy',
+          fingerprint: 'SHA256:Zm9yLXRlc3RzLWRlcGxveS1zdGFuZC1pbi1maW5nZXJwcmludA',
+          createdAt: '2024-04-01T10:00:00Z', updatedAt: '2024-04-01T10:00:00Z',
+        },
+        {
+          id: 'cred-3', username: 'joão', domain: '', kind: 'key', origin: 'imported',
+          publicKey: 'ssh-rsa AAAAB3NzaC1yc2EAAAADAQABAAAAgQDqm9vYW8tc3RhbmQtaW4 joão',
+          fingerprint: 'SHA256:am9hby1zdGFuZC1pbi1pbXBvcnRlZC1maW5nZXJwcmludA',
+          createdAt: '2024-04-02T10:00:00Z', updatedAt: '2024-04-03T11:00:00Z', lastUsedAt: '2024-04-20T16:45:00Z',
+        },
+      ],
+      labs: [],
+    },
+    // Workspaces whose stored credentials are not configured: every credential call answers 503.
+    credentialsNotConfigured: new Set(),
   };
 }
 
@@ -63,12 +89,14 @@ let fixture = defaultFixture();
 let tokens = ['test-token'];
 let scripts = [];
 let recording = [];
+let credentialCount = 0;
 
 function reset() {
   fixture = defaultFixture();
   tokens = ['test-token'];
   scripts = [];
   recording = [];
+  credentialCount = 0;
 }
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -146,6 +174,120 @@ function answerFavorite(res, ws, id, favorite) {
   sendEmpty(res, 204);
 }
 
+// ---- stored credentials ----
+
+const sendCode = (res, status, code) => sendJson(res, status, { code });
+
+// The workspace's credential list, or null once an error answer has been sent.
+function credentialsOf(res, ws) {
+  if (fixture.credentialsNotConfigured.has(ws)) {
+    sendCode(res, 503, 'CREDENTIALS_NOT_CONFIGURED');
+    return null;
+  }
+  const list = fixture.credentials[ws];
+  if (!Array.isArray(list)) {
+    sendCode(res, 404, 'NOT_FOUND');
+    return null;
+  }
+  return list;
+}
+
+// A JSON object whose listed keys all hold texts, or null.
+function parseBody(text, keys) {
+  let body;
+  try {
+    body = JSON.parse(text);
+  } catch {
+    return null;
+  }
+  if (body === null || typeof body !== 'object' || Array.isArray(body)) return null;
+  return keys.every((key) => typeof body[key] === 'string') ? body : null;
+}
+
+// Stand-in key material: the same private key always gives the same public key and fingerprint.
+function keyMaterial(seed, username) {
+  const digest = crypto.createHash('sha256').update(seed).digest();
+  return {
+    publicKey: `ssh-ed25519 ${Buffer.concat([Buffer.from('stand-in:'), digest]).toString('base64')} ${username}`,
+    fingerprint: `SHA256:${digest.toString('base64').replace(/=+$/, '')}`,
+  };
+}
+
+// Adds the credential, or replaces the one of the same user name, domain and kind; returns it.
+function storeCredential(list, fields) {
+  const now = new Date().toISOString();
+  const existing = list.find((c) => c.username === fields.username && c.domain === fields.domain && c.kind === fields.kind);
+  if (existing) {
+    Object.assign(existing, fields, { updatedAt: now });
+    return existing;
+  }
+  const credential = { id: `cred-new-${++credentialCount}`, ...fields, createdAt: now, updatedAt: now };
+  list.push(credential);
+  return credential;
+}
+
+function answerCredentialList(res, ws) {
+  const list = credentialsOf(res, ws);
+  if (list) sendJson(res, 200, { items: list });
+}
+
+function answerRemoveCredential(res, ws, id) {
+  const list = credentialsOf(res, ws);
+  if (!list) return;
+  const index = list.findIndex((c) => c.id === id);
+  if (index < 0) return sendCode(res, 404, 'CREDENTIAL_NOT_FOUND');
+  list.splice(index, 1);
+  for (const catalog of Object.values(fixture.catalogs)) {
+    for (const access of catalog?.items || []) if (access?.credential?.id === id) delete access.credential;
+  }
+  sendEmpty(res, 204);
+}
+
+function answerGenerateCredential(res, ws, text) {
+  const list = credentialsOf(res, ws);
+  if (!list) return;
+  const body = parseBody(text, ['username']);
+  if (!body || body.username === '') return sendCode(res, 400, 'INVALID_BODY');
+  const material = keyMaterial(crypto.randomBytes(32), body.username);
+  sendJson(res, 201, storeCredential(list, { username: body.username, domain: '', kind: 'key', origin: 'generated', ...material }));
+}
+
+// An import ("kind": "key") or a password change, told apart by the body's keys.
+function answerSaveCredential(res, ws, text) {
+  const list = credentialsOf(res, ws);
+  if (!list) return;
+  const body = parseBody(text, ['username', 'domain']);
+  if (!body || body.username === '') return sendCode(res, 400, 'INVALID_BODY');
+  if (body.kind === 'key') {
+    if (typeof body.privateKey !== 'string' || typeof body.passphrase !== 'string') return sendCode(res, 400, 'INVALID_BODY');
+    const readable = /-----BEGIN [A-Z ]*PRIVATE KEY-----/.test(body.privateKey);
+    const locked = body.privateKey.includes('ENCRYPTED') && body.passphrase === '';
+    if (!readable || locked) return sendCode(res, 422, 'CREDENTIAL_INVALID');
+    const material = keyMaterial(body.privateKey, body.username);
+    return sendJson(res, 200, storeCredential(list, { username: body.username, domain: '', kind: 'key', origin: 'imported', ...material }));
+  }
+  if (typeof body.password !== 'string' || body.password === '' || body.kind !== undefined) return sendCode(res, 400, 'INVALID_BODY');
+  sendJson(res, 200, storeCredential(list, { username: body.username, domain: body.domain, kind: 'password' }));
+}
+
+// An empty id unbinds the access's credential.
+function answerBindCredential(res, ws, id, text) {
+  if (fixture.credentialsNotConfigured.has(ws)) return sendCode(res, 503, 'CREDENTIALS_NOT_CONFIGURED');
+  const access = findAccess(ws, id);
+  if (!access) return sendCode(res, 404, 'NOT_FOUND');
+  const body = parseBody(text, ['credentialId']);
+  if (!body) return sendCode(res, 400, 'INVALID_BODY');
+  if (body.credentialId === '') {
+    delete access.credential;
+    return sendEmpty(res, 204);
+  }
+  const credential = (fixture.credentials[ws] || []).find((c) => c.id === body.credentialId);
+  if (!credential) return sendCode(res, 404, 'CREDENTIAL_NOT_FOUND');
+  access.credential = { id: credential.id, username: credential.username, domain: credential.domain };
+  sendEmpty(res, 204);
+}
+
+// Each answer gets the response, the path's decoded captures, then the request body's text.
 const routes = [
   ['GET', /^\/api\/v1\/me\/context$/, (res) => sendJson(res, 200, fixture.context)],
   [
@@ -155,6 +297,11 @@ const routes = [
   ['GET', /^\/api\/v1\/workspaces\/([^/]+)\/connections\/([^/]+)\/icon$/, answerIcon],
   ['POST', /^\/api\/v1\/workspaces\/([^/]+)\/connections\/([^/]+)\/favorite$/, (res, ws, id) => answerFavorite(res, ws, id, true)],
   ['DELETE', /^\/api\/v1\/workspaces\/([^/]+)\/connections\/([^/]+)\/favorite$/, (res, ws, id) => answerFavorite(res, ws, id, false)],
+  ['PUT', /^\/api\/v1\/workspaces\/([^/]+)\/connections\/([^/]+)\/credential$/, answerBindCredential],
+  ['GET', /^\/api\/v1\/workspaces\/([^/]+)\/credentials$/, answerCredentialList],
+  ['PUT', /^\/api\/v1\/workspaces\/([^/]+)\/credentials$/, answerSaveCredential],
+  ['POST', /^\/api\/v1\/workspaces\/([^/]+)\/credentials\/generate$/, answerGenerateCredential],
+  ['DELETE', /^\/api\/v1\/workspaces\/([^/]+)\/credentials\/([^/]+)$/, answerRemoveCredential],
 ];
 
 function authorized(req) {
@@ -162,23 +309,30 @@ function authorized(req) {
   return match !== null && tokens.includes(match[1]);
 }
 
-function answerApi(req, res, path) {
+function answerApi(req, res, path, text) {
   if (!authorized(req)) return sendJson(res, 401, { code: 'UNAUTHORIZED' });
   for (const [method, pattern, answer] of routes) {
     const match = pattern.exec(path);
-    if (match && req.method === method) return answer(res, ...match.slice(1).map(decodeURIComponent));
+    if (match && req.method === method) return answer(res, ...match.slice(1).map(decodeURIComponent), text);
   }
   sendJson(res, 404, { code: 'NOT_FOUND' });
 }
 
 // ---- control endpoints ----
 
+// {"context", "catalogs": {ws: body | null}, "credentials": {ws: [..] | null},
+//  "credentialsNotConfigured": [ws, ...]}: each key given replaces that part.
 function applyFixture(change) {
   if (change.context !== undefined) fixture.context = change.context;
   for (const [ws, catalog] of Object.entries(change.catalogs || {})) {
     if (catalog === null) delete fixture.catalogs[ws];
     else fixture.catalogs[ws] = catalog;
   }
+  for (const [ws, list] of Object.entries(change.credentials || {})) {
+    if (list === null) delete fixture.credentials[ws];
+    else fixture.credentials[ws] = list;
+  }
+  if (change.credentialsNotConfigured !== undefined) fixture.credentialsNotConfigured = new Set(change.credentialsNotConfigured);
 }
 
 function addScript(script) {
@@ -226,7 +380,7 @@ async function handle(req, res) {
   recording.push({ method: req.method, path, query: url.search.slice(1), headers: req.headers, body: text });
   const script = takeScript(req.method, path);
   if (script) return answerScripted(res, script);
-  answerApi(req, res, path);
+  answerApi(req, res, path, text);
 }
 
 function portArgument() {

@@ -10,10 +10,12 @@
 #include <nlohmann/json.hpp>
 
 #include "api/access.h"
+#include "api/credential/records.h"
 #include "api/records.h"
 #include "config/config.h"
 #include "error/error.h"
 #include "net/http.h"
+#include "secret/secret.h"
 
 namespace ombrivale::api {
 
@@ -49,6 +51,23 @@ struct Client {
     Result<nlohmann::ordered_json> send(std::string_view method, std::string_view path,
                                         const nlohmann::ordered_json& body) const;
 
+    // The workspace's stored credentials in the service's order; absent when the service keeps none
+    // for it. This and the four calls below live with `api::credential`.
+    Result<std::optional<std::vector<credential::StoredCredential>>> list_credentials(std::string_view workspace) const;
+    Result<void> remove_credential(std::string_view workspace, std::string_view credential_id) const;
+    // A key pair made by the service for `username`; the answer carries its public key.
+    Result<credential::SavedCredential> generate_credential(std::string_view workspace, std::string_view username) const;
+    Result<credential::SavedCredential> import_credential_key(std::string_view workspace, std::string_view username,
+                                                              const SecretString& private_key,
+                                                              const SecretString& passphrase) const;
+    // Stores or replaces the password of `username` and `domain`: the service matches them, no id is sent.
+    Result<credential::SavedCredential> change_credential_password(std::string_view workspace, std::string_view username,
+                                                                   std::string_view domain,
+                                                                   const SecretString& password) const;
+    // Binds a stored credential to an access. Lives with `api::connection`.
+    Result<void> set_connection_credential(std::string_view workspace, std::string_view connection_id,
+                                           std::string_view credential_id) const;
+
 private:
     // Reads a 2xx answer body as a record; 403/404 are `Denied`.
     template <class Record>
@@ -60,6 +79,8 @@ private:
     }
     // The GET half of `get`: the answer body of a 2xx status, or the error for any other.
     Result<std::string> fetch(std::string_view path) const;
+    // The request of `list_credentials`: a 503 that says so is `NotConfigured`.
+    Result<std::vector<credential::StoredCredential>> get_credentials(std::string_view workspace) const;
 
     // Maps the status of a write whose answer body is not read.
     static Result<void> check_write(std::uint16_t status, std::string_view path);

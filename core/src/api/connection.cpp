@@ -1,5 +1,7 @@
 #include "api/connection.h"
 
+#include "secret/secret.h"
+
 #include <string.h>
 
 #include <algorithm>
@@ -123,7 +125,10 @@ Result<Json> Client::send(std::string_view method, std::string_view path, const 
     // rather than aborting the call.
     request.body = body.dump(2, ' ', false, Json::error_handler_t::replace);
 
-    const net::Response response = OMB_TRY(deliver(request, max_answer_bytes));
+    auto sent = deliver(request, max_answer_bytes);
+    // The body may carry a password or a private key.
+    wipe_storage(*request.body);
+    const net::Response response = OMB_TRY(std::move(sent));
     log::info(log_target, std::string(method) + " " + std::string(path) + " " + net::status_text(response.status));
 
     if (response.status == 401) return fail(LoginRequired::expired());
@@ -176,13 +181,6 @@ Json logon_form(const Logon::Typed& typed) {
     return form;
 }
 
-// Wipes the whole buffer, not just the current text: a longer earlier value may linger past its end.
-void wipe(std::string& secret) {
-    secret.resize(secret.capacity());
-    explicit_bzero(secret.data(), secret.size());
-    secret.clear();
-}
-
 }  // namespace
 
 Result<std::string> segment(std::string_view label, std::string_view value) {
@@ -202,7 +200,7 @@ Json Logon::json() const {
 }
 
 void Logon::zeroize() {
-    if (auto* typed = std::get_if<Typed>(&value)) wipe(typed->password);
+    if (auto* typed = std::get_if<Typed>(&value)) wipe_storage(typed->password);
 }
 
 }  // namespace connection

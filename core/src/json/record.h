@@ -73,14 +73,31 @@ std::size_t index_of(const RecordDescription<Record, Members...>& description, s
     return index;
 }
 
+// Calls `visit` with the field at `index` of the table.
+template <class Record, class... Members, class Visit>
+void with_field(const RecordDescription<Record, Members...>& description, std::size_t index, Visit&& visit) {
+    std::size_t i = 0;
+    std::apply([&](const auto&... field) { ((i++ == index ? (void)visit(field) : void()), ...); }, description.fields);
+}
+
 template <class Record, class... Members>
 Status read_field(Reader& in, Record& out, const RecordDescription<Record, Members...>& description,
                   std::size_t index) {
     Status status;
-    std::size_t i = 0;
-    std::apply([&](const auto&... field) { ((i++ == index ? (void)(status = read_json(in, out.*field.member)) : void()), ...); },
-               description.fields);
+    with_field(description, index, [&](const auto& field) { status = read_json(in, out.*field.member); });
     return status;
+}
+
+// "missing field `key`" for the first field in table order that was not seen and may not be missing.
+template <class Record, class... Members>
+Status check_missing(const RecordDescription<Record, Members...>& description,
+                     const std::array<bool, sizeof...(Members)>& seen) {
+    std::optional<std::string_view> missing;
+    std::size_t i = 0;
+    std::apply([&](const auto&... field) { ((!missing && !seen[i] && !may_be_missing(field) ? (void)(missing = field.key) : void(), ++i), ...); },
+               description.fields);
+    if (missing) return failure("missing field `" + std::string(*missing) + "`");
+    return {};
 }
 
 // Keys are compared after decoding; unknown keys are skipped whatever they hold.
@@ -101,12 +118,7 @@ Status read_members(Reader& in, Record& out, const RecordDescription<Record, Mem
         OMB_JSON_TRY(in.expect_colon());
         OMB_JSON_TRY(read_field(in, out, description, index));
     }
-    std::optional<std::string_view> missing;
-    std::size_t i = 0;
-    std::apply([&](const auto&... field) { ((!missing && !seen[i] && !may_be_missing(field) ? (void)(missing = field.key) : void(), ++i), ...); },
-               description.fields);
-    if (missing) return failure("missing field `" + std::string(*missing) + "`");
-    return {};
+    return check_missing(description, seen);
 }
 
 template <class Record, class... Members>
@@ -116,12 +128,18 @@ std::string array_text(const RecordDescription<Record, Members...>& description)
            (count == 1 ? " element" : " elements");
 }
 
+// An array that ended at `position`, before a field that may not be left off.
+template <class Record, class... Members>
+std::unexpected<Failure> short_array(std::size_t position, const RecordDescription<Record, Members...>& description) {
+    return failure("invalid length " + std::to_string(position) + ", expected " + array_text(description));
+}
+
 template <class Record, class Member, class... Members>
 Status read_element(Reader& in, Record& out, const Field<Record, Member>& field, bool& first, std::size_t position,
                     const RecordDescription<Record, Members...>& description) {
     if (OMB_JSON_TRY(in.next_element(first))) return read_json(in, out.*field.member);
     if (field.defaulted) return {};
-    return failure("invalid length " + std::to_string(position) + ", expected " + array_text(description));
+    return short_array(position, description);
 }
 
 // Elements are the fields in table order; what follows the last field is the array's end's concern.

@@ -12,6 +12,16 @@
 
 namespace ombrivale {
 
+// Zeroes a plain container's whole allocation, not only the used part, then empties it: for
+// secrets that had to pass through a library's own string (a request body, a typed password).
+// Growing to the capacity first keeps every byte written inside the container's own elements.
+template <class Storage>
+void wipe_storage(Storage& storage) {
+    storage.resize(storage.capacity());
+    if (!storage.empty()) ::explicit_bzero(storage.data(), storage.size() * sizeof(typename Storage::value_type));
+    storage.clear();
+}
+
 namespace detail {
 
 // A buffer for secrets (refresh tokens, keys, serialised logins, passwords). It cannot be copied,
@@ -79,13 +89,7 @@ public:
     }
 
 private:
-    // Zeroes the whole allocation, not only the used part, then empties the buffer. Growing to the
-    // capacity first keeps every byte written inside the container's own elements.
-    static void wipe(Storage& storage) {
-        storage.resize(storage.capacity());
-        if (!storage.empty()) ::explicit_bzero(storage.data(), storage.size() * sizeof(value_type));
-        storage.clear();
-    }
+    static void wipe(Storage& storage) { wipe_storage(storage); }
 
     Storage data_;
 };

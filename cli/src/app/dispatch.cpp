@@ -1,0 +1,78 @@
+#include "app/dispatch.h"
+
+#include <variant>
+
+#include "account/account.h"
+#include "config/config.h"
+#include "connect/connect.h"
+#include "credential/credential.h"
+#include "log/log.h"
+
+namespace ombrivale::cli {
+namespace {
+
+constexpr const char* log_target = "ombrivale_cli";
+
+template <class... F>
+struct Overloaded : F... {
+    using F::operator()...;
+};
+
+// The line that marks a command reaching its body; written only once the configuration is valid.
+void log_command(const char* message) { log::info(log_target, message); }
+
+Result<int> exit_zero(Result<void> done) {
+    if (!done) return std::unexpected(std::move(done).error());
+    return 0;
+}
+
+Result<int> run_workspace(const Config& config, const Cli& cli, const WorkspaceCmd& sub, std::ostream& out) {
+    return std::visit(
+        Overloaded{
+            [&](const workspace_cmd::Ls& ls) {
+                log_command("comando: workspace ls");
+                return exit_zero(workspace_ls(config, cli.workspace, ls.json, out));
+            },
+            [&](const workspace_cmd::Use& use) {
+                log_command("comando: workspace use");
+                return exit_zero(workspace_use(config, use.alias, out));
+            },
+        },
+        sub);
+}
+
+}  // namespace
+
+Result<int> run(const Cli& cli, std::ostream& out, std::ostream& err) {
+    auto config = OMB_TRY(Config::make(cli.api_url, cli.issuer));
+    return std::visit(
+        Overloaded{
+            [&](const cmd::Login&) {
+                log_command("comando: login");
+                return exit_zero(login(config, out, err));
+            },
+            [&](const cmd::Logout&) {
+                log_command("comando: logout");
+                return exit_zero(logout(config, out));
+            },
+            [&](const cmd::Ls& ls_cmd) {
+                log_command("comando: ls");
+                return exit_zero(ls(config, cli.workspace, ls_cmd.json, out));
+            },
+            [&](const cmd::Connect& args) {
+                log_command("comando: connect");
+                return connect(config, cli.workspace, args, out, err);
+            },
+            [&](const cmd::Workspace& workspace) { return run_workspace(config, cli, workspace.sub, out); },
+            [&](const cmd::Credential& credential) {
+                return exit_zero(credential::run(config, cli.workspace, credential.sub, out, err));
+            },
+            [&](const cmd::AddToUserPath&) -> Result<int> { return fail("comando só existe no Windows"); },
+            [&](const cmd::RemoveFromUserPath&) -> Result<int> { return fail("comando só existe no Windows"); },
+            [&](const cmd::Skill&) -> Result<int> { return fail("skill é tratado na entrada do programa"); },
+            [&](const cmd::Completion&) -> Result<int> { return fail("completion é tratado na entrada do programa"); },
+        },
+        cli.cmd);
+}
+
+}  // namespace ombrivale::cli

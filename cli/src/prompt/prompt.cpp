@@ -1,0 +1,109 @@
+#include "prompt/prompt.h"
+
+#include <algorithm>
+
+#include "prompt/editing.h"
+#include "prompt/keys.h"
+#include "prompt/raw_mode.h"
+#include "prompt/screen.h"
+#include "prompt/terminal.h"
+
+namespace ombrivale::prompt {
+
+namespace {
+
+constexpr std::string_view kNewLine = "\r\n";
+
+// The key being handled; it may be a character of a secret, so it is wiped however the loop ends.
+struct HeldKey {
+    Key key;
+    HeldKey() = default;
+    HeldKey(const HeldKey&) = delete;
+    HeldKey& operator=(const HeldKey&) = delete;
+    ~HeldKey() { wipe(key); }
+};
+
+// Runs `body` with the terminal in raw mode; the terminal's settings come back however it ends.
+template <class T, class Body>
+Result<T> prompting(Body&& body) {
+    Terminal terminal = OMB_TRY(Terminal::open());
+    RawMode raw = OMB_TRY(RawMode::enter(terminal.input()));
+    return body(terminal);
+}
+
+// Hands keys to `step` until it ends the prompt: true when answered, false when cancelled.
+template <class Step>
+Result<bool> read_until_done(const Terminal& terminal, Step&& step) {
+    KeyDecoder decoder;
+    HeldKey held;
+    for (;;) {
+        OMB_TRY(terminal.read_key(decoder, held.key));
+        Outcome outcome = OMB_TRY(step(held.key));
+        if (outcome != Outcome::Editing) return outcome == Outcome::Submitted;
+    }
+}
+
+}  // namespace
+
+Result<std::size_t> select(std::string_view prompt, std::span<const std::string> items, std::size_t initial_index) {
+    if (items.empty()) return fail("Não há o que escolher.");
+    return prompting<std::size_t>([&](const Terminal& terminal) -> Result<std::size_t> {
+        Terminal::Size size = terminal.size();
+        // The whole list must fit on the screen, or moving back up to redraw it would fall short.
+        ListView view{prompt, items, std::max<std::size_t>(size.rows, 3) - 2, size.columns};
+        Choice choice = initial_choice(initial_index, items.size(), view.visible);
+        OMB_TRY(terminal.write(draw_list(view, choice)));
+        bool answered = OMB_TRY(read_until_done(terminal, [&](const Key& key) -> Result<Outcome> {
+            Outcome outcome = move_choice(choice, key, items.size(), view.visible);
+            if (outcome == Outcome::Editing) OMB_TRY(terminal.write(erase_list(view) + draw_list(view, choice)));
+            return outcome;
+        }));
+        OMB_TRY(terminal.write(draw_chosen(view, answered ? std::optional(choice.selected) : std::nullopt)));
+        if (!answered) return fail(Cancelled{});
+        return choice.selected;
+    });
+}
+
+Result<std::string> input(std::string_view prompt, std::string_view initial, Empty empty) {
+    return prompting<std::string>([&](const Terminal& terminal) -> Result<std::string> {
+        Line line{std::string(initial), initial.size()};
+        OMB_TRY(terminal.write(draw_line(prompt, line)));
+        bool answered = OMB_TRY(read_until_done(terminal, [&](const Key& key) -> Result<Outcome> {
+            Outcome outcome = edit_line(line, key, empty == Empty::Accepted);
+            if (outcome == Outcome::Editing) OMB_TRY(terminal.write(draw_line(prompt, line)));
+            return outcome;
+        }));
+        OMB_TRY(terminal.write(kNewLine));
+        if (!answered) return fail(Cancelled{});
+        return std::move(line.text);
+    });
+}
+
+Result<SecretString> password(std::string_view prompt, Empty empty) {
+    return prompting<SecretString>([&](const Terminal& terminal) -> Result<SecretString> {
+        SecretString text;
+        OMB_TRY(terminal.write(draw_hidden(prompt)));
+        bool answered = OMB_TRY(read_until_done(terminal, [&](const Key& key) -> Result<Outcome> {
+            return edit_hidden(text, key, empty == Empty::Accepted);
+        }));
+        OMB_TRY(terminal.write(kNewLine));
+        if (!answered) return fail(Cancelled{});
+        return text;
+    });
+}
+
+Result<bool> confirm(std::string_view prompt, std::optional<bool> default_answer) {
+    return prompting<bool>([&](const Terminal& terminal) -> Result<bool> {
+        Answer given;
+        OMB_TRY(terminal.write(draw_question(prompt, default_answer)));
+        bool answered = OMB_TRY(read_until_done(terminal, [&](const Key& key) -> Result<Outcome> {
+            given = answer(key, default_answer);
+            return given.outcome;
+        }));
+        OMB_TRY(terminal.write(answered ? draw_answer(given.yes) : std::string(kNewLine)));
+        if (!answered) return fail(Cancelled{});
+        return given.yes;
+    });
+}
+
+}  // namespace ombrivale::prompt

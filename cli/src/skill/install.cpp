@@ -1,0 +1,172 @@
+#include "skill/install.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "skill/guide.h"
+#include "text/utf8.h"
+
+namespace ombrivale::cli::skill {
+namespace fs = std::filesystem;
+namespace {
+
+struct Agent {
+    const char* name;
+    fs::path probe;   // the agent is on this machine when this is a folder
+    fs::path skills;  // where it reads skills from
+};
+
+std::vector<Agent> agents(const Places& places) {
+    const fs::path claude = places.claude_config_dir.value_or(places.home / ".claude");
+    const fs::path config = places.xdg_config_home.value_or(places.home / ".config");
+    return {
+        {"Claude Code", claude, claude / "skills"},
+        {"Windsurf", places.home / ".codeium/windsurf", places.home / ".codeium/windsurf/skills"},
+        {"Goose", config / "goose", config / "goose/skills"},
+        {"Kiro", places.home / ".kiro", places.home / ".kiro/skills"},
+    };
+}
+
+std::unexpected<Error> system_error(int code) { return fail(std::error_code(code, std::generic_category()).message()); }
+
+std::string display(const fs::path& path) { return text::lossy_utf8(path.native()); }
+
+std::optional<fs::path> absolute_variable(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0' || value[0] != '/') return std::nullopt;
+    return fs::path(value);
+}
+
+std::optional<fs::path> home_from_password_database() {
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr ||
+        found->pw_dir == nullptr || found->pw_dir[0] != '/')
+        return std::nullopt;
+    return fs::path(found->pw_dir);
+}
+
+Result<void> create_folders(const fs::path& folder) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) return fail(ec.message());
+    return {};
+}
+
+// Closes a descriptor on every way out.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+    int release_and_close() {
+        int rc = ::close(fd_);
+        fd_ = -1;
+        return rc;
+    }
+
+private:
+    int fd_;
+};
+
+Result<void> write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return system_error(errno);
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return {};
+}
+
+std::string temporary_name() {
+    std::random_device random;
+    return ".SKILL.md." + std::to_string(::getpid()) + "." + std::to_string(random()) + ".tmp";
+}
+
+// Writes the guide as `folder`/SKILL.md without following a symbolic link: the folder is opened
+// with O_NOFOLLOW, and the file is a new one renamed over whatever SKILL.md was, link or not. A
+// folder that is itself a link fails with the system's error instead of writing somewhere else.
+Result<void> write_guide(const fs::path& folder) {
+    Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (dir.get() < 0) return system_error(errno);
+    const std::string temporary = temporary_name();
+    Descriptor file(
+        ::openat(dir.get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (file.get() < 0) return system_error(errno);
+    auto written = write_all(file.get(), guide());
+    int closed = file.release_and_close();
+    int code = errno;
+    if (written && closed != 0) written = system_error(code);
+    if (written && ::renameat(dir.get(), temporary.c_str(), dir.get(), "SKILL.md") != 0) written = system_error(errno);
+    if (!written) ::unlinkat(dir.get(), temporary.c_str(), 0);
+    return written;
+}
+
+// A link to the canonical folder where the target is free; a copy of the guide where something
+// real is already there or the link cannot be made. A link at the target is replaced whatever it
+// pointed to.
+Result<void> place_for(const Agent& agent, const fs::path& target, const fs::path& canonical) {
+    OMB_TRY(create_folders(agent.skills));
+    std::error_code ec;
+    auto status = fs::symlink_status(target, ec);
+    if (!ec && fs::is_symlink(status)) {
+        fs::remove(target, ec);
+        if (!ec) status = fs::symlink_status(target, ec);
+    }
+    if (ec) return fail(ec.message());
+    if (!fs::exists(status)) {
+        fs::create_directory_symlink(canonical, target, ec);
+        if (!ec) return {};
+    }
+    OMB_TRY(create_folders(target));
+    return write_guide(target);
+}
+
+}  // namespace
+
+Result<Places> places_from_environment() {
+    auto home = absolute_variable("HOME");
+    if (!home) home = home_from_password_database();
+    if (!home) return fail("não achei a pasta do usuário");
+    return Places{*home, absolute_variable("CLAUDE_CONFIG_DIR"), absolute_variable("XDG_CONFIG_HOME")};
+}
+
+Result<void> install(const Places& places, std::ostream& out) {
+    const fs::path canonical = places.home / ".agents/skills/ombrivale";
+    OMB_TRY(create_folders(canonical));
+    OMB_TRY(write_guide(canonical));
+    out << display(canonical / "SKILL.md")
+        << "  (Codex, Cursor, Gemini CLI, GitHub Copilot, OpenCode e outros que leem ~/.agents/skills)\n";
+
+    for (const auto& agent : agents(places)) {
+        std::error_code ec;
+        if (!fs::is_directory(agent.probe, ec)) continue;
+        const fs::path target = agent.skills / "ombrivale";
+        OMB_TRY_CTX(place_for(agent, target, canonical),
+                    "instalar a skill para o " + std::string(agent.name) + " em " + display(target));
+        out << display(target) << "  (" << agent.name << ")\n";
+    }
+    out << "Rode de novo depois de atualizar o app, para a skill acompanhar a CLI.\n";
+    return {};
+}
+
+Result<void> install(std::ostream& out) {
+    auto places = OMB_TRY(places_from_environment());
+    return install(places, out);
+}
+
+}  // namespace ombrivale::cli::skill

@@ -1,0 +1,202 @@
+#include "app/command_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/temp_env.h"
+
+namespace ombrivale::cli {
+namespace {
+
+using testing::ScopedEnv;
+
+constexpr const char* default_api = "https://api.ombrivale.com";
+constexpr const char* default_issuer = "https://login.ombrivale.com/realms/ombrivale";
+
+// Neither address variable leaks in from the machine running the tests.
+class CommandTree : public ::testing::Test {
+protected:
+    ScopedEnv api_{"OMBRIVALE_API_URL", std::nullopt};
+    ScopedEnv issuer_{"OMBRIVALE_ISSUER", std::nullopt};
+};
+
+Cli with_defaults(Cmd cmd, std::optional<std::string> workspace = std::nullopt) {
+    return Cli{std::move(workspace), default_api, default_issuer, std::move(cmd)};
+}
+
+TEST_F(CommandTree, ParsesEveryCommandIntoItsValue) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        Cli expected;
+    };
+    const Case cases[] = {
+        {"login", {"login"}, with_defaults(cmd::Login{})},
+        {"logout", {"logout"}, with_defaults(cmd::Logout{})},
+        {"ls", {"ls"}, with_defaults(cmd::Ls{false})},
+        {"ls --json", {"ls", "--json"}, with_defaults(cmd::Ls{true})},
+        {"connect, bare", {"connect", "srv"}, with_defaults(cmd::Connect{"srv", std::nullopt, false, std::nullopt})},
+        {"connect, every option",
+         {"connect", "ombrivale://connect/acme/x", "-c", "df -h /", "-t", "-l", "CORP\\ana"},
+         with_defaults(cmd::Connect{"ombrivale://connect/acme/x", "df -h /", true, "CORP\\ana"})},
+        {"connect --command and a hyphen value", {"connect", "srv", "--command", "-"},
+         with_defaults(cmd::Connect{"srv", "-", false, std::nullopt})},
+        {"workspace ls --json", {"workspace", "ls", "--json"}, with_defaults(cmd::Workspace{workspace_cmd::Ls{true}})},
+        {"workspace use", {"workspace", "use", "Acme"}, with_defaults(cmd::Workspace{workspace_cmd::Use{"Acme"}})},
+        {"credential ls", {"credential", "ls"}, with_defaults(cmd::Credential{credential_cmd::Ls{false}})},
+        {"credential set, password",
+         {"credential", "set", "ana", "--domain", "CORP", "--password-stdin"},
+         with_defaults(cmd::Credential{credential_cmd::Set{"ana", "CORP", true, std::nullopt, false}})},
+        {"credential set, key",
+         {"credential", "set", "ana", "--key-file", "-", "--passphrase-stdin"},
+         with_defaults(cmd::Credential{credential_cmd::Set{"ana", std::nullopt, false, "-", true}})},
+        {"credential generate", {"credential", "generate", "ana"},
+         with_defaults(cmd::Credential{credential_cmd::Generate{"ana"}})},
+        {"credential rm", {"credential", "rm", "c-1"}, with_defaults(cmd::Credential{credential_cmd::Rm{"c-1"}})},
+        {"skill", {"skill"}, with_defaults(cmd::Skill{})},
+        {"skill install", {"skill", "install"}, with_defaults(cmd::Skill{SkillCmd::Install})},
+        {"completion", {"completion", "powershell"}, with_defaults(cmd::Completion{Shell::Powershell})},
+        {"hidden add", {"__add-to-user-path"}, with_defaults(cmd::AddToUserPath{})},
+        {"hidden remove", {"__remove-from-user-path"}, with_defaults(cmd::RemoveFromUserPath{})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto parsed = parse_command_line(c.args);
+        ASSERT_TRUE(std::holds_alternative<Cli>(parsed)) << std::get<ParserExit>(parsed).err;
+        EXPECT_EQ(std::get<Cli>(parsed), c.expected);
+    }
+}
+
+TEST_F(CommandTree, GlobalOptionsWorkBeforeOrAfterAnySubcommand) {
+    const Cli expected{"acme", "https://api.example", "https://id.example/realms/r",
+                       cmd::Workspace{workspace_cmd::Ls{true}}};
+    const std::vector<std::vector<std::string>> spellings = {
+        {"--workspace", "acme", "--api-url", "https://api.example", "--issuer", "https://id.example/realms/r",
+         "workspace", "ls", "--json"},
+        {"workspace", "ls", "--json", "--workspace", "acme", "--api-url", "https://api.example", "--issuer",
+         "https://id.example/realms/r"},
+        {"workspace", "--workspace=acme", "ls", "--api-url=https://api.example", "--json",
+         "--issuer=https://id.example/realms/r"},
+    };
+    for (const auto& args : spellings) {
+        SCOPED_TRACE(args.front());
+        auto parsed = parse_command_line(args);
+        ASSERT_TRUE(std::holds_alternative<Cli>(parsed)) << std::get<ParserExit>(parsed).err;
+        EXPECT_EQ(std::get<Cli>(parsed), expected);
+    }
+}
+
+TEST_F(CommandTree, AddressesComeFromTheOptionThenTheEnvironmentThenTheDefault) {
+    {
+        ScopedEnv api("OMBRIVALE_API_URL", "http://127.0.0.1:9/api");
+        ScopedEnv issuer("OMBRIVALE_ISSUER", "");  // set but empty counts as unset
+        auto from_env = std::get<Cli>(parse_command_line({"login"}));
+        EXPECT_EQ(from_env.api_url, "http://127.0.0.1:9/api");
+        EXPECT_EQ(from_env.issuer, default_issuer);
+
+        auto from_option = std::get<Cli>(parse_command_line({"login", "--api-url", "https://other.example"}));
+        EXPECT_EQ(from_option.api_url, "https://other.example");
+    }
+    auto defaults = std::get<Cli>(parse_command_line({"login"}));
+    EXPECT_EQ(defaults.api_url, default_api);
+    EXPECT_EQ(defaults.issuer, default_issuer);
+}
+
+TEST_F(CommandTree, UsageErrorsGoToStandardErrorWithStatus255) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* message;  // part of the parser's text on standard error
+    };
+    const Case cases[] = {
+        {"-t without -c", {"connect", "srv", "-t"}, "-t requires --command"},
+        {"-t has no long form", {"connect", "srv", "-c", "x", "--t"}, "--t"},
+        {"-l has no long form", {"connect", "srv", "--l", "ana"}, "--l"},
+        {"unknown command", {"frobnicate"}, "not expected: frobnicate"},
+        {"unknown option", {"ls", "--long"}, "--long"},
+        {"missing access", {"connect"}, "ACESSO is required"},
+        {"missing value", {"ls", "--workspace"}, "--workspace"},
+        {"unknown shell", {"completion", "tcsh"}, "tcsh"},
+        {"group without subcommand after an option", {"--workspace", "acme", "workspace"}, "A subcommand is required"},
+        {"domain with a key", {"credential", "set", "ana", "--domain", "D", "--key-file", "k"}, "excludes"},
+        {"password from stdin with a key", {"credential", "set", "ana", "--password-stdin", "--key-file", "k"},
+         "excludes"},
+        {"passphrase without a key", {"credential", "set", "ana", "--passphrase-stdin"}, "requires --key-file"},
+        {"invalid UTF-8", {"connect", "caf\xE9"}, "UTF-8"},
+        {"help of an unknown command", {"help", "frobnicate"}, "frobnicate"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto parsed = parse_command_line(c.args);
+        ASSERT_TRUE(std::holds_alternative<ParserExit>(parsed));
+        const auto& exit = std::get<ParserExit>(parsed);
+        EXPECT_EQ(exit.status, 255);
+        EXPECT_EQ(exit.out, "");
+        EXPECT_NE(exit.err.find(c.message), std::string::npos) << exit.err;
+    }
+}
+
+TEST_F(CommandTree, HelpAndVersionGoToStandardOutputWithStatus0) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* usage;  // the usage line names the command whose help this is
+        const char* text;
+    };
+    const Case cases[] = {
+        {"--help", {"--help"}, "Usage: ombrivale [OPTIONS] SUBCOMMAND", "Acessos do Ombrivale pela linha de comando"},
+        {"help", {"help"}, "Usage: ombrivale [OPTIONS] SUBCOMMAND", "Gera o completion do shell"},
+        {"-h of a command", {"connect", "-h"}, "Usage: ombrivale connect [OPTIONS] ACESSO", "-l USUARIO"},
+        {"help of a path", {"help", "workspace", "ls"}, "Usage: ombrivale workspace ls", "Imprime só JSON no stdout"},
+        {"help inside a group", {"credential", "help", "set"}, "Usage: ombrivale credential set",
+         "Lê a senha do stdin (sem TTY não há prompt)"},
+        {"global options in a command's help", {"ls", "--help"}, "Usage: ombrivale ls", "(Env:OMBRIVALE_ISSUER)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto parsed = parse_command_line(c.args);
+        ASSERT_TRUE(std::holds_alternative<ParserExit>(parsed));
+        const auto& exit = std::get<ParserExit>(parsed);
+        EXPECT_EQ(exit.status, 0);
+        EXPECT_EQ(exit.err, "");
+        EXPECT_NE(exit.out.find(c.usage), std::string::npos) << exit.out;
+        EXPECT_NE(exit.out.find(c.text), std::string::npos) << exit.out;
+    }
+
+    auto version = std::get<ParserExit>(parse_command_line({"--version"}));
+    EXPECT_EQ(version, (ParserExit{0, "ombrivale 0.7.2\n", ""}));
+}
+
+TEST_F(CommandTree, RootHelpListsTheEnvironmentAndDefaultsButNoHiddenCommand) {
+    auto help = std::get<ParserExit>(parse_command_line({"--help"})).out;
+    for (const char* expected : {"--workspace WORKSPACE", "--api-url API_URL", "(Env:OMBRIVALE_API_URL)",
+                                 default_api, "--issuer ISSUER", default_issuer, "Issuer do Keycloak (realm)"})
+        EXPECT_NE(help.find(expected), std::string::npos) << expected;
+    EXPECT_EQ(help.find("user-path"), std::string::npos);
+}
+
+TEST_F(CommandTree, AGroupCalledAloneShowsItsHelpOnStandardError) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* usage;
+    };
+    const Case cases[] = {
+        {"bare call", {}, "Usage: ombrivale [OPTIONS] SUBCOMMAND"},
+        {"workspace", {"workspace"}, "Usage: ombrivale workspace [OPTIONS] SUBCOMMAND"},
+        {"credential", {"credential"}, "Usage: ombrivale credential [OPTIONS] SUBCOMMAND"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto exit = std::get<ParserExit>(parse_command_line(c.args));
+        EXPECT_EQ(exit.status, 255);
+        EXPECT_EQ(exit.out, "");
+        EXPECT_TRUE(exit.err.starts_with(c.usage) || exit.err.find(std::string("\n") + c.usage) != std::string::npos)
+            << exit.err;
+    }
+}
+
+}  // namespace
+}  // namespace ombrivale::cli
