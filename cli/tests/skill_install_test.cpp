@@ -28,6 +28,10 @@ protected:
 
     void SetUp() override { fs::create_directories(home()); }
 
+    static void installed_fine(const Result<void>& installed) {
+        ASSERT_TRUE(installed) << installed.error().what();
+    }
+
     static void write(const fs::path& path, const std::string& text) {
         fs::create_directories(path.parent_path());
         std::ofstream(path) << text;
@@ -38,7 +42,7 @@ protected:
 
 TEST_F(SkillInstall, WithoutAgentsWritesOnlyTheSharedFolder) {
     std::ostringstream out;
-    ASSERT_TRUE(install(places(), out));
+    installed_fine(install(places(), out));
     EXPECT_EQ(out.str(), (canonical() / "SKILL.md").string() + canonical_note + closing);
     EXPECT_EQ(read_file(canonical() / "SKILL.md"), guide());
     EXPECT_TRUE(guide().ends_with("\n"));
@@ -53,7 +57,7 @@ TEST_F(SkillInstall, LinksEachFoundAgentInTheTableOrder) {
     fs::create_directories(home() / ".claude");  // not probed: CLAUDE_CONFIG_DIR names another folder
 
     std::ostringstream out;
-    ASSERT_TRUE(install(Places{home(), claude, config}, out));
+    installed_fine(install(Places{home(), claude, config}, out));
 
     const fs::path targets[] = {claude / "skills/ombrivale", config / "goose/skills/ombrivale",
                                 home() / ".kiro/skills/ombrivale"};
@@ -77,7 +81,7 @@ TEST_F(SkillInstall, ReplacesLinksAndRewritesEarlierCopies) {
     write(home() / ".codeium/windsurf/skills/ombrivale/notes.txt", "mine");
 
     std::ostringstream out;
-    ASSERT_TRUE(install(places(), out));
+    installed_fine(install(places(), out));
 
     EXPECT_EQ(fs::read_symlink(home() / ".kiro/skills/ombrivale"), canonical());
     const fs::path copy = home() / ".codeium/windsurf/skills/ombrivale";
@@ -87,7 +91,7 @@ TEST_F(SkillInstall, ReplacesLinksAndRewritesEarlierCopies) {
 
     // Running again changes nothing but rewriting the same files.
     std::ostringstream again;
-    ASSERT_TRUE(install(places(), again));
+    installed_fine(install(places(), again));
     EXPECT_EQ(again.str(), out.str());
 }
 
@@ -113,7 +117,7 @@ TEST_F(SkillInstall, NeverWritesThroughASymbolicLink) {
     fs::create_symlink(outside, canonical() / "SKILL.md");
 
     std::ostringstream out;
-    ASSERT_TRUE(install(places(), out));
+    installed_fine(install(places(), out));
     EXPECT_EQ(read_file(outside), "keep");
     EXPECT_FALSE(fs::is_symlink(canonical() / "SKILL.md"));
     EXPECT_EQ(read_file(canonical() / "SKILL.md"), guide());

@@ -87,7 +87,7 @@ std::string page(std::string_view status, std::string_view message) {
 
 // One provider for the suite; each test gets its own data directory, browser profile and log, and
 // an empty vault in the session's real keychain.
-class LoginEndToEnd : public ::testing::Test {
+class LoginEndToEndRealKeyring : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { idp_ = new PeerProcess("idp.js"); }
     static void TearDownTestSuite() {
@@ -158,9 +158,9 @@ protected:
     std::unique_ptr<platform::Browser> browser_ = platform::xdg_open_browser();
 };
 
-PeerProcess* LoginEndToEnd::idp_ = nullptr;
+PeerProcess* LoginEndToEndRealKeyring::idp_ = nullptr;
 
-TEST_F(LoginEndToEnd, SignsInThroughTheBrowserAndResumesWithARotatedToken) {
+TEST_F(LoginEndToEndRealKeyring, SignsInThroughTheBrowserAndResumesWithARotatedToken) {
     auto pending = start_login(config_);
     ASSERT_TRUE(pending) << failure_of(pending);
     const std::uint16_t port = pending->listener.port();
@@ -208,7 +208,7 @@ TEST_F(LoginEndToEnd, SignsInThroughTheBrowserAndResumesWithARotatedToken) {
     ASSERT_TRUE(Session::resume(config_, *keychain_));
 }
 
-TEST_F(LoginEndToEnd, ResumeAfterTheProviderEndedTheGrantRequiresANewLogin) {
+TEST_F(LoginEndToEndRealKeyring, ResumeAfterTheProviderEndedTheGrantRequiresANewLogin) {
     ASSERT_TRUE(login());
     idp_->call("POST", "/__control/revoke-grants");
     const auto before = stored();
@@ -219,7 +219,7 @@ TEST_F(LoginEndToEnd, ResumeAfterTheProviderEndedTheGrantRequiresANewLogin) {
     EXPECT_EQ(after->refresh_token.view(), before->refresh_token.view());
 }
 
-TEST_F(LoginEndToEnd, LogoutEndsTheGrantAndEmptiesTheVault) {
+TEST_F(LoginEndToEndRealKeyring, LogoutEndsTheGrantAndEmptiesTheVault) {
     const auto session = login();
     ASSERT_TRUE(session) << failure_of(session);
     LogCapture::instance().clear();
@@ -233,7 +233,7 @@ TEST_F(LoginEndToEnd, LogoutEndsTheGrantAndEmptiesTheVault) {
     EXPECT_EQ(login_required(Session::resume(config_, *keychain_)), LoginRequired::Case::NotLoggedIn);
 }
 
-TEST_F(LoginEndToEnd, ANewLoginEndsTheOlderSessionOnlyWhenItIsAnotherOne) {
+TEST_F(LoginEndToEndRealKeyring, ANewLoginEndsTheOlderSessionOnlyWhenItIsAnotherOne) {
     ASSERT_TRUE(login());
     const auto first = stored();
 
@@ -270,7 +270,7 @@ TEST_F(LoginEndToEnd, ANewLoginEndsTheOlderSessionOnlyWhenItIsAnotherOne) {
     EXPECT_TRUE(Session::resume(config_, *keychain_));
 }
 
-TEST_F(LoginEndToEnd, RefusedCallbacksEndTheLoginWithTheirReason) {
+TEST_F(LoginEndToEndRealKeyring, RefusedCallbacksEndTheLoginWithTheirReason) {
     struct Case {
         const char* name;
         std::string query;  // "{state}" stands for the login's state
@@ -298,7 +298,7 @@ TEST_F(LoginEndToEnd, RefusedCallbacksEndTheLoginWithTheirReason) {
 
 // Without a browser the user opens the address by hand; this test plays that user with raw
 // connections, one of which is not a browser at all.
-TEST_F(LoginEndToEnd, ServesStrayRequestsAndAnswersTheCallbackOnlyAfterTheExchange) {
+TEST_F(LoginEndToEndRealKeyring, ServesStrayRequestsAndAnswersTheCallbackOnlyAfterTheExchange) {
     TempDir empty_path;
     ScopedEnv no_browser("PATH", empty_path.path().string());
     auto pending = start_login(config_);
@@ -328,7 +328,7 @@ TEST_F(LoginEndToEnd, ServesStrayRequestsAndAnswersTheCallbackOnlyAfterTheExchan
     EXPECT_FALSE(stored());
 }
 
-TEST_F(LoginEndToEnd, ConcurrentResumesNeverSpendOneRefreshTokenTwice) {
+TEST_F(LoginEndToEndRealKeyring, ConcurrentResumesNeverSpendOneRefreshTokenTwice) {
     ASSERT_TRUE(login());
     // Without the lock two of these would present the same refresh token, and the provider's reuse
     // detection would end the grant for all of them.

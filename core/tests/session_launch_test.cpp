@@ -17,6 +17,8 @@
 #include "session_launch/opening.h"
 #include "session_launch/outcome.h"
 #include "session_launch/sibling_exe.h"
+#include "identity/stored.h"
+#include "support/fake_keychain.h"
 #include "support/log_capture.h"
 #include "support/temp_env.h"
 
@@ -26,6 +28,7 @@ namespace {
 using api::ConnectionKind;
 using api::CredentialRef;
 using api::connection::Logon;
+using testing::FakeKeychain;
 using testing::LogCapture;
 using testing::read_file;
 using testing::ScopedEnv;
@@ -42,13 +45,6 @@ Logon typed_logon(std::string password, bool store) {
 }
 
 std::vector<unsigned char> icon_of_size(std::size_t size) { return std::vector<unsigned char>(size, 0x5a); }
-
-StoredGrant grant_of(std::optional<std::string_view> json) {
-    return [json]() -> Result<std::optional<SecretString>> {
-        if (!json) return std::optional<SecretString>();
-        return std::optional<SecretString>(SecretString(*json));
-    };
-}
 
 std::string line_of(const Opening& opening) { return std::string(opening.line().view()); }
 
@@ -185,6 +181,7 @@ TEST_F(SessionClassify, GoesByTheExactStatusWord) {
 class SessionLaunch : public WithDataDir {
 protected:
     ScopedEnv record_{"OMBRIVALE_SESSION_STUB_RECORD", dir_.path().string()};
+    FakeKeychain keychain_;
     Config config_ = *Config::make("https://api.example.test", "https://id.example.test/realms/acme");
     std::optional<WindowIdentity> window_ = WindowIdentity::make(ConnectionKind::Desktop, "Sala 3", std::nullopt);
     Logon logon_ = stored_logon("cred-1");
@@ -192,10 +189,16 @@ protected:
     void SetUp() override { LogCapture::instance().clear(); }
 
     Result<LaunchedSession> launch(const std::string& connection, const std::string& script,
-                                   std::optional<std::string_view> grant = grant_json,
                                    const std::filesystem::path& exe = stub) {
         ScopedEnv steps("OMBRIVALE_SESSION_STUB_SCRIPT_" + connection, script);
-        return launch_exe(exe, config_, "acme", connection, window_, logon_, grant_of(grant));
+        return launch_exe(exe, config_, "acme", connection, window_, logon_, keychain_);
+    }
+
+    // The login whose stored form is `grant_json`.
+    void store_login() {
+        const identity::Stored stored{"https://id.example.test/realms/acme", SecretString("rt-1"), SecretString("a2V5"),
+                                      std::nullopt};
+        ASSERT_TRUE(identity::save_stored(keychain_, stored));
     }
 
     std::filesystem::path record_path(const std::string& connection) const { return dir_.path() / (connection + ".json"); }
@@ -222,6 +225,7 @@ bool reaped_within(pid_t pid, std::chrono::seconds limit) {
 }
 
 TEST_F(SessionLaunch, StartsTheProgramWithItsCommandLineAndWritesItOneRequestLine) {
+    store_login();
     auto launched = launch("c1", "read\nreply {\"logon\":\"ok\"}");
     ASSERT_TRUE(launched) << launched.error().what();
     EXPECT_EQ(launched->first_reply, (Reply{"ok", "", std::nullopt}));
@@ -240,7 +244,7 @@ TEST_F(SessionLaunch, StartsTheProgramWithItsCommandLineAndWritesItOneRequestLin
 
 TEST_F(SessionLaunch, LooksABareNameUpThroughPath) {
     ScopedEnv path("PATH", std::filesystem::path(stub).parent_path().string());
-    auto launched = launch("c1", "read\nreply {\"logon\":\"ok\"}", grant_json, "ombrivale-session-stub");
+    auto launched = launch("c1", "read\nreply {\"logon\":\"ok\"}", "ombrivale-session-stub");
     ASSERT_TRUE(launched) << launched.error().what();
     EXPECT_EQ(launched->first_reply.logon, "ok");
 }
@@ -307,13 +311,14 @@ TEST_F(SessionLaunch, AFirstLineThatCannotBeReadIsAnErrorAndTheChildIsStillReape
 }
 
 TEST_F(SessionLaunch, StartsNothingWhenTheLoginCannotBeReadOrTheProgramCannotRun) {
-    const auto launched = launch_exe("/no/such/program", config_, "acme", "c1", window_, logon_, grant_of(grant_json));
+    store_login();
+    const auto launched = launch("c1", "read", "/no/such/program");
     ASSERT_FALSE(launched);
     EXPECT_EQ(launched.error().outermost(), "não foi possível abrir /no/such/program");
     EXPECT_EQ(launched.error().what(), "não foi possível abrir /no/such/program: No such file or directory");
 
-    const StoredGrant unreadable = [] { return Result<std::optional<SecretString>>(fail("cofre trancado")); };
-    const auto refused = launch_exe(stub, config_, "acme", "c1", window_, logon_, unreadable);
+    keychain_.refuse_with("cofre trancado");
+    const auto refused = launch("c1", "read");
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().what(), "cofre trancado");
     EXPECT_FALSE(std::filesystem::exists(record_path("c1")));
@@ -340,11 +345,12 @@ TEST_F(SessionLaunch, ParallelLaunchesDoNotHoldEachOthersPipesOpen) {
     auto slow = std::make_shared<SlowLaunch>(config_, window_, logon_);
     std::future<Result<LaunchedSession>> slow_result = slow->done.get_future();
     std::thread([slow] {
-        slow->done.set_value(launch_exe(stub, slow->config, "acme", "slow", slow->window, slow->logon, grant_of(std::nullopt)));
+        FakeKeychain no_login;
+        slow->done.set_value(launch_exe(stub, slow->config, "acme", "slow", slow->window, slow->logon, no_login));
     }).detach();
 
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    auto lasting = launch_exe(stub, config_, "acme", "lasting", window_, logon_, grant_of(std::nullopt));
+    auto lasting = launch_exe(stub, config_, "acme", "lasting", window_, logon_, keychain_);
     ASSERT_TRUE(lasting) << lasting.error().what();
     EXPECT_EQ(lasting->first_reply.logon, "ok");
 

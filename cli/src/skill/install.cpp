@@ -123,12 +123,13 @@ Result<void> place_for(const Agent& agent, const fs::path& target, const fs::pat
     OMB_TRY(create_folders(agent.skills));
     std::error_code ec;
     auto status = fs::symlink_status(target, ec);
-    if (!ec && fs::is_symlink(status)) {
-        fs::remove(target, ec);
-        if (!ec) status = fs::symlink_status(target, ec);
+    if (fs::is_symlink(status)) {
+        if (fs::remove(target, ec); ec) return fail(ec.message());
+        status = fs::file_status(fs::file_type::not_found);
+    } else if (ec && status.type() != fs::file_type::not_found) {
+        return fail(ec.message());
     }
-    if (ec) return fail(ec.message());
-    if (!fs::exists(status)) {
+    if (status.type() == fs::file_type::not_found) {
         fs::create_directory_symlink(canonical, target, ec);
         if (!ec) return {};
     }

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "identity/stored.h"
 #include "log/log.h"
 #include "platform/process.h"
 #include "session_launch/opening.h"
@@ -31,6 +32,13 @@ void send_request(UniqueFd input, const Opening& opening) {
     write_all(input.get(), request.view());
 }
 
+// The stored login's JSON, as it is kept in the vault; none when no login is stored.
+Result<std::optional<SecretString>> stored_grant(platform::Keychain& keychain) {
+    const std::optional<identity::Stored> stored = OMB_TRY(identity::load_stored(keychain));
+    if (!stored) return std::optional<SecretString>();
+    return std::optional<SecretString>(identity::stored_json(*stored));
+}
+
 std::optional<std::string_view> view_of(const std::optional<SecretString>& grant) {
     if (!grant) return std::nullopt;
     return grant->view();
@@ -48,9 +56,9 @@ std::vector<std::string> command_line(const std::filesystem::path& exe, const Co
 Result<LaunchedSession> launch_exe(const std::filesystem::path& exe, const Config& config,
                                    std::string_view workspace, std::string_view connection,
                                    const std::optional<WindowIdentity>& window,
-                                   const api::connection::Logon& logon, const StoredGrant& stored_grant) {
+                                   const api::connection::Logon& logon, platform::Keychain& keychain) {
     ignore_sigpipe();
-    std::optional<SecretString> grant = OMB_TRY(stored_grant());
+    std::optional<SecretString> grant = OMB_TRY(stored_grant(keychain));
     PipedChild child = OMB_TRY_CTX(spawn_piped(command_line(exe, config, workspace, connection)),
                                    "não foi possível abrir " + exe.string());
     log::info(log_target, "sessão lançada para a conexão " + std::string(connection));

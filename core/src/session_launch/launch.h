@@ -1,7 +1,6 @@
 #pragma once
 
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,7 +9,7 @@
 #include "api/connection.h"
 #include "config/config.h"
 #include "error/error.h"
-#include "secret/secret.h"
+#include "platform/keychain.h"
 #include "session_launch/child_process.h"
 #include "session_launch/line_reader.h"
 #include "session_launch/reply.h"
@@ -27,23 +26,20 @@ struct LaunchedSession {
     Reply first_reply;
 };
 
-// The stored login as the session program receives it under "grant": its compact JSON text, or
-// none when no login is stored on this computer.
-using StoredGrant = std::function<Result<std::optional<SecretString>>()>;
-
 // The session program's command line: the executable, then "--api-url", "--issuer",
 // "--workspace" and "--connection", each followed by its value.
 std::vector<std::string> command_line(const std::filesystem::path& exe, const Config& config,
                                       std::string_view workspace, std::string_view connection);
 
-// Starts the session program for one connection, writes it the request line, closes its input and
-// blocks, without a time limit, until its first reply line or the end of its output. Fails when
-// the stored login cannot be read (nothing is started), when the program cannot be started
+// Starts the session program for one connection, writes it the request line (with the login
+// stored in `keychain`, if any), closes its input and blocks, without a time limit, until its first
+// reply line or the end of its output. Fails when the stored login cannot be read (nothing is
+// started), when the program cannot be started
 // ("não foi possível abrir {exe}" over the system's error) or when its first line cannot be read
 // (the child is left running). The child is never killed here.
 Result<LaunchedSession> launch_exe(const std::filesystem::path& exe, const Config& config,
                                    std::string_view workspace, std::string_view connection,
                                    const std::optional<WindowIdentity>& window,
-                                   const api::connection::Logon& logon, const StoredGrant& stored_grant);
+                                   const api::connection::Logon& logon, platform::Keychain& keychain);
 
 }  // namespace ombrivale::session_launch
