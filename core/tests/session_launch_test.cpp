@@ -13,11 +13,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "identity/stored.h"
 #include "session_launch/launch.h"
 #include "session_launch/opening.h"
 #include "session_launch/outcome.h"
 #include "session_launch/sibling_exe.h"
-#include "identity/stored.h"
 #include "support/fake_keychain.h"
 #include "support/log_capture.h"
 #include "support/temp_env.h"

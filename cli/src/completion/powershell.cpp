@@ -48,7 +48,6 @@ void write_table(std::ostream& s, const char* name, const std::vector<CommandEnt
 std::string powershell_script(std::string_view program, const std::vector<CommandEntry>& table) {
     std::ostringstream s;
     s << "# PowerShell completion for " << program << "\n"
-      << "using namespace System.Management.Automation\n\n"
       << "Register-ArgumentCompleter -Native -CommandName " << doubled_quote(program) << " -ScriptBlock {\n"
       << "    param($wordToComplete, $commandAst, $cursorPosition)\n";
     write_table(s, "moves", table, moves_of);
