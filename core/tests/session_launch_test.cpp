@@ -196,8 +196,8 @@ protected:
 
     // The login whose stored form is `grant_json`.
     void store_login() {
-        const identity::Stored stored{"https://id.example.test/realms/acme", SecretString("rt-1"), SecretString("a2V5"),
-                                      std::nullopt};
+        const identity::Stored stored{"https://id.example.test/realms/acme", SecretString(std::string_view("rt-1")),
+                                      SecretString(std::string_view("a2V5")), std::nullopt};
         ASSERT_TRUE(identity::save_stored(keychain_, stored));
     }
 
