@@ -501,7 +501,7 @@ TEST(PromptOnTerminal, TerminalHangingUpEndsThePromptWithAnError) {
     ASSERT_TRUE(child.shows("Usuário: ")) << child.screen();
     child.hang_up();
     PromptProcess::Ended ended = child.finish();
-    EXPECT_EQ(ended.result, "error:ler o terminal: Input/output error");
+    EXPECT_EQ(ended.result, "error:O terminal fechou antes da resposta.");
 }
 
 TEST(PromptOnTerminal, SignalWhilePromptingRestoresTheTerminalThenEndsTheProcess) {

@@ -72,8 +72,10 @@ Result<void> Terminal::read_key(KeyDecoder& decoder, Key& key) const {
         unsigned char byte = 0;
         ssize_t n = ::read(input_, &byte, 1);
         if (n < 0 && errno == EINTR) continue;
+        // A terminal that hung up reads as the end of input or, on Linux, as EIO, depending on when
+        // the hang-up lands: both mean the same to the user.
+        if (n == 0 || (n < 0 && errno == EIO)) return fail("O terminal fechou antes da resposta.");
         if (n < 0) return fail("ler o terminal: " + os_message(errno));
-        if (n == 0) return fail("O terminal fechou antes da resposta.");
         std::optional<Key> decoded = decoder.feed(byte);
         ::explicit_bzero(&byte, sizeof byte);
         if (decoded) {

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <utility>
+#include <vector>
 
 #include "identity/stored.h"
 #include "log/log.h"
@@ -44,14 +45,15 @@ std::optional<std::string_view> view_of(const std::optional<SecretString>& grant
     return grant->view();
 }
 
-}  // namespace
-
+// A bare name is looked up through PATH when the program starts.
 std::vector<std::string> command_line(const std::filesystem::path& exe, const Config& config,
                                       std::string_view workspace, std::string_view connection) {
-    return {exe.string(),       "--api-url",           config.api_url.href(), "--issuer",
-            config.issuer.href(), "--workspace",       std::string(workspace), "--connection",
+    return {exe.string(),         "--api-url",   config.api_url.href(),  "--issuer",
+            config.issuer.href(), "--workspace", std::string(workspace), "--connection",
             std::string(connection)};
 }
+
+}  // namespace
 
 Result<LaunchedSession> launch_exe(const std::filesystem::path& exe, const Config& config,
                                    std::string_view workspace, std::string_view connection,

@@ -4,7 +4,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "api/connection.h"
 #include "config/config.h"
@@ -25,11 +24,6 @@ struct LaunchedSession {
     LineReader replies;
     Reply first_reply;
 };
-
-// The session program's command line: the executable, then "--api-url", "--issuer",
-// "--workspace" and "--connection", each followed by its value.
-std::vector<std::string> command_line(const std::filesystem::path& exe, const Config& config,
-                                      std::string_view workspace, std::string_view connection);
 
 // Starts the session program for one connection, writes it the request line (with the login
 // stored in `keychain`, if any), closes its input and blocks, without a time limit, until its first
