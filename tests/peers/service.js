@@ -3,8 +3,11 @@
 // bodies, delays) that take precedence over the fixture. Only node: built-ins, so it runs without
 // npm install.
 //
-//   node service.js [--port N]      prints {"port":N} once listening on 127.0.0.1
+//   node service.js [--port N] [--idp URL]      prints {"port":N} once listening on 127.0.0.1
 //
+// With --idp (the stand-in identity provider's base address, http://127.0.0.1:N) a bearer token is
+// also accepted while that provider lists it at GET /__control/access-tokens, so a client signed in
+// through the provider reaches the service; the tokens set through /__control/tokens still work.
 // It exits when stdin closes, so a test process that dies never leaves it behind.
 'use strict';
 
@@ -304,13 +307,24 @@ const routes = [
   ['DELETE', /^\/api\/v1\/workspaces\/([^/]+)\/credentials\/([^/]+)$/, answerRemoveCredential],
 ];
 
-function authorized(req) {
-  const match = /^Bearer (.*)$/.exec(req.headers.authorization || '');
-  return match !== null && tokens.includes(match[1]);
+const idpBase = optionArgument('--idp');
+
+// Asked on every request, never cached: a token the provider revoked or let expire is refused at once.
+async function idpAccessTokens() {
+  const answer = await fetch(new URL('/__control/access-tokens', idpBase));
+  if (!answer.ok) throw new Error(`the identity provider answered ${answer.status} for its access tokens`);
+  return (await answer.json()).map((entry) => entry.token);
 }
 
-function answerApi(req, res, path, text) {
-  if (!authorized(req)) return sendJson(res, 401, { code: 'UNAUTHORIZED' });
+async function authorized(req) {
+  const match = /^Bearer (.*)$/.exec(req.headers.authorization || '');
+  if (match === null) return false;
+  if (tokens.includes(match[1])) return true;
+  return idpBase !== null && (await idpAccessTokens()).includes(match[1]);
+}
+
+async function answerApi(req, res, path, text) {
+  if (!(await authorized(req))) return sendJson(res, 401, { code: 'UNAUTHORIZED' });
   for (const [method, pattern, answer] of routes) {
     const match = pattern.exec(path);
     if (match && req.method === method) return answer(res, ...match.slice(1).map(decodeURIComponent), text);
@@ -380,12 +394,17 @@ async function handle(req, res) {
   recording.push({ method: req.method, path, query: url.search.slice(1), headers: req.headers, body: text });
   const script = takeScript(req.method, path);
   if (script) return answerScripted(res, script);
-  answerApi(req, res, path, text);
+  await answerApi(req, res, path, text);
+}
+
+function optionArgument(name) {
+  const index = process.argv.indexOf(name);
+  return index >= 0 ? process.argv[index + 1] : null;
 }
 
 function portArgument() {
-  const index = process.argv.indexOf('--port');
-  return index >= 0 ? Number(process.argv[index + 1]) : 0;
+  const port = optionArgument('--port');
+  return port === null ? 0 : Number(port);
 }
 
 const server = http.createServer((req, res) => {

@@ -27,11 +27,11 @@ struct ChildProcess::Exit {
 
 namespace {
 
-using Exit = std::shared_ptr<ChildProcess::Exit>;
+using SharedExit = std::shared_ptr<ChildProcess::Exit>;
 
 std::unexpected<Error> os_error(int code) { return fail(std::error_code(code, std::generic_category()).message()); }
 
-void collect(const Exit& exit) {
+void collect(const SharedExit& exit) {
     pid_t pid = 0;
     {
         std::unique_lock lock(exit->mutex);
@@ -54,7 +54,7 @@ void collect(const Exit& exit) {
 
 // The waiting thread is running before the child exists: if no thread can be had, nothing has
 // been started that would be left unreaped.
-Result<Exit> start_waiting() {
+Result<SharedExit> start_waiting() {
     auto exit = std::make_shared<ChildProcess::Exit>();
     try {
         std::thread(collect, exit).detach();
@@ -64,7 +64,7 @@ Result<Exit> start_waiting() {
     return exit;
 }
 
-void publish(const Exit& exit, pid_t pid) {
+void publish(const SharedExit& exit, pid_t pid) {
     {
         std::lock_guard lock(exit->mutex);
         exit->pid = pid;
@@ -130,7 +130,7 @@ int ChildProcess::wait() const {
 Result<PipedChild> spawn_piped(const std::vector<std::string>& argv) {
     Pipe input = OMB_TRY(make_pipe());
     Pipe output = OMB_TRY(make_pipe());
-    Exit exit = OMB_TRY(start_waiting());
+    SharedExit exit = OMB_TRY(start_waiting());
 
     std::vector<char*> args;
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));

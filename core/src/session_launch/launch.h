@@ -25,12 +25,12 @@ struct LaunchedSession {
     Reply first_reply;
 };
 
-// Starts the session program for one connection, writes it the request line (with the login
-// stored in `keychain`, if any), closes its input and blocks, without a time limit, until its first
-// reply line or the end of its output. Fails when the stored login cannot be read (nothing is
-// started), when the program cannot be started
-// ("não foi possível abrir {exe}" over the system's error) or when its first line cannot be read
-// (the child is left running). The child is never killed here.
+// Starts the session program for one connection (a bare name is looked up through PATH), writes it
+// the request line with the login stored in `keychain`, if any, closes its input and blocks,
+// without a time limit, until its first reply line or the end of its output. Fails when the stored
+// login cannot be read (nothing is started), when the program cannot be started ("não foi possível
+// abrir {exe}" over the system's error) or when its first line cannot be read (the child is left
+// running, and still reaped when it ends). The child is never killed here.
 Result<LaunchedSession> launch_exe(const std::filesystem::path& exe, const Config& config,
                                    std::string_view workspace, std::string_view connection,
                                    const std::optional<WindowIdentity>& window,

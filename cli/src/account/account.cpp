@@ -1,0 +1,87 @@
+#include "account/account.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "account/listing.h"
+#include "account/workspace.h"
+#include "api/client.h"
+#include "identity/login.h"
+#include "identity/session.h"
+#include "platform/browser.h"
+#include "platform/keychain.h"
+#include "state/state_file.h"
+
+namespace ombrivale::cli {
+namespace {
+
+// The browser login: the address goes to `on_url` before `finish` opens the browser, so a user
+// whose browser does not open can still paste it.
+Result<identity::Session> sign_in(const Config& config, const std::function<void(const std::string&)>& on_url) {
+    auto pending = OMB_TRY(identity::start_login(config));
+    on_url(pending.auth_url.href());
+    auto keychain = platform::secret_service_keychain();
+    auto browser = platform::xdg_open_browser();
+    return std::move(pending).finish(config, *keychain, *browser);
+}
+
+Result<identity::Session> resume(const Config& config) {
+    auto keychain = platform::secret_service_keychain();
+    return identity::Session::resume(config, *keychain);
+}
+
+}  // namespace
+
+Result<void> login(const Config& config, std::ostream& out, std::ostream& err) {
+    OMB_TRY(sign_in(config, [&err](const std::string& url) {
+        err << "Abrindo o navegador para o login. Se ele não abrir, acesse:\n" << url << '\n' << std::flush;
+    }));
+    out << "Login feito.\n";
+    return {};
+}
+
+Result<void> logout(const Config&, std::ostream& out) {
+    auto keychain = platform::secret_service_keychain();
+    const bool was_logged_in = OMB_TRY(identity::logout(*keychain));
+    out << (was_logged_in ? "Sessão encerrada.\n" : "Você não estava logado.\n");
+    return {};
+}
+
+Result<void> ls(const Config& config, const std::optional<std::string>& chosen, bool json, std::ostream& out) {
+    const auto session = OMB_TRY(resume(config));
+    const api::Client client{config, session.access_token};
+    const auto alias = OMB_TRY(workspace(chosen, client));
+    const auto accesses = OMB_TRY(client.catalog(alias));
+    if (json)
+        out << accesses_json_line(accesses, alias) << '\n';
+    else
+        print_accesses(accesses, out);
+    return {};
+}
+
+Result<void> workspace_ls(const Config& config, const std::optional<std::string>& chosen, bool json,
+                          std::ostream& out) {
+    const auto session = OMB_TRY(resume(config));
+    const api::Client client{config, session.access_token};
+    const auto current = OMB_TRY(state::current_workspace());
+    const auto marked = chosen ? chosen : current;
+    const auto listed = OMB_TRY(workspaces(client));
+    if (json)
+        out << workspaces_json_line(listed, marked) << '\n';
+    else
+        print_workspaces(listed, marked, out);
+    return {};
+}
+
+Result<void> workspace_use(const Config& config, const std::string& alias, std::ostream& out) {
+    const auto session = OMB_TRY(resume(config));
+    const api::Client client{config, session.access_token};
+    const auto listed = OMB_TRY(workspaces(client));
+    if (std::ranges::none_of(listed, [&](const api::Workspace& w) { return w.alias == alias; }))
+        return fail("Workspace \"" + alias + "\" não encontrado. Veja `ombrivale workspace ls`.");
+    OMB_TRY(state::set_current_workspace(alias));
+    out << "Workspace atual: " << alias << '\n';
+    return {};
+}
+
+}  // namespace ombrivale::cli

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "api/access.h"
+#include "api/records.h"
+
+// The two outputs of the listings: aligned tables for people, one compact JSON line for scripts
+// and AI agents. Key names and order are an interface: scripts read them.
+namespace ombrivale::cli {
+
+// The table of `ls`: a header, then one line per access in the given order. Columns are as wide
+// as their longest text in characters, not bytes, so accented names line up.
+void print_accesses(const std::vector<api::Access>& accesses, std::ostream& out);
+
+// One access of `ls --json`, its `link` naming it within `workspace`.
+nlohmann::ordered_json accesses_json(const api::Access& access, std::string_view workspace);
+
+// The whole `ls --json` line, without the final newline.
+std::string accesses_json_line(const std::vector<api::Access>& accesses, std::string_view workspace);
+
+// `workspace ls`: one line per workspace, "*" before the marked one.
+void print_workspaces(const std::vector<api::Workspace>& workspaces, const std::optional<std::string>& marked,
+                      std::ostream& out);
+
+// The whole `workspace ls --json` line, without the final newline.
+std::string workspaces_json_line(const std::vector<api::Workspace>& workspaces,
+                                 const std::optional<std::string>& marked);
+
+}  // namespace ombrivale::cli

@@ -1,0 +1,362 @@
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "account/listing.h"
+#include "platform/keychain.h"
+#include "support/peer_process.h"
+#include "support/temp_env.h"
+#include "vault/vault.h"
+
+extern char** environ;
+
+namespace ombrivale::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using testing::PeerProcess;
+using testing::read_file;
+using testing::ScopedEnv;
+using testing::TempDir;
+
+api::Access an_access(std::string id, std::string name, api::ConnectionKind type, bool online, bool favorite) {
+    return {.id = std::move(id), .name = std::move(name), .type = type, .online = online, .favorite = favorite};
+}
+
+std::string table_of(const std::vector<api::Access>& accesses) {
+    std::ostringstream out;
+    print_accesses(accesses, out);
+    return out.str();
+}
+
+TEST(AccessTable, ColumnsCountCharactersAndTheLongestTextWidensEveryLine) {
+    struct Case {
+        const char* name;
+        std::vector<api::Access> accesses;
+        std::string table;
+    } cases[] = {
+        {"empty catalog: header alone, both widths 4", {}, "   NOME  TIPO  STATUS        ID\n"},
+        {"accented name of 4 characters, 20-character name, both availability words",
+         {an_access("a1", "Ação", api::ConnectionKind::Terminal, true, true),
+          an_access("b2", "Servidor de arquivos", api::ConnectionKind::App, false, false)},
+         "   NOME                  TIPO       STATUS        ID\n"
+         "★  Ação                  terminal   Disponível    a1\n"
+         "   Servidor de arquivos  aplicação  Indisponível  b2\n"},
+        {"short names keep the minimum name width; the desktop label sets the kind width",
+         {an_access("x", "PC", api::ConnectionKind::Desktop, true, false)},
+         "   NOME  TIPO              STATUS        ID\n"
+         "   PC    área de trabalho  Disponível    x\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(table_of(c.accesses), c.table);
+    }
+}
+
+TEST(AccessJson, KeysInOrderWithNullsForWhatIsAbsentAndALinkOnlyForValidIds) {
+    auto bare = an_access("srv.1", "Sem \"nada\"", api::ConnectionKind::Terminal, false, false);
+    auto full = an_access("win-1", "Área", api::ConnectionKind::Desktop, true, true);
+    full.platform = "windows";
+    full.credential = api::CredentialRef{.id = "c1", .username = "ana", .domain = ""};
+    full.category = api::CategoryRef{.id = "cat", .name = "Finanças", .position = -3};
+    full.icon_url = "/icon";  // never part of the output
+
+    EXPECT_EQ(accesses_json_line({full, bare}, "acme"),
+              R"([{"id":"win-1","name":"Área","type":"rdp","platform":"windows","online":true,"favorite":true,)"
+              R"("credential":{"id":"c1","username":"ana","domain":""},)"
+              R"("category":{"id":"cat","name":"Finanças","position":-3},"link":"ombrivale://connect/acme/win-1"},)"
+              R"({"id":"srv.1","name":"Sem \"nada\"","type":"terminal","platform":null,"online":false,)"
+              R"("favorite":false,"credential":null,"category":null,"link":null}])");
+    EXPECT_EQ(accesses_json_line({}, "acme"), "[]");
+}
+
+TEST(WorkspaceListing, MarksOnlyTheWorkspaceNamedByteForByte) {
+    const std::vector<api::Workspace> listed = {{.alias = "acme", .name = "Acme"}, {.alias = "labs"}};
+    struct Case {
+        const char* name;
+        std::optional<std::string> marked;
+        std::string lines;
+        std::string json;
+    } cases[] = {
+        {"marked", "labs", " acme  Acme\n* labs  \n",
+         R"([{"alias":"acme","name":"Acme","current":false},{"alias":"labs","name":null,"current":true}])"},
+        {"none", std::nullopt, "  acme  Acme\n  labs  \n",
+         R"([{"alias":"acme","name":"Acme","current":false},{"alias":"labs","name":null,"current":false}])"},
+        {"other case", "ACME", "  acme  Acme\n  labs  \n",
+         R"([{"alias":"acme","name":"Acme","current":false},{"alias":"labs","name":null,"current":false}])"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ostringstream out;
+        print_workspaces(listed, c.marked, out);
+        EXPECT_EQ(out.str(), c.lines);
+        EXPECT_EQ(workspaces_json_line(listed, c.marked), c.json);
+    }
+    std::ostringstream empty;
+    print_workspaces({}, "acme", empty);
+    EXPECT_EQ(empty.str(), "");
+}
+
+// ---- the real program against the stand-ins ----
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+constexpr const char* not_logged_in = "Você não está logado. Rode `ombrivale login`.\n";
+
+// The real `ombrivale` against the stand-in provider and service (which accepts only tokens the
+// provider issued), the stand-in browser first on PATH and the session's real Secret Service.
+// Each test has its own HOME (browser profile) and data directory, and starts with an empty vault.
+class AccountRealKeyring : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        idp_ = new PeerProcess("idp.js");
+        service_ = new PeerProcess("service.js", {"--idp", idp_->base_url()});
+    }
+    static void TearDownTestSuite() {
+        delete service_;
+        delete idp_;
+        service_ = nullptr;
+        idp_ = nullptr;
+    }
+
+    void SetUp() override {
+        ASSERT_NE(std::getenv("DBUS_SESSION_BUS_ADDRESS"), nullptr)
+            << "no D-Bus session: run the tests inside scripts/with-keyring";
+        keychain_ = platform::secret_service_keychain();
+        ASSERT_TRUE(vault::clear(*keychain_));
+        service_->call("POST", "/__control/reset");
+        service_->call("POST", "/__control/tokens", json{{"tokens", json::array()}});
+    }
+    void TearDown() override {
+        if (keychain_) (void)vault::clear(*keychain_);
+    }
+
+    Outcome ombrivale(const std::vector<std::string>& args) const {
+        const fs::path out_file = home_.path() / "stdout", err_file = home_.path() / "stderr";
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&files, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&files, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        std::vector<std::string> words{OMBRIVALE_EXE};
+        words.insert(words.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        pid_t pid = -1;
+        const int spawned = posix_spawn(&pid, OMBRIVALE_EXE, &files, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&files);
+        Outcome outcome;
+        if (spawned != 0) {
+            ADD_FAILURE() << "cannot start " << OMBRIVALE_EXE;
+            return outcome;
+        }
+        int wait_status = 0;
+        ::waitpid(pid, &wait_status, 0);
+        outcome.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+        outcome.out = read_file(out_file);
+        outcome.err = read_file(err_file);
+        return outcome;
+    }
+
+    void sign_in() const {
+        const auto login = ombrivale({"login"});
+        ASSERT_EQ(login.status, 0) << login.err;
+        ASSERT_EQ(login.out, "Login feito.\n");
+    }
+
+    std::optional<std::string> current_workspace_on_disk() const {
+        const std::string text = read_file(config_home_ / "ombrivale" / "state.json");
+        if (text.empty()) return std::nullopt;
+        const json state = json::parse(text);
+        if (!state.contains("workspace") || state["workspace"].is_null()) return std::nullopt;
+        return state["workspace"].get<std::string>();
+    }
+
+    static void set_workspaces(const json& organizations) {
+        service_->call("POST", "/__control/fixture",
+                       json{{"context", {{"user", {{"name", "Ana"}, {"email", "ana@example.com"}}},
+                                         {"organizations", organizations}}}});
+    }
+
+    static PeerProcess* idp_;
+    static PeerProcess* service_;
+    const std::string issuer_ = idp_->base_url() + "/realms/test";
+    TempDir home_;
+    fs::path config_home_ = home_.path() / "config";
+    ScopedEnv home_env_{"HOME", home_.path().string()};
+    ScopedEnv config_env_{"XDG_CONFIG_HOME", config_home_.string()};
+    ScopedEnv path_env_{"PATH", std::string(OMBRIVALE_PEERS_DIR) + ":" + std::getenv("PATH")};
+    ScopedEnv browser_mode_{"OMBRIVALE_TEST_BROWSER", std::nullopt};
+    ScopedEnv browser_jar_{"OMBRIVALE_TEST_BROWSER_JAR", std::nullopt};
+    ScopedEnv api_env_{"OMBRIVALE_API_URL", service_->base_url()};
+    ScopedEnv issuer_env_{"OMBRIVALE_ISSUER", issuer_};
+    std::unique_ptr<platform::Keychain> keychain_;
+};
+
+PeerProcess* AccountRealKeyring::idp_ = nullptr;
+PeerProcess* AccountRealKeyring::service_ = nullptr;
+
+TEST_F(AccountRealKeyring, WithoutALoginEveryListingAsksForOne) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"ls"}, {"ls", "--json"}, {"workspace", "ls"}, {"workspace", "use", "acme"}}) {
+        SCOPED_TRACE(args.front() + " " + args.back());
+        const auto outcome = ombrivale(args);
+        EXPECT_EQ(outcome.status, 255);
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.err, not_logged_in);
+    }
+    const auto logout = ombrivale({"logout"});
+    EXPECT_EQ(logout.status, 0);
+    EXPECT_EQ(logout.out, "Você não estava logado.\n");
+    EXPECT_EQ(service_->call("GET", "/__control/requests"), "[]");
+}
+
+TEST_F(AccountRealKeyring, SignInPickAWorkspaceListAndSignOut) {
+    const auto login = ombrivale({"login"});
+    ASSERT_EQ(login.status, 0) << login.err;
+    EXPECT_EQ(login.out, "Login feito.\n");
+    const std::string notice = "Abrindo o navegador para o login. Se ele não abrir, acesse:\n";
+    EXPECT_TRUE(login.err.starts_with(notice + issuer_ + "/protocol/openid-connect/auth?")) << login.err;
+    EXPECT_TRUE(login.err.ends_with("\n"));
+    EXPECT_EQ(std::count(login.err.begin(), login.err.end(), '\n'), 2);
+
+    EXPECT_EQ(ombrivale({"workspace", "ls"}).out, "  acme  Acme\n  labs  \n");
+    const auto ambiguous = ombrivale({"ls"});
+    EXPECT_EQ(ambiguous.status, 255);
+    EXPECT_EQ(ambiguous.out, "");
+    EXPECT_EQ(ambiguous.err,
+              "Escolha o workspace com `ombrivale workspace use <alias>` (veja `ombrivale workspace ls`).\n");
+
+    const auto use = ombrivale({"workspace", "use", "acme"});
+    EXPECT_EQ(use.status, 0) << use.err;
+    EXPECT_EQ(use.out, "Workspace atual: acme\n");
+    EXPECT_EQ(current_workspace_on_disk(), "acme");
+
+    const auto wrong_case = ombrivale({"workspace", "use", "ACME"});
+    EXPECT_EQ(wrong_case.status, 255);
+    EXPECT_EQ(wrong_case.err, "Workspace \"ACME\" não encontrado. Veja `ombrivale workspace ls`.\n");
+    EXPECT_EQ(current_workspace_on_disk(), "acme");
+
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string out;
+    } cases[] = {
+        {"stored one marked", {"workspace", "ls"}, "* acme  Acme\n  labs  \n"},
+        {"--workspace before the subcommand", {"--workspace", "labs", "workspace", "ls"}, "  acme  Acme\n* labs  \n"},
+        {"--workspace after it", {"workspace", "ls", "--workspace", "labs"}, "  acme  Acme\n* labs  \n"},
+        {"--workspace not listed", {"workspace", "ls", "--workspace", "beta"}, "  acme  Acme\n  labs  \n"},
+        {"json", {"workspace", "ls", "--json"},
+         R"([{"alias":"acme","name":"Acme","current":true},{"alias":"labs","name":null,"current":false}])" "\n"},
+        {"table of the stored workspace", {"ls"},
+         "   NOME                      TIPO              STATUS        ID\n"
+         "★  Área de trabalho Windows  área de trabalho  Disponível    win-desk\n"
+         "   ERP Contábil              aplicação         Disponível    erp-app\n"
+         "   Servidor Linux            terminal          Disponível    srv-linux\n"
+         "★  Banco de dados            terminal          Indisponível  ssh-db\n"
+         "   Estação antiga            área de trabalho  Indisponível  old-desk\n"},
+        {"json of another workspace, this command only", {"ls", "--json", "--workspace", "labs"},
+         R"([{"id":"lab-1","name":"Laboratório de IA","type":"rdp","platform":null,"online":true,"favorite":false,)"
+         R"("credential":null,"category":{"id":"cat-lab","name":"Pesquisa","position":0},)"
+         R"("link":"ombrivale://connect/labs/lab-1"},)"
+         R"({"id":"lab-app","name":"Análise de dados","type":"app","platform":null,"online":true,"favorite":false,)"
+         R"("credential":null,"category":null,"link":"ombrivale://connect/labs/lab-app"}])" "\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto outcome = ombrivale(c.args);
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_EQ(outcome.out, c.out);
+        EXPECT_EQ(outcome.err, "");
+    }
+    EXPECT_EQ(current_workspace_on_disk(), "acme");
+
+    const auto listing = json::parse(ombrivale({"ls", "--json"}).out);
+    ASSERT_EQ(listing.size(), 5u);
+    for (const auto& item : listing) EXPECT_EQ(item["link"], "ombrivale://connect/acme/" + item["id"].get<std::string>());
+
+    const auto logout = ombrivale({"logout"});
+    EXPECT_EQ(logout.status, 0) << logout.err;
+    EXPECT_EQ(logout.out, "Sessão encerrada.\n");
+    EXPECT_EQ(ombrivale({"logout"}).out, "Você não estava logado.\n");
+    EXPECT_EQ(ombrivale({"ls"}).err, not_logged_in);
+}
+
+TEST_F(AccountRealKeyring, ALoginTheProviderEndedMustBeRenewed) {
+    sign_in();
+    idp_->call("POST", "/__control/revoke-grants");
+    const auto outcome = ombrivale({"workspace", "ls"});
+    EXPECT_EQ(outcome.status, 255);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "Sua sessão expirou ou foi encerrada. Rode `ombrivale login` para entrar de novo.\n");
+}
+
+TEST_F(AccountRealKeyring, WithoutAStoredWorkspaceOnlyASingleOneIsTaken) {
+    sign_in();
+    struct Case {
+        const char* name;
+        json organizations;
+        int status;
+        std::string out;
+        std::string err;
+    } cases[] = {
+        {"one ready workspace is used, not saved",
+         json::array({{{"alias", "beta"}, {"workspaceProvisioned", false}},
+                      {{"alias", "labs"}, {"workspaceProvisioned", true}}}),
+         0,
+         "   NOME               TIPO              STATUS        ID\n"
+         "   Laboratório de IA  área de trabalho  Disponível    lab-1\n"
+         "   Análise de dados   aplicação         Disponível    lab-app\n",
+         ""},
+        {"none", json::array(), 255, "",
+         "Você não tem workspace no Ombrivale. Peça acesso a quem administra a sua organização.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        set_workspaces(c.organizations);
+        const auto outcome = ombrivale({"ls"});
+        EXPECT_EQ(outcome.status, c.status);
+        EXPECT_EQ(outcome.out, c.out);
+        EXPECT_EQ(outcome.err, c.err);
+        EXPECT_EQ(current_workspace_on_disk(), std::nullopt);
+    }
+}
+
+TEST_F(AccountRealKeyring, AWrongWorkspaceFailsInTheCatalogCallBeforeAnyOutput) {
+    sign_in();
+    struct Case {
+        const char* name;
+        const char* alias;
+        std::string err;
+    } cases[] = {
+        {"not a path segment", "a b", "Workspace inválido: \"a b\".\n"},
+        {"unknown", "zzz", "Workspace \"zzz\" não encontrado ou sem acesso.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto outcome = ombrivale({"ls", "--json", "--workspace", c.alias});
+        EXPECT_EQ(outcome.status, 255);
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.err, c.err);
+    }
+}
+
+}  // namespace
+}  // namespace ombrivale::cli

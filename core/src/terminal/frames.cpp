@@ -1,0 +1,137 @@
+#include "terminal/frames.h"
+
+#include <optional>
+#include <string>
+
+#include "json/document.h"
+#include "json/lenient.h"
+
+namespace ombrivale::terminal {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+void put_u32(Bytes& out, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<unsigned char>(value >> shift));
+}
+
+void put_u64(unsigned char* out, std::uint64_t value) {
+    for (int i = 0; i < 8; ++i) out[i] = static_cast<unsigned char>(value >> (56 - 8 * i));
+}
+
+std::uint64_t get_be(std::span<const unsigned char> bytes) {
+    std::uint64_t value = 0;
+    for (const unsigned char byte : bytes) value = (value << 8) | byte;
+    return value;
+}
+
+std::string_view as_text(std::span<const unsigned char> bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+struct HelloReply {
+    std::optional<std::string> code;
+    std::optional<std::int64_t> v;
+};
+
+constexpr auto hello_reply_fields =
+    json::lenient_record(json::field("code", &HelloReply::code), json::field("v", &HelloReply::v));
+
+json::Status read_json(json::Reader& in, HelloReply& out) {
+    return json::read_lenient_record(in, out, hello_reply_fields);
+}
+
+// A float 1.0 is not 1: the integer reader refuses it, and the lenient record leaves it absent.
+constexpr auto exit_fields =
+    json::lenient_record(json::field("code", &Event::Exit::code), json::field("exit", &Event::Exit::exit));
+
+std::string compact(std::string_view json_text) {
+    return Json::parse(json_text, nullptr, false).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+}  // namespace
+
+json::Status read_json(json::Reader& in, Event::Exit& out) { return json::read_lenient_record(in, out, exit_fields); }
+
+Nonce frame_nonce(Direction direction, std::uint64_t counter) {
+    Nonce nonce{};
+    nonce[0] = static_cast<unsigned char>(direction);
+    put_u64(nonce.data() + 4, counter);
+    return nonce;
+}
+
+Result<Bytes> encode_clear_frame(const Json& value) {
+    const std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
+    if (text.size() > max_json_size) return fail("terminal: frame em claro acima do teto");
+    Bytes frame;
+    frame.reserve(length_prefix_size + text.size());
+    put_u32(frame, static_cast<std::uint32_t>(text.size()));
+    frame.insert(frame.end(), text.begin(), text.end());
+    return frame;
+}
+
+Bytes encode_encrypted_frame(std::uint8_t kind, std::uint64_t counter, std::span<const unsigned char> sealed) {
+    Bytes frame;
+    frame.reserve(length_prefix_size + frame_header_size + sealed.size());
+    put_u32(frame, static_cast<std::uint32_t>(frame_header_size + sealed.size()));
+    frame.push_back(kind);
+    frame.resize(frame.size() + 8);
+    put_u64(frame.data() + length_prefix_size + 1, counter);
+    frame.insert(frame.end(), sealed.begin(), sealed.end());
+    return frame;
+}
+
+Result<EncryptedFrame> split_encrypted_frame(std::span<const unsigned char> body) {
+    if (body.size() < min_encrypted_body_size) return fail("terminal: frame cifrado truncado");
+    return EncryptedFrame{body[0], get_be(body.subspan(1, 8)), body.subspan(frame_header_size)};
+}
+
+Result<std::vector<Bytes>> FrameReader::push(std::span<const unsigned char> bytes) {
+    // Consumed bytes are dropped lazily, once per push, rather than moved after every frame.
+    buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(start_));
+    start_ = 0;
+    buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
+
+    std::vector<Bytes> bodies;
+    while (buffer_.size() - start_ >= length_prefix_size) {
+        const auto at = buffer_.begin() + static_cast<std::ptrdiff_t>(start_);
+        const std::size_t length = get_be(std::span(buffer_).subspan(start_, length_prefix_size));
+        if (length > max_frame_body_size) return fail("terminal: frame acima do teto");
+        if (buffer_.size() - start_ < length_prefix_size + length) break;
+        bodies.emplace_back(at + length_prefix_size, at + static_cast<std::ptrdiff_t>(length_prefix_size + length));
+        start_ += length_prefix_size + length;
+    }
+    return bodies;
+}
+
+Json hello(std::string_view grant, const PublicKey& public_key) {
+    Json message = Json::object();
+    message["v"] = 1;
+    message["grant"] = grant;
+    message["bpk"] = encode_base64(public_key);
+    return message;
+}
+
+Result<void> judge_hello_reply(std::span<const unsigned char> body) {
+    if (body.size() > max_json_size) return fail("terminal: payload JSON acima do teto");
+    const HelloReply reply = OMB_TRY(json::read_document<HelloReply>(as_text(body)));
+    if (reply.code) return fail("HELLO_ERR: " + *reply.code);
+    if (reply.v != 1) return fail("HELLO_OK inválido: " + compact(as_text(body)));
+    return {};
+}
+
+Bytes resize_payload(std::uint16_t cols, std::uint16_t rows) {
+    Json size = Json::object();
+    size["cols"] = cols;
+    size["rows"] = rows;
+    const std::string text = size.dump();
+    return {text.begin(), text.end()};
+}
+
+Result<Event::Exit> read_exit(std::span<const unsigned char> payload) {
+    if (payload.size() > max_json_size) return fail("terminal: payload JSON acima do teto");
+    return json::read_document<Event::Exit>(as_text(payload));
+}
+
+}  // namespace ombrivale::terminal

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "error/error.h"
+#include "terminal/gateway_address.h"
+
+namespace ombrivale::terminal {
+
+// One message as the channel sees it. WebSocket pings and pongs never come out: the WebSocket layer
+// answers them itself.
+struct Message {
+    enum class Kind { Binary, Text, Closed };
+    Kind kind;
+    std::span<const unsigned char> data;  // Binary and Text; valid until the next receive
+    std::string close_frame;              // Closed: the gateway's close code and reason, "None" without
+};
+
+// A WebSocket client connection, plain or TLS, used by one thread. Reading keeps at most one read
+// outstanding: a receive that gives up at its deadline leaves the read running, and the next
+// receive waits for that same read, so no message is ever cut in half by a timeout.
+class WebSocket {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // Resolves and connects (every address in turn), then the TLS handshake (system trust store,
+    // host name verified; SSL_CERT_FILE names other roots) and the WebSocket handshake with the
+    // `Origin` header, each step refused after `step_limit`. Errors carry the step's prefix.
+    static Result<WebSocket> connect(const GatewayAddress& address, std::string_view origin,
+                                     std::chrono::milliseconds step_limit);
+
+    WebSocket(WebSocket&&) noexcept;
+    WebSocket& operator=(WebSocket&&) noexcept;
+    ~WebSocket();
+
+    // One binary message, written whole.
+    Result<void> send(std::span<const unsigned char> bytes);
+
+    // The next message; nothing when the deadline comes first. A failure is the transport's own text.
+    Result<std::optional<Message>> receive(Clock::time_point deadline);
+
+    // Sends a close without code or reason, then reads and drops what is still coming: up to ten
+    // messages, until the gateway's close, a failure or `quiet` without a message.
+    void close(std::chrono::milliseconds quiet);
+
+private:
+    struct Impl;
+    explicit WebSocket(std::unique_ptr<Impl> impl);
+
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace ombrivale::terminal
