@@ -32,7 +32,13 @@ using testing::ScopedEnv;
 using testing::TempDir;
 
 api::Access an_access(std::string id, std::string name, api::ConnectionKind type, bool online, bool favorite) {
-    return {.id = std::move(id), .name = std::move(name), .type = type, .online = online, .favorite = favorite};
+    api::Access made;
+    made.id = std::move(id);
+    made.name = std::move(name);
+    made.type = type;
+    made.online = online;
+    made.favorite = favorite;
+    return made;
 }
 
 std::string table_of(const std::vector<api::Access>& accesses) {
@@ -83,14 +89,15 @@ TEST(AccessJson, KeysInOrderWithNullsForWhatIsAbsentAndALinkOnlyForValidIds) {
 }
 
 TEST(WorkspaceListing, MarksOnlyTheWorkspaceNamedByteForByte) {
-    const std::vector<api::Workspace> listed = {{.alias = "acme", .name = "Acme"}, {.alias = "labs"}};
+    const std::vector<api::Workspace> listed = {{.alias = "acme", .name = "Acme", .workspace_provisioned = true},
+                                                 {.alias = "labs", .name = std::nullopt, .workspace_provisioned = true}};
     struct Case {
         const char* name;
         std::optional<std::string> marked;
         std::string lines;
         std::string json;
     } cases[] = {
-        {"marked", "labs", " acme  Acme\n* labs  \n",
+        {"marked", "labs", "  acme  Acme\n* labs  \n",
          R"([{"alias":"acme","name":"Acme","current":false},{"alias":"labs","name":null,"current":true}])"},
         {"none", std::nullopt, "  acme  Acme\n  labs  \n",
          R"([{"alias":"acme","name":"Acme","current":false},{"alias":"labs","name":null,"current":false}])"},

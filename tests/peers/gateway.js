@@ -5,8 +5,8 @@
 //
 //   node gateway.js [--port N] [--tls-cert F --tls-key K]    prints {"port":N} once listening
 //
-// With a certificate WebSocket upgrades need TLS (wss); the control endpoints answer on the same
-// port with or without TLS. It exits when stdin closes or on SIGTERM.
+// With a certificate (make-test-ca.sh makes throwaway ones) WebSocket upgrades need TLS (wss); the
+// control endpoints answer on the same port with or without TLS. It exits when stdin closes or on SIGTERM.
 //
 // Tokens are "scenario:<name>" or "scenario:<name>:<argument>":
 //   echo-shell            interactive: prompt "$ ", echoes input, the line "exit [n]" ends with
@@ -31,11 +31,15 @@
 //   silent                never answers HELLO
 //   hello-reply:<json>    answers HELLO with <json> verbatim
 //   hello-close           closes (4000) instead of answering HELLO
-//   stream:<bytes>        <bytes> of output as fast as the client takes it, then exit 0
+//   stream:<bytes>        <bytes> of output as fast as the client takes it (byte i of each frame is
+//                         i % 251), then exit 0
 // In execution mode (an OPEN with a command) every scenario but no-confirm confirms first.
 //
 // Control endpoints (plain JSON):
-//   GET /__control/sessions   what each connection received, in connection order
+//   GET /__control/sessions   what each connection received, in connection order: token, scenario,
+//       origin, protocols, path, hello, jti, open, logon (the sealed credential, opened), frames
+//       [{kind, counter, size, text, base64 (DATA, first MiB), json (OPEN, RESIZE)}], resizes,
+//       streamed (bytes), errors (what the client got wrong), end {by, code, reason}
 //   GET /__control/token?scenario=NAME[&command=C][&bpk=B]   a terminal token for this gateway
 'use strict';
 
@@ -81,14 +85,18 @@ function sessionKeys(bpk, jti) {
   return { toAgent: okm.subarray(0, 32), toClient: okm.subarray(32) };
 }
 
+// Written straight into the frame: the output stream seals every byte it sends.
 function seal(key, kind, counter, payload) {
+  const frame = Buffer.allocUnsafe(4 + 9 + payload.length + 16);
+  frame.writeUInt32BE(9 + payload.length + 16, 0);
+  frame[4] = kind;
+  frame.writeBigUInt64BE(counter, 5);
   const cipher = crypto.createCipheriv('aes-256-gcm', key, nonce(TO_CLIENT, counter));
-  cipher.setAAD(Buffer.from([kind]));
-  const ciphertext = Buffer.concat([cipher.update(payload), cipher.final()]);
-  const header = Buffer.alloc(9);
-  header[0] = kind;
-  header.writeBigUInt64BE(counter, 1);
-  return lengthPrefixed(Buffer.concat([header, ciphertext, cipher.getAuthTag()]));
+  cipher.setAAD(frame.subarray(4, 5));
+  let at = 13 + cipher.update(payload).copy(frame, 13);
+  at += cipher.final().copy(frame, at);
+  cipher.getAuthTag().copy(frame, at);
+  return frame;
 }
 
 // The payload, or null when the tag does not match.
@@ -159,7 +167,7 @@ class Session {
 
   receive(data, isBinary) {
     try {
-      if (!isBinary) return this.violation(`text message during ${this.phase}`);
+      if (!isBinary) return this.fatal(`text message during ${this.phase}`);
       if (this.phase === 'token') return this.takeToken(data);
       if (this.phase === 'hello') return this.takeHello(data);
       if (this.phase === 'frames') return this.takeFrame(data);
@@ -196,7 +204,7 @@ class Session {
     const hello = compactObject(data.subarray(4).toString('utf8'));
     this.record.hello = hello ?? { raw: data.subarray(4).toString('utf8') };
     if (!hello || !sameKeys(hello, ['v', 'grant', 'bpk']) || hello.v !== 1) return this.refuse('BAD_HELLO', 'HELLO is not {"v":1,"grant","bpk"}');
-    const bpk = typeof hello.bpk === 'string' && /^[A-Za-z0-9+/]{86}==$/.test(hello.bpk) ? Buffer.from(hello.bpk, 'base64') : null;
+    const bpk = typeof hello.bpk === 'string' && /^[A-Za-z0-9+/]{87}=$/.test(hello.bpk) ? Buffer.from(hello.bpk, 'base64') : null;
     if (!bpk || bpk.length !== 65 || bpk[0] !== 4) return this.refuse('BAD_HELLO', 'bpk is not an uncompressed P-256 key');
     try {
       agentKey.computeSecret(bpk);
@@ -397,20 +405,22 @@ function runCommand(session, command) {
   }
 }
 
+// Output for throughput runs: full DATA frames whose byte i is i % 251, so a reader can check every
+// byte without the agent spending time on a digest.
 async function stream(session, total) {
   const block = Buffer.alloc(MAX_PAYLOAD);
   for (let i = 0; i < block.length; i++) block[i] = i % 251;
-  const hash = crypto.createHash('sha256');
-  const pending = [];
+  let backlog = [];
   for (let sent = 0; sent < total; sent += MAX_PAYLOAD) {
-    const payload = block.subarray(0, Math.min(MAX_PAYLOAD, total - sent));
-    hash.update(payload);
-    pending.push(session.send(KIND.DATA, payload));
+    backlog.push(session.send(KIND.DATA, block.subarray(0, Math.min(MAX_PAYLOAD, total - sent))));
     // A bounded backlog: the client's reading speed, not our memory, sets the pace.
-    if (pending.length >= 64) await pending.shift();
+    if (backlog.length === 64) {
+      await backlog[0];
+      backlog = backlog.slice(1);
+    }
   }
-  await Promise.all(pending);
-  session.record.streamed = { bytes: total, sha256: hash.digest('hex') };
+  await Promise.all(backlog);
+  session.record.streamed = total;
   return session.exit({ code: 'EXITED', exit: 0 });
 }
 

@@ -49,12 +49,12 @@ function request(port, method, urlPath, body, headers = {}) {
   });
 }
 
-const lengthPrefixed = (body) => Buffer.concat([Buffer.from([0, 0, 0, 0]).fill(0), body]).fill(0, 0, 0) && (() => {
+function lengthPrefixed(body) {
   const frame = Buffer.alloc(4 + body.length);
   frame.writeUInt32BE(body.length, 0);
   body.copy(frame, 4);
   return frame;
-})();
+}
 
 function nonce(direction, counter) {
   const bytes = Buffer.alloc(12);
@@ -63,13 +63,18 @@ function nonce(direction, counter) {
   return bytes;
 }
 
+function newKeys() {
+  const keys = crypto.createECDH('prime256v1');
+  keys.generateKeys();
+  return keys;
+}
+
 // The client's side of the channel, as plainly as possible. Every inbound event is queued: the HELLO
 // answer, opened frames (with their counter, and null as payload when the tag fails), text messages
 // and the close; `next` hands them out in order.
 class Channel {
-  constructor(url, token, { origin = ORIGIN, ca, hello } = {}) {
-    this.keys = crypto.createECDH('prime256v1');
-    this.keys.generateKeys();
+  constructor(url, token, { origin = ORIGIN, ca, hello, keys = newKeys() } = {}) {
+    this.keys = keys;
     this.bpk = this.keys.getPublicKey().toString('base64');
     this.sendCounter = 0;
     this.events = [];
@@ -85,7 +90,7 @@ class Channel {
     this.ws = new WebSocket(url, { origin, ca });
     this.ws.on('open', () => {
       this.ws.send(Buffer.from(token.token, 'utf8'));
-      const helloText = hello ?? JSON.stringify({ v: 1, grant: token.grant, bpk: this.bpk });
+      const helloText = hello ? hello(this.bpk) : JSON.stringify({ v: 1, grant: token.grant, bpk: this.bpk });
       this.ws.send(lengthPrefixed(Buffer.from(helloText)));
     });
     this.ws.on('message', (data, isBinary) => this.receive(data, isBinary));
@@ -255,30 +260,20 @@ describe('stand-in gateway over ws', () => {
 
   test('HELLO is answered with HELLO_ERR when the token, the HELLO or the grant is wrong', async () => {
     const good = await tokenFor(gateway, 'echo-shell');
-    const other = await tokenFor(gateway, 'echo-shell', { bpk: 'A'.repeat(86) + '==' });
+    const other = await tokenFor(gateway, 'echo-shell', { bpk: 'A'.repeat(87) + '=' });
     const cases = [
       { name: 'unknown scenario', token: { ...good, token: 'scenario:nonsense' }, code: 'TOKEN_INVALID' },
       { name: 'not a token of ours', token: { ...good, token: 'abc' }, code: 'TOKEN_INVALID' },
-      { name: 'keys out of order', hello: (c) => JSON.stringify({ grant: good.grant, v: 1, bpk: c.bpk }), code: 'BAD_HELLO' },
-      { name: 'not compact', hello: (c) => JSON.stringify({ v: 1, grant: good.grant, bpk: c.bpk }, null, 1), code: 'BAD_HELLO' },
-      { name: 'version 2', hello: (c) => JSON.stringify({ v: 2, grant: good.grant, bpk: c.bpk }), code: 'BAD_HELLO' },
+      { name: 'keys out of order', hello: (bpk) => JSON.stringify({ grant: good.grant, v: 1, bpk }), code: 'BAD_HELLO' },
+      { name: 'not compact', hello: (bpk) => JSON.stringify({ v: 1, grant: good.grant, bpk }, null, 1), code: 'BAD_HELLO' },
+      { name: 'version 2', hello: (bpk) => JSON.stringify({ v: 2, grant: good.grant, bpk }), code: 'BAD_HELLO' },
       { name: 'key not on the curve', hello: () => JSON.stringify({ v: 1, grant: good.grant, bpk: Buffer.alloc(65, 4).toString('base64') }), code: 'BAD_HELLO' },
       { name: 'forged grant', token: { ...good, grant: `${good.grant}x` }, code: 'GRANT_INVALID' },
       { name: 'another key than the token request', token: other, code: 'KEY_MISMATCH' },
     ];
     for (const c of cases) {
       const token = c.token ?? good;
-      // The HELLO text needs the channel's own key, so the channel builds it from a function.
-      let channel;
-      const hello = c.hello ? { toString: () => c.hello(channel) } : undefined;
-      channel = new Channel(token.proxyAddress, token.token === 'abc' ? { ...token } : token, {});
-      if (hello) {
-        channel.ws.removeAllListeners('open');
-        channel.ws.on('open', () => {
-          channel.ws.send(Buffer.from(token.token));
-          channel.ws.send(lengthPrefixed(Buffer.from(String(hello))));
-        });
-      }
+      const channel = new Channel(token.proxyAddress, token, { hello: c.hello });
       assert.deepEqual(await channel.next(), { type: 'hello', json: { v: 1, code: c.code } }, c.name);
       channel.close();
     }
@@ -293,6 +288,7 @@ describe('stand-in gateway over ws', () => {
       { name: 'end of input in a terminal', act: (c) => c.send(KIND.STDIN_EOF), error: 'STDIN_EOF out of place' },
       { name: 'resize keys swapped', act: (c) => c.send(KIND.RESIZE, '{"rows":1,"cols":2}'), error: 'RESIZE is not {"cols","rows"}' },
       { name: 'second OPEN', act: (c) => c.open({}), error: 'OPEN must be the first frame and only that' },
+      { name: 'text message', act: (c) => c.ws.send('hello'), error: 'text message during frames' },
     ];
     for (const c of cases) {
       const channel = await connected(gateway, 'echo-shell');
@@ -455,21 +451,21 @@ describe('stand-in gateway over ws', () => {
     const bytes = 3 * 1024 * 1024 + 100;
     const channel = await connected(gateway, 'stream:' + bytes, { command: 'cat' });
     channel.open({ command: 'cat' });
-    const hash = crypto.createHash('sha256');
+    const pattern = Buffer.from(Array.from({ length: 32768 }, (_, i) => i % 251));
     let total = 0;
     let counter = 0;
     const seen = await channel.conversation({
       onFrame: (frame) => {
         assert.equal(frame.counter, counter++);
         if (frame.kind !== KIND.DATA) return;
-        hash.update(frame.payload);
         total += frame.payload.length;
         assert.ok(frame.payload.length === 32768 || total === bytes);
+        assert.ok(frame.payload.equals(pattern.subarray(0, frame.payload.length)));
       },
     });
     assert.equal(seen.exit, '{"code":"EXITED","exit":0}');
     assert.equal(total, bytes);
-    assert.deepEqual((await recordingOf(gateway, channel)).streamed, { bytes, sha256: hash.digest('hex') });
+    assert.equal((await recordingOf(gateway, channel)).streamed, bytes);
   });
 });
 
@@ -493,8 +489,8 @@ describe('stand-in gateway over wss', () => {
     const cases = [
       { name: 'trusted', host: '127.0.0.1', ok: true },
       { name: 'trusted', host: 'localhost', ok: true },
-      { name: 'untrusted', host: '127.0.0.1', error: /unable to get local issuer certificate|self.signed/ },
-      { name: 'wrong-host', host: '127.0.0.1', error: /IP: 127\.0\.0\.1 is not in the cert's list|does not match/ },
+      { name: 'untrusted', host: '127.0.0.1', error: 'UNABLE_TO_VERIFY_LEAF_SIGNATURE' },
+      { name: 'wrong-host', host: '127.0.0.1', error: 'ERR_TLS_CERT_ALTNAME_INVALID' },
     ];
     for (const c of cases) {
       const gateway = gateways[c.name];
@@ -506,7 +502,7 @@ describe('stand-in gateway over wss', () => {
         assert.deepEqual(event, { type: 'hello', json: { v: 1 } }, `${c.name} ${c.host}`);
       } else {
         assert.equal(event.type, 'error', c.name);
-        assert.match(event.error.message, c.error, c.name);
+        assert.equal(event.error.code, c.error, c.name);
       }
       channel.close();
     }
@@ -524,7 +520,8 @@ describe('stand-in service: terminal token and logon report', () => {
   let gateway;
   let service;
   const auth = { Authorization: 'Bearer test-token' };
-  const bpk = (() => { const k = crypto.createECDH('prime256v1'); k.generateKeys(); return k.getPublicKey().toString('base64'); })();
+  const keys = newKeys();
+  const bpk = keys.getPublicKey().toString('base64');
   const tokenPath = '/api/v1/workspaces/acme/connections/srv-linux/token';
   const authPath = '/api/v1/workspaces/acme/connections/srv-linux/auth';
 
@@ -543,15 +540,17 @@ describe('stand-in service: terminal token and logon report', () => {
     assert.equal(answer.body.token, 'scenario:echo-shell');
     assert.equal(answer.body.proxyAddress, address);
 
-    // The stand-in agent only accepts the key the token request carried, so HELLO uses that key.
-    const channel = new Channel(address, answer.body);
-    channel.ws.removeAllListeners('open');
-    channel.ws.on('open', () => {
-      channel.ws.send(Buffer.from(answer.body.token));
-      channel.ws.send(lengthPrefixed(Buffer.from(JSON.stringify({ v: 1, grant: answer.body.grant, bpk }))));
-    });
-    assert.deepEqual(await channel.next(), { type: 'hello', json: { v: 1, code: 'KEY_MISMATCH' } });
+    const channel = new Channel(address, answer.body, { keys });
+    assert.deepEqual(await channel.next(), { type: 'hello', json: { v: 1 } });
+    channel.open({ sealedCredential: answer.body.sealedCredential, command: 'echo oi' });
+    const seen = await channel.conversation();
+    assert.deepEqual([seen.kinds[0], seen.stdout, seen.exit], [KIND.EXEC_CONFIRMED, 'oi\n', '{"code":"EXITED","exit":0}']);
+    assert.deepEqual((await recordingOf(gateway, channel)).logon, { credentialId: 'cred-1' });
     channel.close();
+
+    const otherKey = new Channel(address, answer.body);
+    assert.deepEqual(await otherKey.next(), { type: 'hello', json: { v: 1, code: 'KEY_MISMATCH' } }, 'the grant binds the key');
+    otherKey.close();
   });
 
   test('refuses token requests the service would refuse', async () => {

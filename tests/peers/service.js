@@ -14,6 +14,7 @@
 const crypto = require('node:crypto');
 const http = require('node:http');
 const zlib = require('node:zlib');
+const { terminalToken } = require('./terminal-grant');
 
 const ICON_SVG =
   '<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16"><rect width="16" height="16" fill="#3a7"/></svg>';
@@ -93,6 +94,10 @@ let tokens = ['test-token'];
 let scripts = [];
 let recording = [];
 let credentialCount = 0;
+// {"scenario", "gateway"}: what the next terminal tokens name; null answers 503.
+let terminal = null;
+// Typed credentials a token request asked to store, keyed "workspace/access", until the logon report.
+let typedToStore = new Map();
 
 function reset() {
   fixture = defaultFixture();
@@ -100,6 +105,8 @@ function reset() {
   scripts = [];
   recording = [];
   credentialCount = 0;
+  terminal = null;
+  typedToStore = new Map();
 }
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -290,6 +297,59 @@ function answerBindCredential(res, ws, id, text) {
   sendEmpty(res, 204);
 }
 
+// ---- terminal token and logon report ----
+
+const sameKeys = (object, keys) => JSON.stringify(Object.keys(object)) === JSON.stringify(keys);
+
+// The logon of a token request body, or null when its keys are not exactly one of the two forms.
+function logonOf(body) {
+  const rest = Object.keys(body).filter((key) => key !== 'browserPublicKey' && key !== 'command');
+  const logon = Object.fromEntries(rest.map((key) => [key, body[key]]));
+  const keys = [...rest, 'browserPublicKey', ...(body.command === undefined ? [] : ['command'])];
+  if (!sameKeys(body, keys)) return null;
+  if (sameKeys(logon, ['credentialId']) && typeof logon.credentialId === 'string') return logon;
+  const typed = sameKeys(logon, ['username', 'domain', 'password', 'store']) &&
+    ['username', 'domain', 'password'].every((key) => typeof logon[key] === 'string') && typeof logon.store === 'boolean';
+  return typed ? logon : null;
+}
+
+function validPublicKey(text) {
+  const bytes = typeof text === 'string' && /^[A-Za-z0-9+/]{87}=$/.test(text) ? Buffer.from(text, 'base64') : null;
+  return bytes !== null && bytes.length === 65 && bytes[0] === 4;
+}
+
+function answerTerminalToken(res, ws, id, text) {
+  const access = findAccess(ws, id);
+  if (!access || access.type !== 'terminal') return sendCode(res, 404, 'NOT_FOUND');
+  const body = parseBody(text, ['browserPublicKey']);
+  const logon = body && logonOf(body);
+  if (!logon || !validPublicKey(body.browserPublicKey)) return sendCode(res, 400, 'INVALID_BODY');
+  if (body.command !== undefined && typeof body.command !== 'string') return sendCode(res, 400, 'INVALID_BODY');
+  if (logon.credentialId !== undefined && !(fixture.credentials[ws] || []).some((c) => c.id === logon.credentialId)) {
+    return sendCode(res, 404, 'CREDENTIAL_NOT_FOUND');
+  }
+  if (!terminal) return sendCode(res, 503, 'GATEWAY_UNAVAILABLE');
+  if (logon.store) typedToStore.set(`${ws}/${id}`, { username: logon.username, domain: logon.domain });
+  else typedToStore.delete(`${ws}/${id}`);
+  sendJson(res, 200, terminalToken({ ...terminal, bpk: body.browserPublicKey, command: body.command, logon }));
+}
+
+// Once the device accepted a typed credential that was to be stored, it is stored and bound to the
+// access, and the answer names it.
+function answerLogonReport(res, ws, id, text) {
+  const body = parseBody(text, ['resultCode']);
+  if (!body || !sameKeys(body, ['resultCode']) || !['OK', 'CREDENTIAL_REJECTED'].includes(body.resultCode)) {
+    return sendCode(res, 400, 'INVALID_BODY');
+  }
+  const typed = typedToStore.get(`${ws}/${id}`);
+  typedToStore.delete(`${ws}/${id}`);
+  const access = findAccess(ws, id);
+  if (body.resultCode !== 'OK' || !typed || !access || !Array.isArray(fixture.credentials[ws])) return sendEmpty(res, 204);
+  const stored = storeCredential(fixture.credentials[ws], { ...typed, kind: 'password' });
+  access.credential = { id: stored.id, username: stored.username, domain: stored.domain };
+  sendJson(res, 200, { credential: access.credential });
+}
+
 // Each answer gets the response, the path's decoded captures, then the request body's text.
 const routes = [
   ['GET', /^\/api\/v1\/me\/context$/, (res) => sendJson(res, 200, fixture.context)],
@@ -301,6 +361,8 @@ const routes = [
   ['POST', /^\/api\/v1\/workspaces\/([^/]+)\/connections\/([^/]+)\/favorite$/, (res, ws, id) => answerFavorite(res, ws, id, true)],
   ['DELETE', /^\/api\/v1\/workspaces\/([^/]+)\/connections\/([^/]+)\/favorite$/, (res, ws, id) => answerFavorite(res, ws, id, false)],
   ['PUT', /^\/api\/v1\/workspaces\/([^/]+)\/connections\/([^/]+)\/credential$/, answerBindCredential],
+  ['POST', /^\/api\/v1\/workspaces\/([^/]+)\/connections\/([^/]+)\/token$/, answerTerminalToken],
+  ['POST', /^\/api\/v1\/workspaces\/([^/]+)\/connections\/([^/]+)\/auth$/, answerLogonReport],
   ['GET', /^\/api\/v1\/workspaces\/([^/]+)\/credentials$/, answerCredentialList],
   ['PUT', /^\/api\/v1\/workspaces\/([^/]+)\/credentials$/, answerSaveCredential],
   ['POST', /^\/api\/v1\/workspaces\/([^/]+)\/credentials\/generate$/, answerGenerateCredential],
@@ -367,6 +429,7 @@ function answerControl(req, res, path, text) {
     '/__control/tokens': () => { tokens = body.tokens; },
     '/__control/fixture': () => applyFixture(body),
     '/__control/script': () => addScript(body),
+    '/__control/terminal': () => { terminal = { scenario: body.scenario, gateway: body.gateway }; },
   };
   if (req.method !== 'POST' || !(path in actions)) return sendJson(res, 404, { code: 'NOT_FOUND' });
   actions[path]();

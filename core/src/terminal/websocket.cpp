@@ -40,7 +40,7 @@ std::string seconds_text(std::chrono::milliseconds limit) {
 
 std::string close_frame_text(const websocket::close_reason& reason) {
     if (reason.code == websocket::close_code::none) return "None";
-    return "código " + std::to_string(reason.code) + ", motivo \"" + std::string(reason.reason) + "\"";
+    return "código " + std::to_string(reason.code) + ", motivo \"" + std::string(reason.reason.data(), reason.reason.size()) + "\"";
 }
 
 }  // namespace

@@ -1,0 +1,156 @@
+#include "terminal/session.h"
+
+#include <algorithm>
+#include <iterator>
+#include <string>
+#include <utility>
+
+#include "terminal/gateway_address.h"
+#include "terminal/grant.h"
+
+namespace ombrivale::terminal {
+
+namespace {
+
+std::span<const unsigned char> bytes_of(std::string_view text) {
+    return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};
+}
+
+// The answer to HELLO, in the first complete frame. Frames that came with it in the same message
+// are kept for the session, and so is an incomplete tail in `reader`.
+Result<void> await_hello_reply(WebSocket& socket, FrameReader& reader, std::deque<Bytes>& early,
+                               std::chrono::milliseconds limit) {
+    constexpr std::string_view prefix = "terminal: erro no WebSocket antes do HELLO_OK: ";
+    const auto deadline = WebSocket::Clock::now() + limit;
+    for (;;) {
+        auto received = socket.receive(deadline);
+        if (!received) return fail(std::string(prefix) + received.error().what());
+        if (!*received)
+            return fail(std::string(prefix) + "sem resposta em " +
+                        std::to_string(std::chrono::duration_cast<std::chrono::seconds>(limit).count()) + " s");
+        const Message& message = **received;
+        if (message.kind == Message::Kind::Text) return fail("terminal: frame de texto inesperado");
+        if (message.kind == Message::Kind::Closed)
+            return fail("terminal: gateway fechou antes do HELLO_OK (" + message.close_frame + ")");
+        std::vector<Bytes> bodies = OMB_TRY(reader.push(message.data));
+        if (bodies.empty()) continue;
+        OMB_TRY(judge_hello_reply(bodies.front()));
+        std::move(std::next(bodies.begin()), bodies.end(), std::back_inserter(early));
+        return {};
+    }
+}
+
+}  // namespace
+
+TerminalSession::TerminalSession(SessionKeys keys, std::deque<Bytes> inbound, FrameReader reader, WebSocket socket)
+    : keys_(std::move(keys)), inbound_(std::move(inbound)), reader_(std::move(reader)), socket_(std::move(socket)) {}
+
+Result<TerminalSession> TerminalSession::connect(KeyPair key_pair, std::string_view gateway_url,
+                                                 std::string_view origin, std::string_view token,
+                                                 std::string_view grant, std::string_view agent_public_key,
+                                                 std::chrono::milliseconds step_limit) {
+    const KeyPair keys = std::move(key_pair);
+    const std::string jti = OMB_TRY(grant_jti(grant));
+    const AgentKey agent = OMB_TRY(decode_agent_key(agent_public_key));
+    SecretBytes shared = shared_secret(keys.secret(), agent);
+    SessionKeys session_keys = OMB_TRY(derive_session_keys(shared, jti));
+
+    const GatewayAddress address = OMB_TRY(parse_gateway_url(gateway_url));
+    OMB_TRY(check_origin(origin));
+    WebSocket socket = OMB_TRY(WebSocket::connect(address, origin, step_limit));
+    OMB_TRY_CTX(socket.send(bytes_of(token)), "enviar token");
+    const Bytes hello_frame = OMB_TRY(encode_clear_frame(hello(grant, keys.public_key())));
+    OMB_TRY_CTX(socket.send(hello_frame), "enviar HELLO");
+
+    FrameReader reader;
+    std::deque<Bytes> early;
+    OMB_TRY(await_hello_reply(socket, reader, early, step_limit));
+    return TerminalSession(std::move(session_keys), std::move(early), std::move(reader), std::move(socket));
+}
+
+Result<void> TerminalSession::open(const TerminalTarget& target) {
+    const Bytes payload = OMB_TRY(target.open_payload());
+    return send_frame(FrameKind::Open, payload);
+}
+
+Result<void> TerminalSession::write_data(std::span<const unsigned char> bytes) {
+    while (!bytes.empty()) {
+        const std::size_t size = std::min(bytes.size(), max_payload_size);
+        OMB_TRY(send_frame(FrameKind::Data, bytes.first(size)));
+        bytes = bytes.subspan(size);
+    }
+    return {};
+}
+
+Result<void> TerminalSession::stdin_eof() { return send_frame(FrameKind::StdinEof, {}); }
+
+Result<void> TerminalSession::resize(std::uint16_t cols, std::uint16_t rows) {
+    return send_frame(FrameKind::Resize, resize_payload(cols, rows));
+}
+
+Result<void> TerminalSession::ping() { return send_frame(FrameKind::Ping, {}); }
+
+void TerminalSession::close() && { socket_.close(poll_period); }
+
+Result<void> TerminalSession::send_frame(FrameKind kind, std::span<const unsigned char> payload) {
+    // The number is used up even when sealing or sending fails: a nonce is never used twice.
+    const std::uint64_t counter = send_counter_++;
+    const auto kind_byte = static_cast<unsigned char>(kind);
+    const Bytes sealed = OMB_TRY_CTX(
+        keys_.sealer.seal(frame_nonce(Direction::ClientToAgent, counter), std::span(&kind_byte, 1), payload),
+        "selar frame");
+    OMB_TRY_CTX(socket_.send(encode_encrypted_frame(kind_byte, counter, sealed)), "enviar frame");
+    return {};
+}
+
+Result<Polled> TerminalSession::poll() {
+    for (;;) {
+        if (inbound_.empty()) {
+            const std::optional<Polled> nothing = OMB_TRY(fill_queue());
+            if (nothing) return *nothing;
+        }
+        const Bytes body = std::move(inbound_.front());
+        inbound_.pop_front();
+        std::optional<Event> event = OMB_TRY(take_frame(body));
+        if (event) return Polled{std::move(*event)};
+    }
+}
+
+Result<std::optional<Polled>> TerminalSession::fill_queue() {
+    for (;;) {
+        auto received = socket_.receive(WebSocket::Clock::now() + poll_period);
+        if (!received) return fail("terminal: erro no WebSocket: " + received.error().what());
+        if (!*received) return Polled{Polled::Idle{}};
+        const Message& message = **received;
+        if (message.kind == Message::Kind::Closed) return Polled{Polled::Closed{}};
+        if (message.kind == Message::Kind::Text) return fail("terminal: frame de texto inesperado");
+        std::vector<Bytes> bodies = OMB_TRY(reader_.push(message.data));
+        if (bodies.empty()) continue;
+        std::move(bodies.begin(), bodies.end(), std::back_inserter(inbound_));
+        return std::optional<Polled>();
+    }
+}
+
+Result<std::optional<Event>> TerminalSession::take_frame(std::span<const unsigned char> body) {
+    const EncryptedFrame frame = OMB_TRY(split_encrypted_frame(body));
+    if (frame.counter != receive_counter_)
+        return fail("terminal: contador fora de ordem (" + std::to_string(frame.counter) + ", esperado " +
+                    std::to_string(receive_counter_) + ")");
+    // Used up before opening: a forged frame cannot be replaced by another with the same number.
+    ++receive_counter_;
+    Bytes payload = OMB_TRY_CTX(
+        keys_.opener.open(frame_nonce(Direction::AgentToClient, frame.counter), std::span(&frame.kind, 1), frame.sealed),
+        "abrir frame");
+
+    switch (static_cast<FrameKind>(frame.kind)) {
+        case FrameKind::Data: return Event{Event::Stdout{std::move(payload)}};
+        case FrameKind::Stderr: return Event{Event::Stderr{std::move(payload)}};
+        case FrameKind::ExecConfirmed: return Event{Event::ExecConfirmed{}};
+        case FrameKind::Exit: return Event{OMB_TRY(read_exit(payload))};
+        case FrameKind::Ping: OMB_TRY(send_frame(FrameKind::Pong, {})); return std::optional<Event>();
+        case FrameKind::Pong: return std::optional<Event>();
+        default: return fail("terminal: tipo de frame inesperado (" + std::to_string(frame.kind) + ")");
+    }
+}
+
+}  // namespace ombrivale::terminal

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <span>
+#include <string_view>
+
+#include "error/error.h"
+#include "terminal/crypto.h"
+#include "terminal/event.h"
+#include "terminal/frames.h"
+#include "terminal/target.h"
+#include "terminal/websocket.h"
+
+namespace ombrivale::terminal {
+
+// How long each step of connecting (resolving and connecting, TLS, the WebSocket handshake, the
+// answer to HELLO) may take, so a silent gateway cannot hang a script.
+inline constexpr std::chrono::milliseconds connect_step_limit{std::chrono::seconds(30)};
+// One poll waits this long for a message, so the caller's loop stays responsive.
+inline constexpr std::chrono::milliseconds poll_period{200};
+
+// One end-to-end encrypted conversation with a device's agent through the gateway. Used by one
+// thread: `open` once, then any mix of `poll` and the sending calls, then `close`. A failed call
+// leaves the counters where the failure found them; the session is not resynchronised.
+class TerminalSession {
+public:
+    // Takes the key pair over and drops it (wiping its secret) before returning, whatever happens.
+    static Result<TerminalSession> connect(KeyPair key_pair, std::string_view gateway_url, std::string_view origin,
+                                           std::string_view token, std::string_view grant,
+                                           std::string_view agent_public_key,
+                                           std::chrono::milliseconds step_limit = connect_step_limit);
+
+    Result<void> open(const TerminalTarget& target);
+    // The next event; pings are answered and pongs dropped on the way.
+    Result<Polled> poll();
+    // In frames of at most `max_payload_size` bytes; nothing for empty input.
+    Result<void> write_data(std::span<const unsigned char> bytes);
+    Result<void> stdin_eof();
+    Result<void> resize(std::uint16_t cols, std::uint16_t rows);
+    Result<void> ping();
+    // Ends the conversation; nothing to report.
+    void close() &&;
+
+private:
+    TerminalSession(SessionKeys keys, std::deque<Bytes> inbound, FrameReader reader, WebSocket socket);
+
+    Result<void> send_frame(FrameKind kind, std::span<const unsigned char> payload);
+    // Reads until at least one frame is queued; Idle or Closed when none came.
+    Result<std::optional<Polled>> fill_queue();
+    // Checks and opens one inbound frame; nothing for a ping or a pong.
+    Result<std::optional<Event>> take_frame(std::span<const unsigned char> body);
+
+    SessionKeys keys_;
+    std::deque<Bytes> inbound_;
+    std::uint64_t send_counter_ = 0;
+    std::uint64_t receive_counter_ = 0;
+    FrameReader reader_;
+    WebSocket socket_;
+};
+
+}  // namespace ombrivale::terminal

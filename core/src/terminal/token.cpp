@@ -1,0 +1,58 @@
+#include "terminal/token.h"
+
+#include "json/record.h"
+#include "secret/secret.h"
+
+namespace ombrivale::terminal {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr auto terminal_token_fields = json::record("TerminalToken",
+    json::field("token", &TerminalToken::token),
+    json::field("proxyAddress", &TerminalToken::proxy_address),
+    json::field("grant", &TerminalToken::grant),
+    json::field("agentPublicKey", &TerminalToken::agent_public_key),
+    json::field("sealedCredential", &TerminalToken::sealed_credential));
+
+// `send` wipes its own copy of the body; a typed password also sits in this one.
+void wipe_texts(Json& body) {
+    for (Json& value : body) {
+        if (value.is_string()) wipe_storage(value.get_ref<std::string&>());
+    }
+}
+
+}  // namespace
+
+json::Status read_value(const json::Value& in, TerminalToken& out) {
+    return json::read_record(in, out, terminal_token_fields);
+}
+
+Result<TerminalToken> issue_terminal_token(const api::Client& client, std::string_view workspace,
+                                           std::string_view connection_id, std::string_view browser_public_key,
+                                           const api::connection::Logon& logon,
+                                           std::optional<std::string_view> command) {
+    const std::string path = OMB_TRY(api::connection::connection_path(workspace, connection_id, "/token"));
+    Json body = logon.json();
+    body["browserPublicKey"] = browser_public_key;
+    if (command) body["command"] = *command;
+    auto answer = client.send("POST", path, body);
+    wipe_texts(body);
+    return json::read_parsed<TerminalToken>(OMB_TRY(std::move(answer)));
+}
+
+Result<std::optional<api::CredentialRef>> report_auth(const api::Client& client, std::string_view workspace,
+                                                      std::string_view connection_id, bool rejected) {
+    const std::string path = OMB_TRY(api::connection::connection_path(workspace, connection_id, "/auth"));
+    Json body = Json::object();
+    body["resultCode"] = rejected ? "CREDENTIAL_REJECTED" : "OK";
+    const Json answer = OMB_TRY(client.send("POST", path, body));
+
+    const Json credential = answer.is_object() ? answer.value("credential", Json()) : Json();
+    auto read = api::read_optional_credential_ref(credential.dump(-1, ' ', false, Json::error_handler_t::replace));
+    if (!read) return std::optional<api::CredentialRef>();
+    return std::move(*read);
+}
+
+}  // namespace ombrivale::terminal
