@@ -176,7 +176,7 @@ struct Keys {
 struct Ran {
     int status = -1;
     std::string out;
-    std::string err;     // standard error, or the terminal's screen when it was one
+    std::string err;        // standard error, or the terminal's screen when it was one
     bool all_shown = true;  // every awaited text appeared
 };
 
@@ -354,7 +354,8 @@ TEST(CredentialCommand, RefusesSecretSourcesItCannotUseBeforeTouchingTheLogin) {
 }
 
 // A key the stand-in service imports, and one it refuses without a passphrase.
-constexpr std::string_view plain_key = "-----BEGIN OPENSSH PRIVATE KEY-----\nc3RhbmQtaW4ga2V5\n-----END OPENSSH PRIVATE KEY-----\n";
+constexpr std::string_view plain_key =
+    "-----BEGIN OPENSSH PRIVATE KEY-----\nc3RhbmQtaW4ga2V5\n-----END OPENSSH PRIVATE KEY-----\n";
 constexpr std::string_view encrypted_key =
     "-----BEGIN RSA PRIVATE KEY-----\nProc-Type: 4,ENCRYPTED\nc3RhbmQtaW4=\n-----END RSA PRIVATE KEY-----\n";
 
@@ -546,8 +547,8 @@ TEST_F(CredentialCommandRealKeyring, ImportsAKeyFileAndHintsAtThePassphraseWitho
               "Dica: para chave cifrada, passe a passphrase com --passphrase-stdin.: Chave ou passphrase inválida.\n");
 
     service_->call("POST", "/__control/reset");
-    const Ran with_passphrase =
-        run({"set", "deploy", "--key-file", write_key(encrypted_key).string(), "--passphrase-stdin"}, "frase secreta\n");
+    const std::string locked_key = write_key(encrypted_key).string();
+    const Ran with_passphrase = run({"set", "deploy", "--key-file", locked_key, "--passphrase-stdin"}, "frase secreta\n");
     EXPECT_EQ(with_passphrase.status, 0) << describe(with_passphrase);
     EXPECT_EQ(saved_body()["passphrase"], "frase secreta");
     EXPECT_EQ(log_text().find("frase"), std::string::npos) << "a passphrase reached the log";

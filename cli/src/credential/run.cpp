@@ -93,7 +93,8 @@ Result<void> import_key(const Call& call, const credential_cmd::Set& set) {
         // Without a terminal nobody was asked for a passphrase, so an encrypted key fails for
         // want of one; say how to give it.
         if (passphrase.empty() && !call.stdin_is_terminal && !set.passphrase_stdin)
-            return fail(std::move(error).context("Dica: para chave cifrada, passe a passphrase com --passphrase-stdin."));
+            return fail(
+                std::move(error).context("Dica: para chave cifrada, passe a passphrase com --passphrase-stdin."));
         return fail(std::move(error));
     }
     call.out << "Chave importada para " << saved->username << ".\n";

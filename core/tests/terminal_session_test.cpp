@@ -1,0 +1,437 @@
+#include "terminal/session.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "support/peer_process.h"
+#include "support/temp_env.h"
+
+namespace ombrivale::terminal {
+namespace {
+
+using nlohmann::json;
+using ombrivale::testing::PeerProcess;
+using ombrivale::testing::ScopedEnv;
+using ombrivale::testing::TempDir;
+using namespace std::chrono_literals;
+
+constexpr const char* origin = "https://app.ombrivale.test";
+
+std::string percent_encoded(std::string_view text) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (const unsigned char c : text) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += digits[c >> 4];
+            out += digits[c & 15];
+        }
+    }
+    return out;
+}
+
+Bytes bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
+
+// Everything a conversation produced until it ended, or until nothing came for 10 s.
+struct Transcript {
+    std::string out;
+    std::string err;
+    int confirmations = 0;
+    std::optional<Event::Exit> exit;
+    bool closed = false;
+    std::optional<std::string> failure;
+    int idle_polls = 0;
+};
+
+void record(Transcript& transcript, Event event) {
+    std::visit(
+        [&](auto& value) {
+            using T = std::decay_t<decltype(value)>;
+            if constexpr (std::is_same_v<T, Event::Stdout>) transcript.out.append(value.bytes.begin(), value.bytes.end());
+            if constexpr (std::is_same_v<T, Event::Stderr>) transcript.err.append(value.bytes.begin(), value.bytes.end());
+            if constexpr (std::is_same_v<T, Event::ExecConfirmed>) ++transcript.confirmations;
+            if constexpr (std::is_same_v<T, Event::Exit>) transcript.exit = value;
+        },
+        event.value);
+}
+
+// Polls until an exit, a close, a failure, or `until` returns true for what came so far.
+Transcript converse(TerminalSession& session, const std::function<bool(const Transcript&)>& until = nullptr) {
+    Transcript transcript;
+    constexpr int most_idle_polls = 50;
+    while (transcript.idle_polls < most_idle_polls) {
+        auto polled = session.poll();
+        if (!polled) {
+            transcript.failure = polled.error().what();
+            break;
+        }
+        if (std::holds_alternative<Polled::Idle>(polled->value)) {
+            ++transcript.idle_polls;
+            continue;
+        }
+        if (std::holds_alternative<Polled::Closed>(polled->value)) {
+            transcript.closed = true;
+            break;
+        }
+        record(transcript, std::get<Event>(std::move(polled->value)));
+        if (transcript.exit || (until && until(transcript))) break;
+    }
+    return transcript;
+}
+
+// A stand-in gateway and the tokens it hands out.
+class Gateway {
+public:
+    explicit Gateway(std::vector<std::string> args = {}) : peer_("gateway.js", std::move(args)) {}
+
+    json token(std::string_view scenario, const std::optional<std::string>& command, const KeyPair& keys) const {
+        std::string path = "/__control/token?scenario=" + percent_encoded(scenario) +
+                           "&bpk=" + percent_encoded(encode_base64(keys.public_key()));
+        if (command) path += "&command=" + percent_encoded(*command);
+        return json::parse(peer_.call("GET", path));
+    }
+
+    // What the gateway recorded of each connection, in order.
+    json sessions() const { return json::parse(peer_.call("GET", "/__control/sessions")); }
+    json last_session() const { return sessions().back(); }
+
+    std::uint16_t port() const { return peer_.port(); }
+
+private:
+    PeerProcess peer_;
+};
+
+Result<TerminalSession> connect_to(const Gateway& gateway, std::string_view scenario,
+                                   const std::optional<std::string>& command = std::nullopt,
+                                   std::chrono::milliseconds step_limit = connect_step_limit,
+                                   std::optional<std::string> url = std::nullopt) {
+    KeyPair keys = generate_keypair().value();
+    const json token = gateway.token(scenario, command, keys);
+    return TerminalSession::connect(std::move(keys), url.value_or(token["proxyAddress"].get<std::string>()), origin,
+                                    token["token"].get<std::string>(), token["grant"].get<std::string>(),
+                                    token["agentPublicKey"].get<std::string>(), step_limit);
+}
+
+// Connects and sends OPEN for a terminal of 80 by 24, or for `command` without one.
+TerminalSession opened(const Gateway& gateway, std::string_view scenario,
+                       const std::optional<std::string>& command = std::nullopt) {
+    auto session = connect_to(gateway, scenario, command);
+    if (!session) throw std::runtime_error("connect: " + session.error().what());
+    const TerminalTarget target{"xterm-256color", "sealed:e30=", command, 80, 24, false};
+    if (auto sent = session->open(target); !sent) throw std::runtime_error("open: " + sent.error().what());
+    return std::move(*session);
+}
+
+std::vector<std::string> frame_kinds(const json& recorded) {
+    std::vector<std::string> kinds;
+    for (const json& frame : recorded["frames"]) kinds.push_back(frame["kind"].is_string() ? frame["kind"].get<std::string>() : frame["kind"].dump());
+    return kinds;
+}
+
+class TerminalSessionTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { gateway_ = new Gateway(); }
+    static void TearDownTestSuite() {
+        delete gateway_;
+        gateway_ = nullptr;
+    }
+    static const Gateway& gateway() { return *gateway_; }
+
+    static Gateway* gateway_;
+};
+
+Gateway* TerminalSessionTest::gateway_ = nullptr;
+
+TEST_F(TerminalSessionTest, InteractiveShellEchoesResizesAndExits) {
+    TerminalSession session = opened(gateway(), "echo-shell");
+    EXPECT_EQ(converse(session, [](const Transcript& t) { return t.out == "$ "; }).out, "$ ");
+    ASSERT_TRUE(session.resize(132, 43));
+    ASSERT_TRUE(session.write_data(bytes_of("echo oi\r")));
+    ASSERT_TRUE(session.write_data(bytes_of("exit 3\r")));
+    const Transcript transcript = converse(session);
+    ASSERT_FALSE(transcript.failure) << *transcript.failure;
+    EXPECT_EQ(transcript.out, "echo oi\r\n$ exit 3\r\n");
+    EXPECT_EQ(transcript.exit, (Event::Exit{3, "EXITED"}));
+    std::move(session).close();
+
+    const json recorded = gateway().last_session();
+    EXPECT_EQ(recorded["errors"], json::array());
+    EXPECT_EQ(recorded["origin"], origin);
+    EXPECT_EQ(recorded["protocols"], nullptr);
+    EXPECT_EQ(recorded["open"].dump(), R"({"cols":80,"rows":24,"term":"xterm-256color","sealedCredential":"sealed:e30="})");
+    EXPECT_EQ(recorded["resizes"], json::parse(R"([{"cols":132,"rows":43}])"));
+    EXPECT_EQ(frame_kinds(recorded), (std::vector<std::string>{"OPEN", "RESIZE", "DATA", "DATA"}));
+    for (std::size_t i = 0; i < recorded["frames"].size(); ++i) EXPECT_EQ(recorded["frames"][i]["counter"], i);
+    // Our close carries no code, which the gateway sees as 1005.
+    EXPECT_EQ(recorded["end"]["by"], "client");
+    EXPECT_EQ(recorded["end"]["code"], 1005);
+}
+
+TEST_F(TerminalSessionTest, ExecutionForwardsInputInBoundedFramesAndEndsIt) {
+    TerminalSession session = opened(gateway(), "echo-shell", "cat");
+    EXPECT_EQ(converse(session, [](const Transcript& t) { return t.confirmations == 1; }).confirmations, 1);
+    std::string input(70000, '\0');
+    for (std::size_t i = 0; i < input.size(); ++i) input[i] = static_cast<char>('a' + i % 26);
+    ASSERT_TRUE(session.write_data(bytes_of(input)));
+    ASSERT_TRUE(session.write_data({}));
+    ASSERT_TRUE(session.stdin_eof());
+    const Transcript transcript = converse(session);
+    ASSERT_FALSE(transcript.failure) << *transcript.failure;
+    EXPECT_EQ(transcript.out, input);
+    EXPECT_EQ(transcript.exit, (Event::Exit{0, "EXITED"}));
+    std::move(session).close();
+
+    const json recorded = gateway().last_session();
+    EXPECT_EQ(recorded["errors"], json::array());
+    EXPECT_EQ(recorded["open"]["command"], "cat");
+    EXPECT_FALSE(recorded["open"].contains("tty"));
+    std::vector<int> input_sizes;
+    for (const json& frame : recorded["frames"]) {
+        if (frame["kind"] != "OPEN") input_sizes.push_back(frame["size"]);
+    }
+    EXPECT_EQ(input_sizes, (std::vector<int>{32768, 32768, 4464, 0}));
+    EXPECT_EQ(frame_kinds(recorded), (std::vector<std::string>{"OPEN", "DATA", "DATA", "DATA", "STDIN_EOF"}));
+}
+
+TEST_F(TerminalSessionTest, ScenariosDeliverEveryEventInOrder) {
+    struct Case {
+        const char* name;
+        const char* scenario;
+        std::optional<std::string> command;
+        const char* out;
+        const char* err;
+        std::optional<Event::Exit> exit;
+    };
+    const Case cases[] = {
+        {"separate error output", "stderr", "run", "to stdout\nstdout again\n", "to stderr\n", Event::Exit{0, "EXITED"}},
+        {"pings answered on the way", "pings", std::nullopt, "pong received\r\n", "", Event::Exit{0, "EXITED"}},
+        {"a frame split across messages", "split", std::nullopt, "split frame\r\n", "", Event::Exit{0, "EXITED"}},
+        {"frames coalesced into one message", "coalesce", std::nullopt, "one\r\ntwo\r\nthree\r\n", "", Event::Exit{0, "EXITED"}},
+        {"frames in the message of HELLO's answer", "hello-coalesced", std::nullopt, "early\r\nlate\r\n", "",
+         Event::Exit{0, "EXITED"}},
+        {"exit reason without status", R"(exit:{"code":"IDLE"})", std::nullopt, "", "", Event::Exit{std::nullopt, "IDLE"}},
+        {"non-integer status", R"(exit:{"exit":1.5})", std::nullopt, "", "", Event::Exit{std::nullopt, ""}},
+        {"status of a failed command", "echo-shell", "exit 42", "", "", Event::Exit{42, "EXITED"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TerminalSession session = opened(gateway(), c.scenario, c.command);
+        const Transcript transcript = converse(session);
+        std::move(session).close();
+        ASSERT_FALSE(transcript.failure) << *transcript.failure;
+        EXPECT_EQ(transcript.out, c.out);
+        EXPECT_EQ(transcript.err, c.err);
+        EXPECT_EQ(transcript.exit, c.exit);
+        EXPECT_EQ(transcript.confirmations, c.command ? 1 : 0);
+        EXPECT_EQ(gateway().last_session()["errors"], json::array());
+    }
+}
+
+TEST_F(TerminalSessionTest, ASplitFrameWaitsThroughIdlePolls) {
+    TerminalSession session = opened(gateway(), "split");
+    const Transcript transcript = converse(session, [](const Transcript& t) { return !t.out.empty(); });
+    EXPECT_EQ(transcript.out, "split frame\r\n");
+    // The pieces come 300 ms apart, longer than one poll period.
+    EXPECT_GE(transcript.idle_polls, 1);
+}
+
+TEST_F(TerminalSessionTest, OurPingIsCountedAndItsPongIgnored) {
+    TerminalSession session = opened(gateway(), "echo-shell");
+    ASSERT_TRUE(session.ping());
+    ASSERT_TRUE(session.write_data(bytes_of("exit\r")));
+    const Transcript transcript = converse(session);
+    EXPECT_EQ(transcript.exit, (Event::Exit{0, "EXITED"}));
+    const json recorded = gateway().last_session();
+    EXPECT_EQ(recorded["errors"], json::array());
+    EXPECT_EQ(frame_kinds(recorded), (std::vector<std::string>{"OPEN", "PING", "DATA"}));
+}
+
+TEST_F(TerminalSessionTest, BrokenStreamsEndTheConversation) {
+    struct Case {
+        const char* name;
+        const char* scenario;
+        std::size_t out_size;  // output delivered before the end
+        bool closed;
+        const char* failure;  // the start of the message; nullptr when none
+    };
+    const Case cases[] = {
+        {"announced length over the ceiling", "oversize", 32768, false, "terminal: frame acima do teto"},
+        {"counter out of order", "counter-skip", 7, false, "terminal: contador fora de ordem (2, esperado 1)"},
+        {"broken tag", "bad-tag", 0, false, "abrir frame: tag de autenticação inválida"},
+        {"text message", "text-message", 0, false, "terminal: frame de texto inesperado"},
+        {"clean close", "close", 5, true, nullptr},
+        {"abrupt drop", "drop", 5, false, "terminal: erro no WebSocket: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TerminalSession session = opened(gateway(), c.scenario);
+        const Transcript transcript = converse(session);
+        EXPECT_EQ(transcript.out.size(), c.out_size);
+        EXPECT_EQ(transcript.closed, c.closed);
+        if (c.failure) {
+            ASSERT_TRUE(transcript.failure);
+            EXPECT_TRUE(transcript.failure->starts_with(c.failure)) << *transcript.failure;
+        } else {
+            EXPECT_FALSE(transcript.failure) << *transcript.failure;
+            // Closed stays closed.
+            auto again = session.poll();
+            ASSERT_TRUE(again);
+            EXPECT_TRUE(std::holds_alternative<Polled::Closed>(again->value));
+        }
+        std::move(session).close();
+    }
+}
+
+TEST_F(TerminalSessionTest, HandshakeRefusalsNameTheirCause) {
+    struct Case {
+        const char* name;
+        const char* scenario;
+        const char* failure;
+    };
+    const Case cases[] = {
+        {"error code", R"(hello-reply:{"v":1,"code":"GRANT_EXPIRED"})", "HELLO_ERR: GRANT_EXPIRED"},
+        {"other version", R"(hello-reply:{"v":2,"x":true})", R"(HELLO_OK inválido: {"v":2,"x":true})"},
+        {"token the gateway does not know", "no-such-scenario", "HELLO_ERR: TOKEN_INVALID"},
+        {"close instead of an answer", "hello-close",
+         R"(terminal: gateway fechou antes do HELLO_OK (código 4000, motivo "stand-in refuses"))"},
+        {"no answer at all", "silent", "terminal: erro no WebSocket antes do HELLO_OK: sem resposta em 1 s"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto session = connect_to(gateway(), c.scenario, std::nullopt, 1s);
+        ASSERT_FALSE(session);
+        EXPECT_EQ(session.error().what(), c.failure);
+    }
+}
+
+TEST_F(TerminalSessionTest, ConnectionFailuresNameTheirStep) {
+    // A listener that never accepts: TCP connects, the WebSocket handshake never gets an answer.
+    const int mute = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(::bind(mute, reinterpret_cast<sockaddr*>(&address), size), 0);
+    ASSERT_EQ(::listen(mute, 4), 0);
+    ASSERT_EQ(::getsockname(mute, reinterpret_cast<sockaddr*>(&address), &size), 0);
+    const std::string mute_url = "ws://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/";
+    // Closing a listener frees its port, which then refuses connections.
+    const int closed = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in closed_address = address;
+    closed_address.sin_port = 0;
+    ASSERT_EQ(::bind(closed, reinterpret_cast<sockaddr*>(&closed_address), size), 0);
+    ASSERT_EQ(::getsockname(closed, reinterpret_cast<sockaddr*>(&closed_address), &size), 0);
+    ::close(closed);
+    const std::string refused_url = "ws://127.0.0.1:" + std::to_string(ntohs(closed_address.sin_port)) + "/";
+
+    struct Case {
+        const char* name;
+        std::string url;
+        const char* failure;
+    };
+    const Case cases[] = {
+        {"nobody listening", refused_url, "conectar no gateway: Connection refused"},
+        {"handshake never answered", mute_url, "handshake com o gateway: tempo esgotado (1 s)"},
+        {"plain text across the network", "ws://gateway.example.com/",
+         "proxyAddress inválido: ws://gateway.example.com/: use wss (ws só em 127.0.0.1/localhost)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto session = connect_to(gateway(), "echo-shell", std::nullopt, 1s, c.url);
+        ASSERT_FALSE(session);
+        EXPECT_EQ(session.error().what(), c.failure);
+    }
+    ::close(mute);
+}
+
+TEST_F(TerminalSessionTest, KeysAndGrantAreCheckedBeforeAnyConnection) {
+    KeyPair keys = generate_keypair().value();
+    const json token = gateway().token("echo-shell", std::nullopt, keys);
+    const auto no_jti = TerminalSession::connect(std::move(keys), "ws://127.0.0.1:9/", origin, "t", "semponto",
+                                                 token["agentPublicKey"].get<std::string>());
+    ASSERT_FALSE(no_jti);
+    EXPECT_EQ(no_jti.error().what(), "grant: formato de JWT inválido");
+    const auto bad_origin = TerminalSession::connect(generate_keypair().value(), "ws://127.0.0.1:9/", "a\nb", "t",
+                                                     token["grant"].get<std::string>(),
+                                                     token["agentPublicKey"].get<std::string>());
+    ASSERT_FALSE(bad_origin);
+    EXPECT_TRUE(bad_origin.error().what().starts_with("Origin inválida: ")) << bad_origin.error().what();
+}
+
+// The wss variant: a gateway per certificate, all signed by throwaway CAs.
+class TerminalTlsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        certificates_ = new TempDir();
+        const std::string script = std::string(OMBRIVALE_PEERS_DIR) + "/make-test-ca.sh";
+        ASSERT_EQ(std::system(("bash '" + script + "' '" + certificates_->path().string() + "'").c_str()), 0);
+    }
+    static void TearDownTestSuite() {
+        delete certificates_;
+        certificates_ = nullptr;
+    }
+
+    static Gateway tls_gateway(const std::string& name) {
+        const auto dir = certificates_->path();
+        return Gateway({"--tls-cert", (dir / (name + ".pem")).string(), "--tls-key", (dir / (name + ".key")).string()});
+    }
+
+    static TempDir* certificates_;
+    ScopedEnv roots_{"SSL_CERT_FILE", (certificates_->path() / "ca.pem").string()};
+};
+
+TempDir* TerminalTlsTest::certificates_ = nullptr;
+
+TEST_F(TerminalTlsTest, TrustedCertificateCarriesTheConversation) {
+    const Gateway gateway = tls_gateway("trusted");
+    for (const std::string host : {"127.0.0.1", "localhost"}) {
+        SCOPED_TRACE(host);
+        auto session = connect_to(gateway, "echo-shell", "echo seguro", connect_step_limit,
+                                  "wss://" + host + ":" + std::to_string(gateway.port()) + "/");
+        ASSERT_TRUE(session) << session.error().what();
+        ASSERT_TRUE(session->open({"dumb", "sealed:e30=", "echo seguro", 80, 24, true}));
+        const Transcript transcript = converse(*session);
+        EXPECT_EQ(transcript.out, "seguro\n");
+        EXPECT_EQ(transcript.exit, (Event::Exit{0, "EXITED"}));
+        EXPECT_EQ(gateway.last_session()["open"]["tty"], true);
+        std::move(*session).close();
+    }
+}
+
+TEST_F(TerminalTlsTest, UntrustedOrMisnamedCertificatesAreRefused) {
+    struct Case {
+        const char* name;
+        const char* certificate;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"signed by an unknown CA", "untrusted", "certificate verify failed"},
+        {"issued for another host", "wrong-host", "certificate verify failed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Gateway gateway = tls_gateway(c.certificate);
+        const auto session = connect_to(gateway, "echo-shell");
+        ASSERT_FALSE(session);
+        EXPECT_TRUE(session.error().what().starts_with(std::string("TLS: ") + c.reason)) << session.error().what();
+        EXPECT_EQ(gateway.sessions(), json::array());
+    }
+}
+
+}  // namespace
+}  // namespace ombrivale::terminal
