@@ -173,7 +173,7 @@ TEST_F(TerminalSessionTest, InteractiveShellEchoesResizesAndExits) {
     EXPECT_EQ(recorded["errors"], json::array());
     EXPECT_EQ(recorded["origin"], origin);
     EXPECT_EQ(recorded["protocols"], nullptr);
-    EXPECT_EQ(recorded["open"].dump(), R"({"cols":80,"rows":24,"term":"xterm-256color","sealedCredential":"sealed:e30="})");
+    EXPECT_EQ(recorded["frames"][0]["json"], R"({"cols":80,"rows":24,"term":"xterm-256color","sealedCredential":"sealed:e30="})");
     EXPECT_EQ(recorded["resizes"], json::parse(R"([{"cols":132,"rows":43}])"));
     EXPECT_EQ(frame_kinds(recorded), (std::vector<std::string>{"OPEN", "RESIZE", "DATA", "DATA"}));
     for (std::size_t i = 0; i < recorded["frames"].size(); ++i) EXPECT_EQ(recorded["frames"][i]["counter"], i);
@@ -420,15 +420,15 @@ TEST_F(TerminalTlsTest, UntrustedOrMisnamedCertificatesAreRefused) {
         const char* reason;
     };
     const Case cases[] = {
-        {"signed by an unknown CA", "untrusted", "certificate verify failed"},
-        {"issued for another host", "wrong-host", "certificate verify failed"},
+        {"signed by an unknown CA", "untrusted", "certificate verify failed (SSL routines): unable to get local issuer certificate"},
+        {"issued for another host", "wrong-host", "certificate verify failed (SSL routines): IP address mismatch"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Gateway gateway = tls_gateway(c.certificate);
         const auto session = connect_to(gateway, "echo-shell");
         ASSERT_FALSE(session);
-        EXPECT_TRUE(session.error().what().starts_with(std::string("TLS: ") + c.reason)) << session.error().what();
+        EXPECT_EQ(session.error().what(), std::string("TLS: ") + c.reason);
         EXPECT_EQ(gateway.sessions(), json::array());
     }
 }

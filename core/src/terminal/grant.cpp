@@ -31,8 +31,8 @@ Result<std::string> grant_jti(std::string_view grant) {
 
     const auto bytes = encoding::decode_base64url(payload);
     if (!bytes) return fail("base64url inválido: texto fora do base64url sem preenchimento");
-    const GrantClaims claims = OMB_TRY(
-        json::read_document<GrantClaims>(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size())));
+    const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    const GrantClaims claims = OMB_TRY(json::read_document<GrantClaims>(text));
     if (!claims.jti || claims.jti->empty()) return fail("grant sem jti");
     return *claims.jti;
 }

@@ -138,9 +138,8 @@ Result<std::optional<Event>> TerminalSession::take_frame(std::span<const unsigne
                     std::to_string(receive_counter_) + ")");
     // Used up before opening: a forged frame cannot be replaced by another with the same number.
     ++receive_counter_;
-    Bytes payload = OMB_TRY_CTX(
-        keys_.opener.open(frame_nonce(Direction::AgentToClient, frame.counter), std::span(&frame.kind, 1), frame.sealed),
-        "abrir frame");
+    const Nonce nonce = frame_nonce(Direction::AgentToClient, frame.counter);
+    Bytes payload = OMB_TRY_CTX(keys_.opener.open(nonce, std::span(&frame.kind, 1), frame.sealed), "abrir frame");
 
     switch (static_cast<FrameKind>(frame.kind)) {
         case FrameKind::Data: return Event{Event::Stdout{std::move(payload)}};

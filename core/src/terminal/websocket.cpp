@@ -34,13 +34,15 @@ struct Completion {
     beast::error_code error;
 };
 
-std::string seconds_text(std::chrono::milliseconds limit) {
-    return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(limit).count()) + " s";
+std::unexpected<Error> timed_out(std::chrono::milliseconds limit) {
+    return fail("tempo esgotado (" + std::to_string(std::chrono::duration_cast<std::chrono::seconds>(limit).count()) +
+                " s)");
 }
 
 std::string close_frame_text(const websocket::close_reason& reason) {
     if (reason.code == websocket::close_code::none) return "None";
-    return "código " + std::to_string(reason.code) + ", motivo \"" + std::string(reason.reason.data(), reason.reason.size()) + "\"";
+    const std::string text(reason.reason.data(), reason.reason.size());
+    return "código " + std::to_string(reason.code) + ", motivo \"" + text + "\"";
 }
 
 }  // namespace
@@ -86,7 +88,7 @@ struct WebSocket::Impl {
         });
         if (!run_until([&] { return completion->done; }, deadline)) {
             tcp().close();
-            return fail("tempo esgotado (" + seconds_text(limit) + ")");
+            return timed_out(limit);
         }
         if (completion->error) return fail(completion->error.message());
         return {};
@@ -103,7 +105,7 @@ struct WebSocket::Impl {
                                    resolved->error = error;
                                    *endpoints = std::move(results);
                                });
-        if (!run_until([&] { return resolved->done; }, deadline)) return fail("tempo esgotado (" + seconds_text(limit) + ")");
+        if (!run_until([&] { return resolved->done; }, deadline)) return timed_out(limit);
         if (resolved->error) return fail(resolved->error.message());
         return step([&](auto handler) { tcp().async_connect(*endpoints, std::move(handler)); }, deadline, limit);
     }
@@ -119,10 +121,13 @@ struct WebSocket::Impl {
         layer.set_verify_mode(asio::ssl::verify_peer);
 
         const auto deadline = Clock::now() + limit;
-        auto shaken = step([&](auto handler) { layer.async_handshake(asio::ssl::stream_base::client, std::move(handler)); },
-                           deadline, limit);
+        auto shaken = step(
+            [&](auto handler) { layer.async_handshake(asio::ssl::stream_base::client, std::move(handler)); }, deadline,
+            limit);
+        // The handshake's own text only says that verification failed; the verdict says why.
         const long verdict = SSL_get_verify_result(ssl);
-        if (!shaken && verdict != X509_V_OK) return fail(shaken.error().what() + ": " + X509_verify_cert_error_string(verdict));
+        if (!shaken && verdict != X509_V_OK)
+            return fail(shaken.error().what() + ": " + X509_verify_cert_error_string(verdict));
         return shaken;
     }
 
@@ -138,8 +143,9 @@ struct WebSocket::Impl {
                 // Each of our messages is one frame of the channel; splitting it would only cost time.
                 ws.auto_fragment(false);
                 ws.binary(true);
-                return step([&](auto handler) { ws.async_handshake(address.host_header, address.target, std::move(handler)); },
-                            deadline, limit);
+                return step(
+                    [&](auto handler) { ws.async_handshake(address.host_header, address.target, std::move(handler)); },
+                    deadline, limit);
             },
             stream);
     }
