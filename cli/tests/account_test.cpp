@@ -72,7 +72,7 @@ TEST(AccessTable, ColumnsCountCharactersAndTheLongestTextWidensEveryLine) {
 }
 
 TEST(AccessJson, KeysInOrderWithNullsForWhatIsAbsentAndALinkOnlyForValidIds) {
-    auto bare = an_access("srv.1", "Sem \"nada\"", api::ConnectionKind::Terminal, false, false);
+    auto bare = an_access("srv.1", "Sem \"nada\" \\\t\x01", api::ConnectionKind::Terminal, false, false);
     auto full = an_access("win-1", "Área", api::ConnectionKind::Desktop, true, true);
     full.platform = "windows";
     full.credential = api::CredentialRef{.id = "c1", .username = "ana", .domain = ""};
@@ -83,7 +83,7 @@ TEST(AccessJson, KeysInOrderWithNullsForWhatIsAbsentAndALinkOnlyForValidIds) {
               R"([{"id":"win-1","name":"Área","type":"rdp","platform":"windows","online":true,"favorite":true,)"
               R"("credential":{"id":"c1","username":"ana","domain":""},)"
               R"("category":{"id":"cat","name":"Finanças","position":-3},"link":"ombrivale://connect/acme/win-1"},)"
-              R"({"id":"srv.1","name":"Sem \"nada\"","type":"terminal","platform":null,"online":false,)"
+              R"({"id":"srv.1","name":"Sem \"nada\" \\\t\u0001","type":"terminal","platform":null,"online":false,)"
               R"("favorite":false,"credential":null,"category":null,"link":null}])");
     EXPECT_EQ(accesses_json_line({}, "acme"), "[]");
 }

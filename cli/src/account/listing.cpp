@@ -7,8 +7,6 @@
 namespace ombrivale::cli {
 namespace {
 
-using nlohmann::ordered_json;
-
 constexpr std::size_t min_column_width = 4;
 // "Indisponível", the longer availability word.
 constexpr std::size_t status_width = 12;
@@ -53,22 +51,89 @@ void put_row(std::ostream& out, std::string_view mark, std::string_view name, st
     out << "  " << id << '\n';
 }
 
-ordered_json optional_text(const std::optional<std::string>& text) { return text ? ordered_json(*text) : nullptr; }
-
-ordered_json credential_json(const std::optional<api::CredentialRef>& credential) {
-    if (!credential) return nullptr;
-    return {{"id", credential->id}, {"username", credential->username}, {"domain", credential->domain}};
+// Quotes, backslashes and control characters escaped as JSON requires; everything else as is.
+void put_text(std::string& out, std::string_view text) {
+    static constexpr char hex[] = "0123456789abcdef";
+    out += '"';
+    for (const char c : text) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) {
+                    out += "\\u00";
+                    out += hex[(c >> 4) & 0xF];
+                    out += hex[c & 0xF];
+                } else {
+                    out += c;
+                }
+        }
+    }
+    out += '"';
 }
 
-ordered_json category_json(const std::optional<api::CategoryRef>& category) {
-    if (!category) return nullptr;
-    return {{"id", category->id}, {"name", category->name}, {"position", category->position}};
+void put_optional_text(std::string& out, const std::optional<std::string>& text) {
+    if (text)
+        put_text(out, *text);
+    else
+        out += "null";
 }
 
-// Service texts are read as well-formed UTF-8; replacing rather than throwing keeps a listing
-// printable should one ever slip through.
-std::string compact(const ordered_json& value) {
-    return value.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+void put_bool(std::string& out, bool value) { out += value ? "true" : "false"; }
+
+void put_credential(std::string& out, const std::optional<api::CredentialRef>& credential) {
+    if (!credential) {
+        out += "null";
+        return;
+    }
+    out += R"({"id":)";
+    put_text(out, credential->id);
+    out += R"(,"username":)";
+    put_text(out, credential->username);
+    out += R"(,"domain":)";
+    put_text(out, credential->domain);
+    out += '}';
+}
+
+void put_category(std::string& out, const std::optional<api::CategoryRef>& category) {
+    if (!category) {
+        out += "null";
+        return;
+    }
+    out += R"({"id":)";
+    put_text(out, category->id);
+    out += R"(,"name":)";
+    put_text(out, category->name);
+    out += R"(,"position":)";
+    out += std::to_string(category->position);
+    out += '}';
+}
+
+void put_workspace(std::string& out, const api::Workspace& workspace, const std::optional<std::string>& marked) {
+    out += R"({"alias":)";
+    put_text(out, workspace.alias);
+    out += R"(,"name":)";
+    put_optional_text(out, workspace.name);
+    out += R"(,"current":)";
+    put_bool(out, workspace.alias == marked);
+    out += '}';
+}
+
+// `[a,b,...]` with `put_item(out, item)` writing each element.
+template <class Item, class PutItem>
+std::string json_array(const std::vector<Item>& items, PutItem put_item) {
+    std::string out = "[";
+    for (const auto& item : items) {
+        if (out.size() > 1) out += ',';
+        put_item(out, item);
+    }
+    out += ']';
+    return out;
 }
 
 }  // namespace
@@ -82,24 +147,31 @@ void print_accesses(const std::vector<api::Access>& accesses, std::ostream& out)
                 availability(access.online), access.id);
 }
 
-ordered_json accesses_json(const api::Access& access, std::string_view workspace) {
-    return {
-        {"id", access.id},
-        {"name", access.name},
-        {"type", api::json_text(access.type)},
-        {"platform", optional_text(access.platform)},
-        {"online", access.online},
-        {"favorite", access.favorite},
-        {"credential", credential_json(access.credential)},
-        {"category", category_json(access.category)},
-        {"link", optional_text(deep_link::build(workspace, access.id))},
-    };
+std::string accesses_json(const api::Access& access, std::string_view workspace) {
+    std::string out = R"({"id":)";
+    put_text(out, access.id);
+    out += R"(,"name":)";
+    put_text(out, access.name);
+    out += R"(,"type":)";
+    put_text(out, api::json_text(access.type));
+    out += R"(,"platform":)";
+    put_optional_text(out, access.platform);
+    out += R"(,"online":)";
+    put_bool(out, access.online);
+    out += R"(,"favorite":)";
+    put_bool(out, access.favorite);
+    out += R"(,"credential":)";
+    put_credential(out, access.credential);
+    out += R"(,"category":)";
+    put_category(out, access.category);
+    out += R"(,"link":)";
+    put_optional_text(out, deep_link::build(workspace, access.id));
+    out += '}';
+    return out;
 }
 
 std::string accesses_json_line(const std::vector<api::Access>& accesses, std::string_view workspace) {
-    auto list = ordered_json::array();
-    for (const auto& access : accesses) list.push_back(accesses_json(access, workspace));
-    return compact(list);
+    return json_array(accesses, [&](std::string& out, const api::Access& access) { out += accesses_json(access, workspace); });
 }
 
 void print_workspaces(const std::vector<api::Workspace>& workspaces, const std::optional<std::string>& marked,
@@ -111,11 +183,8 @@ void print_workspaces(const std::vector<api::Workspace>& workspaces, const std::
 
 std::string workspaces_json_line(const std::vector<api::Workspace>& workspaces,
                                  const std::optional<std::string>& marked) {
-    auto list = ordered_json::array();
-    for (const auto& workspace : workspaces)
-        list.push_back({{"alias", workspace.alias}, {"name", optional_text(workspace.name)},
-                        {"current", workspace.alias == marked}});
-    return compact(list);
+    return json_array(workspaces,
+                      [&](std::string& out, const api::Workspace& workspace) { put_workspace(out, workspace, marked); });
 }
 
 }  // namespace ombrivale::cli

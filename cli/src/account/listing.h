@@ -6,21 +6,22 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "api/access.h"
 #include "api/records.h"
 
 // The two outputs of the listings: aligned tables for people, one compact JSON line for scripts
-// and AI agents. Key names and order are an interface: scripts read them.
+// and AI agents. Key names and order are an interface: scripts read them. The JSON is written
+// straight into text rather than through a document tree: for a catalog of thousands of accesses
+// building and freeing the tree took several times longer than writing the text. Service texts arrive as well-formed
+// UTF-8 (the reader checks), so only JSON's own escapes are needed.
 namespace ombrivale::cli {
 
 // The table of `ls`: a header, then one line per access in the given order. Columns are as wide
 // as their longest text in characters, not bytes, so accented names line up.
 void print_accesses(const std::vector<api::Access>& accesses, std::ostream& out);
 
-// One access of `ls --json`, its `link` naming it within `workspace`.
-nlohmann::ordered_json accesses_json(const api::Access& access, std::string_view workspace);
+// One access of `ls --json` as a compact JSON object, its `link` naming it within `workspace`.
+std::string accesses_json(const api::Access& access, std::string_view workspace);
 
 // The whole `ls --json` line, without the final newline.
 std::string accesses_json_line(const std::vector<api::Access>& accesses, std::string_view workspace);
