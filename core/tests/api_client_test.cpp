@@ -10,16 +10,19 @@
 #include "api/denied.h"
 #include "error/login_required.h"
 #include "support/log_capture.h"
-#include "support/peer_process.h"
+#include "support/result_text.h"
+#include "support/stand_in_suite.h"
 
 namespace ombrivale::api {
 namespace {
 
 using nlohmann::json;
 using nlohmann::ordered_json;
+using ombrivale::testing::failure_of;
+using ombrivale::testing::is_expired_login;
 using ombrivale::testing::LogCapture;
 using ombrivale::testing::RecordedRequest;
-using ombrivale::testing::StandInService;
+using ombrivale::testing::StandInSuite;
 
 constexpr const char* context_path = "/api/v1/me/context";
 constexpr const char* acme_catalog_path = "/api/v1/workspaces/acme/catalog";
@@ -29,18 +32,6 @@ Config config_for(const std::string& api_url) {
     return Config::make(api_url, "http://127.0.0.1:9/realms/ombrivale").value();
 }
 
-template <class T>
-std::string failure_of(const Result<T>& result) {
-    return result ? "<no failure>" : result.error().what();
-}
-
-template <class T>
-bool is_expired_login(const Result<T>& result) {
-    if (result) return false;
-    const auto* login = result.error().template find<LoginRequired>();
-    return login && login->which() == LoginRequired::Case::Expired;
-}
-
 // A JSON body of exactly `size` bytes: a valid catalog answer padded with trailing white space.
 std::string empty_catalog_of_size(std::size_t size) {
     std::string body = R"({"items":[]})";
@@ -48,37 +39,12 @@ std::string empty_catalog_of_size(std::size_t size) {
     return body;
 }
 
-// One service for the whole suite (starting node per test would dominate the run time); every test
-// starts from the default fixture with an empty recording and an empty log.
-class ApiClientTest : public ::testing::Test {
+class ApiClientTest : public StandInSuite {
 protected:
-    static void SetUpTestSuite() { service_ = new StandInService(); }
-    static void TearDownTestSuite() {
-        delete service_;
-        service_ = nullptr;
-    }
-    void SetUp() override {
-        service_->reset();
-        LogCapture::instance().clear();
-    }
-
-    static StandInService& service() { return *service_; }
     Client client() const { return Client{config_, "test-token"}; }
-    static std::vector<std::string> log_lines() { return LogCapture::instance().lines(); }
-    static std::vector<RecordedRequest> recorded() { return service().requests(); }
 
-    // Answers the next request for this method and path with `status` and the raw `body`.
-    static void answer_once(const char* method, const std::string& path, int status, const std::string& body,
-                            json headers = json::object()) {
-        service().script({{"method", method}, {"path", path}, {"status", status}, {"body", body},
-                          {"headers", std::move(headers)}});
-    }
-
-    static StandInService* service_;
     Config config_ = config_for(service().base_url());
 };
-
-StandInService* ApiClientTest::service_ = nullptr;
 
 // ---- requests ----
 
@@ -420,8 +386,7 @@ TEST_F(ApiClientTest, SendUsesPutOnlyForExactlyPut) {
     const Case cases[] = {{"PUT", "PUT"}, {"put", "POST"}, {"PATCH", "POST"}, {"POST", "POST"}, {"DELETE", "POST"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.method);
-        service().reset();
-        LogCapture::instance().clear();
+        reset_service_and_log();
         service().script({{"method", c.sent}, {"path", write_path}, {"json", {{"ok", true}}}});
         const auto answer = client().send(c.method, write_path, ordered_json::object());
         ASSERT_TRUE(answer) << failure_of(answer);

@@ -4,11 +4,12 @@
 #include <vector>
 
 #include "encoding/base64.h"
+#include "support/byte_text.h"
 
 namespace ombrivale::encoding {
 namespace {
 
-std::vector<unsigned char> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
+using ombrivale::testing::bytes_of;
 
 TEST(Base64Test, EncodesKnownVectorsAndDecodesThemBack) {
     struct Case {

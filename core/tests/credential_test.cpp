@@ -9,21 +9,16 @@
 #include "api/credential/records.h"
 #include "error/login_required.h"
 #include "json/document.h"
-#include "support/log_capture.h"
-#include "support/peer_process.h"
+#include "support/result_text.h"
+#include "support/stand_in_suite.h"
 
 namespace ombrivale::api::credential {
 namespace {
 
 using nlohmann::ordered_json;
-using ombrivale::testing::LogCapture;
-using ombrivale::testing::RecordedRequest;
-using ombrivale::testing::StandInService;
-
-template <class T>
-std::string failure_of(const Result<T>& result) {
-    return result ? "<no failure>" : result.error().what();
-}
+using ombrivale::testing::failure_of;
+using ombrivale::testing::is_expired_login;
+using ombrivale::testing::StandInSuite;
 
 // A saving call's answer as `Client::send` hands it on: parsed, a repeated key keeping its last value.
 Result<SavedCredential> saved_from_text(const std::string& text) {
@@ -215,13 +210,6 @@ TEST(CredentialRecordsTest, KindTexts) {
 
 constexpr const char* acme_credentials = "/api/v1/workspaces/acme/credentials";
 
-template <class T>
-bool is_expired_login(const Result<T>& result) {
-    if (result) return false;
-    const auto* login = result.error().template find<LoginRequired>();
-    return login && login->which() == LoginRequired::Case::Expired;
-}
-
 // The refusal's status and code, or nothing when the call did not fail with an `ApiError`.
 template <class T>
 std::optional<std::pair<int, std::string>> api_error_of(const Result<T>& result) {
@@ -237,34 +225,12 @@ std::vector<std::string> ids_of(const std::vector<StoredCredential>& credentials
     return ids;
 }
 
-// One service for the whole suite; every test starts from the default fixture, an empty recording
-// and an empty log.
-class CredentialCallsTest : public ::testing::Test {
+class CredentialCallsTest : public StandInSuite {
 protected:
-    static void SetUpTestSuite() { service_ = new StandInService(); }
-    static void TearDownTestSuite() {
-        delete service_;
-        service_ = nullptr;
-    }
-    void SetUp() override {
-        service_->reset();
-        LogCapture::instance().clear();
-    }
-
-    static StandInService& service() { return *service_; }
     Client client() const { return Client{config_, "test-token"}; }
-    static std::vector<std::string> log_lines() { return LogCapture::instance().lines(); }
-    static std::vector<RecordedRequest> recorded() { return service().requests(); }
 
-    static void answer_once(const char* method, const std::string& path, int status, const std::string& body) {
-        service().script({{"method", method}, {"path", path}, {"status", status}, {"body", body}});
-    }
-
-    static StandInService* service_;
     Config config_ = Config::make(service().base_url(), "http://127.0.0.1:9/realms/ombrivale").value();
 };
-
-StandInService* CredentialCallsTest::service_ = nullptr;
 
 TEST_F(CredentialCallsTest, ListCredentialsOfTheFixture) {
     const auto acme = client().list_credentials("acme");

@@ -23,25 +23,22 @@
 #include "identity/form.h"
 #include "identity/random.h"
 #include "identity/token.h"
+#include "support/byte_text.h"
 #include "support/log_capture.h"
-#include "support/peer_process.h"
+#include "support/result_text.h"
+#include "support/stand_in_suite.h"
 
 namespace ombrivale::identity {
 namespace {
 
 using nlohmann::json;
 using nlohmann::ordered_json;
+using ombrivale::testing::failure_of;
 using ombrivale::testing::LogCapture;
-using ombrivale::testing::StandInService;
+using ombrivale::testing::StandInSuite;
+using ombrivale::testing::text_of;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-
-template <class T>
-std::string failure_of(const Result<T>& result) {
-    return result ? "<no failure>" : result.error().what();
-}
-
-std::string text_of(const std::vector<unsigned char>& bytes) { return {bytes.begin(), bytes.end()}; }
 
 std::vector<unsigned char> new_key() {
     auto key = generate_dpop_key();
@@ -302,26 +299,11 @@ TEST(DpopRecords, ReadTokensAndOAuthErrors) {
     EXPECT_EQ(null_description->error_description, "");
 }
 
-// The token endpoint, played by the stand-in service's scripted answers; one for the whole suite.
-class DpopTokenRequest : public ::testing::Test {
+// The token endpoint, played by the stand-in service's scripted answers.
+class DpopTokenRequest : public StandInSuite {
 protected:
-    static void SetUpTestSuite() { service_ = new StandInService(); }
-    static void TearDownTestSuite() {
-        delete service_;
-        service_ = nullptr;
-    }
-    void SetUp() override {
-        service_->reset();
-        LogCapture::instance().clear();
-    }
-
     static void answer(int status, const json& body_or_text, json headers = json::object()) {
-        json script{{"method", "POST"}, {"path", token_path}, {"status", status}, {"headers", std::move(headers)}};
-        if (body_or_text.is_string())
-            script["body"] = body_or_text;
-        else
-            script["json"] = body_or_text;
-        service_->script(script);
+        answer_once("POST", token_path, status, body_or_text, std::move(headers));
     }
 
     Result<Tokens> refresh(std::string_view refresh_token = "rt-1") const {
@@ -331,7 +313,7 @@ protected:
 
     static std::vector<std::string> nonces_sent() {
         std::vector<std::string> nonces;
-        for (const auto& request : service_->requests()) {
+        for (const auto& request : service().requests()) {
             const auto claims = decode(request.headers.at("dpop")).claims;
             nonces.push_back(claims.contains("nonce") ? claims["nonce"].get<std::string>() : "<none>");
         }
@@ -339,12 +321,9 @@ protected:
     }
 
     static constexpr const char* token_path = "/realms/t/protocol/openid-connect/token";
-    static StandInService* service_;
-    std::string issuer_ = service_->base_url() + "/realms/t/";
+    std::string issuer_ = service().base_url() + "/realms/t/";
     std::vector<unsigned char> key_ = new_key();
 };
-
-StandInService* DpopTokenRequest::service_ = nullptr;
 
 TEST_F(DpopTokenRequest, RetriesOnceWithTheServerNonceAndSendsTheForm) {
     answer(400, {{"error", "use_dpop_nonce"}, {"error_description", "nonce"}}, {{"DPoP-Nonce", "n-1"}});
@@ -355,12 +334,12 @@ TEST_F(DpopTokenRequest, RetriesOnceWithTheServerNonceAndSendsTheForm) {
     EXPECT_EQ(tokens->refresh_token->view(), "rt-2");
     EXPECT_EQ(tokens->session_state, "s-1");
 
-    const auto requests = service_->requests();
+    const auto requests = service().requests();
     ASSERT_EQ(requests.size(), 2u);
     for (const auto& request : requests) {
         EXPECT_EQ(request.body, "client_id=ombrivale-desktop&grant_type=refresh_token&refresh_token=a%2Bb+c%2F%C3%A9");
         EXPECT_EQ(request.headers.at("content-type"), "application/x-www-form-urlencoded");
-        EXPECT_EQ(decode(request.headers.at("dpop")).claims["htu"], service_->base_url() + token_path);
+        EXPECT_EQ(decode(request.headers.at("dpop")).claims["htu"], service().base_url() + token_path);
     }
     EXPECT_THAT(nonces_sent(), ElementsAre("<none>", "n-1"));
     EXPECT_TRUE(LogCapture::instance().lines().empty());
@@ -411,8 +390,7 @@ TEST_F(DpopTokenRequest, MapsEachRefusalAndUnreadableAnswer) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        service_->reset();
-        LogCapture::instance().clear();
+        reset_service_and_log();
         answer(c.status, c.body, c.headers);
         const auto result = refresh();
         ASSERT_FALSE(result);
@@ -426,7 +404,7 @@ TEST_F(DpopTokenRequest, MapsEachRefusalAndUnreadableAnswer) {
         } else {
             EXPECT_THAT(LogCapture::instance().lines(), ElementsAre("WARN ombrivale_core::identity: " + c.warning));
         }
-        EXPECT_EQ(service_->requests().size(), 1u);
+        EXPECT_EQ(service().requests().size(), 1u);
     }
 }
 
@@ -452,7 +430,7 @@ TEST_F(DpopTokenRequest, RefusesABadKeyBeforeSendingAnything) {
     const FormPair form[] = {{"grant_type", "refresh_token"}, {"refresh_token", "rt"}};
     const std::vector<unsigned char> short_key(key_.begin(), key_.end() - 1);
     EXPECT_EQ(failure_of(token_request(issuer_, short_key, form)), "chave DPoP inválida");
-    EXPECT_TRUE(service_->requests().empty());
+    EXPECT_TRUE(service().requests().empty());
 }
 
 }  // namespace

@@ -17,7 +17,8 @@
 #include "identity/stored.h"
 #include "support/fake_keychain.h"
 #include "support/log_capture.h"
-#include "support/peer_process.h"
+#include "support/result_text.h"
+#include "support/stand_in_suite.h"
 #include "support/temp_env.h"
 #include "vault/vault.h"
 
@@ -26,25 +27,15 @@ namespace {
 
 using nlohmann::json;
 using ombrivale::testing::FakeKeychain;
+using ombrivale::testing::failure_of;
 using ombrivale::testing::LogCapture;
+using ombrivale::testing::login_required;
 using ombrivale::testing::ScopedEnv;
-using ombrivale::testing::StandInService;
+using ombrivale::testing::StandInSuite;
 using ombrivale::testing::TempDir;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
-
-template <class T>
-std::string failure_of(const Result<T>& result) {
-    return result ? "<no failure>" : result.error().what();
-}
-
-template <class T>
-std::optional<LoginRequired::Case> login_required(const Result<T>& result) {
-    if (result) return std::nullopt;
-    const auto* kind = result.error().template find<LoginRequired>();
-    return kind ? std::optional(kind->which()) : std::nullopt;
-}
 
 std::string new_encoded_key() { return encoding::encode_base64url(generate_dpop_key().value().span()); }
 
@@ -141,21 +132,25 @@ TEST(IdentityStored, ReadsTheAcceptedFormsAndRefusesTheRest) {
     }
 }
 
-// A data directory and an empty in-memory keychain per test.
-class IdentityVault : public ::testing::Test {
+// A data directory and an empty in-memory keychain, new for each test.
+class FreshVault {
 protected:
-    void SetUp() override { LogCapture::instance().clear(); }
-
     void put_vault_text(std::string_view text) { ASSERT_TRUE(vault::save(keychain_, text)); }
     std::string vault_text() {
         auto text = vault::load(keychain_).value();
         return text ? std::string(text->view()) : "<none>";
     }
-    static std::vector<std::string> log_lines() { return LogCapture::instance().lines(); }
 
     TempDir config_home_;
     ScopedEnv config_env_{"XDG_CONFIG_HOME", config_home_.path().string()};
     SwitchableKeychain keychain_;
+};
+
+class IdentityVault : public ::testing::Test, protected FreshVault {
+protected:
+    void SetUp() override { LogCapture::instance().clear(); }
+
+    static std::vector<std::string> log_lines() { return LogCapture::instance().lines(); }
 };
 
 TEST_F(IdentityVault, LoadsNoneWithAWarningWhenTheTextIsNoStoredLogin) {
@@ -176,27 +171,10 @@ TEST_F(IdentityVault, LoadsNoneWithAWarningWhenTheTextIsNoStoredLogin) {
 }
 
 // The stand-in service plays the provider's token and logout endpoints with scripted answers.
-class IdentityProvider : public IdentityVault {
+class IdentityProvider : public StandInSuite, protected FreshVault {
 protected:
-    static void SetUpTestSuite() { service_ = new StandInService(); }
-    static void TearDownTestSuite() {
-        delete service_;
-        service_ = nullptr;
-    }
-    void SetUp() override {
-        IdentityVault::SetUp();
-        service_->reset();
-    }
-
     static void answer(const char* endpoint_name, int status, const json& body) {
-        json script{{"method", "POST"},
-                    {"path", std::string("/realms/t/protocol/openid-connect/") + endpoint_name},
-                    {"status", status}};
-        if (body.is_string())
-            script["body"] = body;
-        else
-            script["json"] = body;
-        service_->script(script);
+        answer_once("POST", std::string("/realms/t/protocol/openid-connect/") + endpoint_name, status, body);
     }
 
     // A stored login of the configured issuer, written with spaces that a re-save would drop, so
@@ -209,13 +187,10 @@ protected:
         return spaced;
     }
 
-    static StandInService* service_;
-    std::string issuer_ = service_->base_url() + "/realms/t";
+    std::string issuer_ = service().base_url() + "/realms/t";
     Config config_ = Config::make("https://api.example", issuer_).value();
     std::string key_ = new_encoded_key();
 };
-
-StandInService* IdentityProvider::service_ = nullptr;
 
 TEST_F(IdentityProvider, ResumeSavesOnlyARotatedRefreshToken) {
     store_login("s-1");
@@ -227,7 +202,7 @@ TEST_F(IdentityProvider, ResumeSavesOnlyARotatedRefreshToken) {
     EXPECT_EQ(vault_text(), R"({"issuer":")" + issuer_ + R"(","refresh_token":"rt-2","dpop_key":")" + key_ +
                                 R"(","session":"s-1"})");
     EXPECT_THAT(log_lines(), ElementsAre("INFO ombrivale_core::identity: sessão renovada"));
-    const auto requests = service_->requests();
+    const auto requests = service().requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].body, "client_id=ombrivale-desktop&grant_type=refresh_token&refresh_token=rt-1");
 
@@ -291,7 +266,7 @@ TEST_F(IdentityProvider, ResumeWithoutAUsableLoginSendsNothing) {
 
     put_vault_text(stored_json(stored_of(issuer_, "rt", key_ + "=", std::nullopt)).view());
     EXPECT_EQ(failure_of(Session::resume(config_, keychain_)), "a chave DPoP guardada não está em base64url válido");
-    EXPECT_THAT(service_->requests(), IsEmpty());
+    EXPECT_THAT(service().requests(), IsEmpty());
 }
 
 TEST_F(IdentityProvider, ResumeFailsWhenTheRotatedTokenCannotBeSaved) {
@@ -309,7 +284,7 @@ TEST_F(IdentityProvider, LogoutEndsTheProviderSessionAndRemovesTheLogin) {
     EXPECT_TRUE(*removed);
     EXPECT_EQ(vault_text(), "<none>");
     EXPECT_THAT(log_lines(), ElementsAre("INFO ombrivale_core::identity: logout concluído"));
-    const auto requests = service_->requests();
+    const auto requests = service().requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].path, "/realms/t/protocol/openid-connect/logout");
     EXPECT_EQ(requests[0].body, "client_id=ombrivale-desktop&refresh_token=rt-1");
@@ -360,7 +335,7 @@ TEST_F(IdentityProvider, LogoutWithNothingStoredStillClearsTheVault) {
     ASSERT_TRUE(removed) << failure_of(removed);
     EXPECT_FALSE(*removed);
     EXPECT_FALSE(std::filesystem::exists(overflow));
-    EXPECT_THAT(service_->requests(), IsEmpty());
+    EXPECT_THAT(service().requests(), IsEmpty());
 }
 
 TEST_F(IdentityProvider, LogoutReportsTheVaultFirst) {
@@ -368,11 +343,11 @@ TEST_F(IdentityProvider, LogoutReportsTheVaultFirst) {
     answer("logout", 204, "");
     keychain_.refuse_remove = true;
     EXPECT_EQ(failure_of(logout(keychain_)), "o chaveiro recusou a remoção");
-    EXPECT_EQ(service_->requests().size(), 1u);
+    EXPECT_EQ(service().requests().size(), 1u);
 
     keychain_.refuse_get = true;
     EXPECT_EQ(failure_of(logout(keychain_)), "o chaveiro recusou a leitura");
-    EXPECT_EQ(service_->requests().size(), 1u);
+    EXPECT_EQ(service().requests().size(), 1u);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "json/document.h"
 #include "json/record.h"
 #include "json/variant.h"
+#include "support/result_text.h"
 
 // The reader's own rules, on small records of the test's own; the service's records are in
 // records_test.cpp.
@@ -53,8 +54,7 @@ struct Case {
 
 template <class T>
 std::string failure_of(std::string_view text) {
-    auto read = json::read_document<T>(text);
-    return read ? std::string("accepted") : read.error().what();
+    return ombrivale::testing::failure_of(json::read_document<T>(text));
 }
 
 template <class T>

@@ -24,6 +24,7 @@
 #include "identity/stored.h"
 #include "support/log_capture.h"
 #include "support/peer_process.h"
+#include "support/result_text.h"
 #include "support/temp_env.h"
 #include "vault/vault.h"
 
@@ -33,7 +34,9 @@ namespace ombrivale::identity {
 namespace {
 
 using nlohmann::json;
+using ombrivale::testing::failure_of;
 using ombrivale::testing::LogCapture;
+using ombrivale::testing::login_required;
 using ombrivale::testing::PeerProcess;
 using ombrivale::testing::read_file;
 using ombrivale::testing::ScopedEnv;
@@ -41,18 +44,6 @@ using ombrivale::testing::TempDir;
 using ::testing::Contains;
 using ::testing::HasSubstr;
 using ::testing::Not;
-
-template <class T>
-std::string failure_of(const Result<T>& result) {
-    return result ? "<no failure>" : result.error().what();
-}
-
-template <class T>
-std::optional<LoginRequired::Case> login_required(const Result<T>& result) {
-    if (result) return std::nullopt;
-    const auto* kind = result.error().template find<LoginRequired>();
-    return kind ? std::optional(kind->which()) : std::nullopt;
-}
 
 std::string s256(std::string_view verifier) {
     unsigned char digest[32];

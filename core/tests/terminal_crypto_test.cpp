@@ -4,12 +4,16 @@
 #include <vector>
 
 #include "encoding/base64.h"
+#include "support/byte_text.h"
 #include "terminal/crypto.h"
 #include "terminal/frames.h"
 #include "terminal/grant.h"
 
 namespace ombrivale::terminal {
 namespace {
+
+using ombrivale::testing::bytes_of;
+using ombrivale::testing::hex_of;
 
 // Computed by tests/peers/terminal-vectors.js with node's crypto, independently of our code.
 constexpr const char* client_scalar = "1f1f1f1f1f1f1f1f1f1f1f1f1f1f1f1f1f1f1f1f1f1f1f1f1f1f1f1f1f1f1f1f";
@@ -34,18 +38,6 @@ std::vector<unsigned char> from_hex(std::string_view hex) {
     for (std::size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<unsigned char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
     return out;
 }
-
-std::string hex_of(std::span<const unsigned char> bytes) {
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string out;
-    for (const unsigned char b : bytes) {
-        out += digits[b >> 4];
-        out += digits[b & 15];
-    }
-    return out;
-}
-
-std::vector<unsigned char> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
 
 std::span<const unsigned char> kind_byte(const FrameKind& kind) {
     return {reinterpret_cast<const unsigned char*>(&kind), 1};

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "support/byte_text.h"
 #include "terminal/frames.h"
 #include "terminal/gateway_address.h"
 #include "terminal/target.h"
@@ -10,18 +11,9 @@
 namespace ombrivale::terminal {
 namespace {
 
-std::string hex_of(std::span<const unsigned char> bytes) {
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string out;
-    for (const unsigned char b : bytes) {
-        out += digits[b >> 4];
-        out += digits[b & 15];
-    }
-    return out;
-}
-
-Bytes bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
-std::string text_of(std::span<const unsigned char> bytes) { return {bytes.begin(), bytes.end()}; }
+using ombrivale::testing::bytes_of;
+using ombrivale::testing::hex_of;
+using ombrivale::testing::text_of;
 
 // A frame with an announced length and a body of that many bytes, each the low byte of its index.
 Bytes frame_of_length(std::uint32_t length) {

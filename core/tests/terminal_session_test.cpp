@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/byte_text.h"
 #include "support/peer_process.h"
 #include "support/temp_env.h"
 
@@ -23,6 +24,7 @@ namespace ombrivale::terminal {
 namespace {
 
 using nlohmann::json;
+using ombrivale::testing::bytes_of;
 using ombrivale::testing::PeerProcess;
 using ombrivale::testing::ScopedEnv;
 using ombrivale::testing::TempDir;
@@ -44,8 +46,6 @@ std::string percent_encoded(std::string_view text) {
     }
     return out;
 }
-
-Bytes bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
 
 // Everything a conversation produced until it ended, or until nothing came for 10 s.
 struct Transcript {

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "support/peer_process.h"
+#include "support/stand_in_suite.h"
 
 namespace ombrivale::terminal {
 namespace {
 
 using nlohmann::json;
 using nlohmann::ordered_json;
-using ombrivale::testing::StandInService;
+using ombrivale::testing::StandInSuite;
 using api::connection::Logon;
 
 constexpr const char* token_path = "/api/v1/workspaces/acme/connections/srv-1/token";
@@ -24,39 +24,21 @@ const json full_token = {{"token", "tok"},
                          {"agentPublicKey", "QUJD"},
                          {"sealedCredential", "sealed"}};
 
-class TerminalTokenTest : public ::testing::Test {
+class TerminalTokenTest : public StandInSuite {
 protected:
-    static void SetUpTestSuite() { service_ = new StandInService(); }
-    static void TearDownTestSuite() {
-        delete service_;
-        service_ = nullptr;
-    }
-    void SetUp() override { service_->reset(); }
-
     api::Client client() const { return api::Client{config_, "test-token"}; }
 
-    static void answer(const char* path, int status, const json& body) {
-        json script = {{"method", "POST"}, {"path", path}, {"status", status}};
-        if (body.is_string()) {
-            script["body"] = body;
-        } else {
-            script["json"] = body;
-        }
-        service_->script(script);
-    }
+    static void answer(const char* path, int status, const json& body) { answer_once("POST", path, status, body); }
 
     // The body of the only request, parsed with its key order.
     static ordered_json sent_body() {
-        const auto requests = service_->requests();
+        const auto requests = service().requests();
         EXPECT_EQ(requests.size(), 1u);
         return requests.empty() ? ordered_json() : ordered_json::parse(requests.front().body);
     }
 
-    static StandInService* service_;
-    Config config_ = Config::make(service_->base_url(), "http://127.0.0.1:9/realms/ombrivale").value();
+    Config config_ = Config::make(service().base_url(), "http://127.0.0.1:9/realms/ombrivale").value();
 };
-
-StandInService* TerminalTokenTest::service_ = nullptr;
 
 TEST_F(TerminalTokenTest, RequestBodyNamesTheLogonThenTheKeyThenTheCommand) {
     struct Case {
@@ -74,12 +56,12 @@ TEST_F(TerminalTokenTest, RequestBodyNamesTheLogonThenTheKeyThenTheCommand) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        service_->reset();
+        service().reset();
         answer(token_path, 200, full_token);
         const auto token = issue_terminal_token(client(), "acme", "srv-1", "PK==", c.logon, c.command);
         ASSERT_TRUE(token) << token.error().what();
         EXPECT_EQ(sent_body().dump(), c.body);
-        EXPECT_EQ(service_->requests().front().path, token_path);
+        EXPECT_EQ(service().requests().front().path, token_path);
     }
 }
 
@@ -111,7 +93,7 @@ TEST_F(TerminalTokenTest, ReadsTheTokenAndRefusesAnIncompleteOne) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        service_->reset();
+        service().reset();
         answer(token_path, c.status, c.body);
         const auto token = issue_terminal_token(client(), "acme", "srv-1", "PK", Logon{Logon::Stored{"c"}}, std::nullopt);
         if (c.error) {
@@ -130,14 +112,14 @@ TEST_F(TerminalTokenTest, RefusalsPassThroughAndUnsafePathsAreNeverRequested) {
     ASSERT_FALSE(old_agent);
     EXPECT_TRUE(old_agent.error().is<api::connection::ExecutionUnsupported>());
 
-    service_->reset();
+    service().reset();
     const auto spaced = issue_terminal_token(client(), "ac me", "srv-1", "PK", Logon{Logon::Stored{"c"}}, std::nullopt);
     ASSERT_FALSE(spaced);
     EXPECT_EQ(spaced.error().what(), "Workspace inválido: \"ac me\".");
     const auto report = report_auth(client(), "acme", "../x", false);
     ASSERT_FALSE(report);
     EXPECT_EQ(report.error().what(), "Conexão inválida: \"../x\".");
-    EXPECT_TRUE(service_->requests().empty());
+    EXPECT_TRUE(service().requests().empty());
 }
 
 TEST_F(TerminalTokenTest, ReportSendsTheResultAndReadsAnyCredentialItCan) {
@@ -159,7 +141,7 @@ TEST_F(TerminalTokenTest, ReportSendsTheResultAndReadsAnyCredentialItCan) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        service_->reset();
+        service().reset();
         answer(auth_path, c.status, c.answer);
         const auto reported = report_auth(client(), "acme", "srv-1", c.rejected);
         ASSERT_TRUE(reported) << reported.error().what();

@@ -744,10 +744,10 @@ private:
         return {};
     }
 
-    Result<void> file(int c) {
-        record_.host = Host{HostKind::empty, ""};
+    // A file URL's slashes may be backslashes; anything else starts the path and is read again there.
+    Result<void> slash_or_path(int c, State next) {
         if (c == '/' || c == '\\') {
-            state_ = State::file_slash;
+            state_ = next;
         } else {
             state_ = State::path;
             --pointer_;
@@ -755,15 +755,12 @@ private:
         return {};
     }
 
-    Result<void> file_slash(int c) {
-        if (c == '/' || c == '\\') {
-            state_ = State::file_host;
-        } else {
-            state_ = State::path;
-            --pointer_;
-        }
-        return {};
+    Result<void> file(int c) {
+        record_.host = Host{HostKind::empty, ""};
+        return slash_or_path(c, State::file_slash);
     }
+
+    Result<void> file_slash(int c) { return slash_or_path(c, State::file_host); }
 
     Result<void> file_host(int c) {
         if (!ends_authority(c)) {
@@ -784,16 +781,24 @@ private:
         return {};
     }
 
+    // The query and the fragment start out present but empty: "x:?" keeps its "?".
+    void begin_query() {
+        record_.query.emplace();
+        state_ = State::query;
+    }
+    void begin_fragment() {
+        record_.fragment.emplace();
+        state_ = State::fragment;
+    }
+
     Result<void> path_start(int c) {
         if (special()) {
             state_ = State::path;
             if (!is_slash(c)) --pointer_;
         } else if (c == '?') {
-            record_.query.emplace();
-            state_ = State::query;
+            begin_query();
         } else if (c == '#') {
-            record_.fragment.emplace();
-            state_ = State::fragment;
+            begin_fragment();
         } else if (c != kEof) {
             state_ = State::path;
             if (c != '/') --pointer_;
@@ -808,11 +813,9 @@ private:
         }
         end_path_segment(is_slash(c));
         if (c == '?') {
-            record_.query.emplace();
-            state_ = State::query;
+            begin_query();
         } else if (c == '#') {
-            record_.fragment.emplace();
-            state_ = State::fragment;
+            begin_fragment();
         }
         return {};
     }
@@ -841,11 +844,9 @@ private:
 
     Result<void> opaque_path(int c) {
         if (c == '?') {
-            record_.query.emplace();
-            state_ = State::query;
+            begin_query();
         } else if (c == '#') {
-            record_.fragment.emplace();
-            state_ = State::fragment;
+            begin_fragment();
         } else if (c == ' ') {
             // A space kept before "?" or "#" would be trimmed away when the text is parsed again.
             record_.opaque_path += next() == '?' || next() == '#' ? "%20" : " ";
@@ -857,8 +858,7 @@ private:
 
     Result<void> query(int c) {
         if (c == '#') {
-            record_.fragment.emplace();
-            state_ = State::fragment;
+            begin_fragment();
         } else if (c != kEof) {
             const auto set = special() ? EncodeSet::special_query : EncodeSet::query;
             append_percent_encoded(static_cast<unsigned char>(c), set, *record_.query);
