@@ -23,6 +23,16 @@ const finance = { id: 'cat-fin', name: 'Finanças', position: 1 };
 const operations = { id: 'cat-ops', name: 'Operações', position: 2 };
 const research = { id: 'cat-lab', name: 'Pesquisa', position: 0 };
 
+function standInBuild(version, platform) {
+  const name = `ombrivale-${version}-${platform}.squashfs`;
+  return {
+    version,
+    sha256: crypto.createHash('sha256').update(name).digest('hex'),
+    signature: Buffer.from(`stand-in signature of ${name}`).toString('base64'),
+    downloadUrl: `https://downloads.example.com/${name}`,
+  };
+}
+
 function defaultFixture() {
   return {
     context: {
@@ -86,6 +96,14 @@ function defaultFixture() {
     },
     // Workspaces whose stored credentials are not configured: every credential call answers 503.
     credentialsNotConfigured: new Set(),
+    // The version document; null answers 404. By default it blocks nothing and offers no newer build.
+    version: {
+      minVersion: '0.7.0',
+      platforms: {
+        'linux-x86_64': standInBuild('0.7.2', 'linux-x86_64'),
+        'linux-aarch64': standInBuild('0.7.2', 'linux-aarch64'),
+      },
+    },
   };
 }
 
@@ -397,7 +415,7 @@ async function answerApi(req, res, path, text) {
 // ---- control endpoints ----
 
 // {"context", "catalogs": {ws: body | null}, "credentials": {ws: [..] | null},
-//  "credentialsNotConfigured": [ws, ...]}: each key given replaces that part.
+//  "credentialsNotConfigured": [ws, ...], "version": document | null}: each key given replaces that part.
 function applyFixture(change) {
   if (change.context !== undefined) fixture.context = change.context;
   for (const [ws, catalog] of Object.entries(change.catalogs || {})) {
@@ -409,6 +427,7 @@ function applyFixture(change) {
     else fixture.credentials[ws] = list;
   }
   if (change.credentialsNotConfigured !== undefined) fixture.credentialsNotConfigured = new Set(change.credentialsNotConfigured);
+  if (change.version !== undefined) fixture.version = change.version;
 }
 
 function addScript(script) {
@@ -457,6 +476,10 @@ async function handle(req, res) {
   recording.push({ method: req.method, path, query: url.search.slice(1), headers: req.headers, body: text });
   const script = takeScript(req.method, path);
   if (script) return answerScripted(res, script);
+  // The version document is public: the programs ask for it without a token, even when logged out.
+  if (req.method === 'GET' && path === '/api/desktop/version') {
+    return fixture.version === null ? sendCode(res, 404, 'NOT_FOUND') : sendJson(res, 200, fixture.version);
+  }
   await answerApi(req, res, path, text);
 }
 

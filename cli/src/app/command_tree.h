@@ -9,11 +9,11 @@
 #include <CLI/CLI.hpp>
 
 #include "app/cli.h"
+#include "version.h"
 
 namespace ombrivale::cli {
 
 inline constexpr std::string_view program_name = "ombrivale";
-inline constexpr std::string_view program_version = "0.7.2";
 
 // The one command tree, built afresh on each call. Parsing, help and the completion scripts all
 // read it, so a command or option added here shows up in all three.

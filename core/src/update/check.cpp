@@ -1,0 +1,132 @@
+#include "update/check.h"
+
+#include <fcntl.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+
+#include "config/data_dir.h"
+#include "fs/atomic_file.h"
+#include "log/log.h"
+#include "net/http.h"
+#include "update/cache.h"
+#include "update/semver.h"
+
+namespace ombrivale::update {
+
+namespace {
+
+constexpr std::string_view log_target = "ombrivale_core::update";
+constexpr std::string_view version_path = "/api/desktop/version";
+constexpr std::chrono::seconds fetch_time_limit{4};
+constexpr std::size_t max_document_bytes = 10 * 1024 * 1024;
+// Like any new file of the user's: the document is public.
+constexpr mode_t cache_mode = 0666;
+
+std::string version_url(const Config& config) {
+    std::string url = config.api_url.href();
+    while (!url.empty() && url.back() == '/') url.pop_back();
+    return url + std::string(version_path);
+}
+
+bool is_success(std::uint16_t status) { return status >= 200 && status <= 299; }
+
+// A clock set before 1970 counts as the epoch itself.
+std::uint64_t now_seconds() {
+    const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since_epoch).count();
+    return seconds > 0 ? static_cast<std::uint64_t>(seconds) : 0;
+}
+
+Result<std::filesystem::path> cache_path() {
+    auto dir = OMB_TRY(data_dir());
+    return dir / "update-check.json";
+}
+
+std::optional<std::string> read_text(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::string text;
+    char chunk[8192];
+    ssize_t n;
+    while ((n = ::read(fd, chunk, sizeof chunk)) != 0) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        text.append(chunk, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    if (n < 0) return std::nullopt;
+    return text;
+}
+
+// A file that is missing, unreadable or invalid (a write caught halfway included) is no cache, and
+// not worth a log line: the next fetch rewrites it.
+Cache stored_cache() {
+    const auto path = cache_path();
+    if (!path) return {};
+    const auto text = read_text(*path);
+    if (!text) return {};
+    auto cache = read_cache(*text);
+    return cache ? std::move(*cache) : Cache{};
+}
+
+Result<void> store_cache(const Cache& cache) {
+    const auto path = OMB_TRY(cache_path());
+    const std::string text = cache_json(cache);
+    const std::span bytes(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    return fs::replace_file(path, bytes, cache_mode, fs::ModeRule::KeepExisting);
+}
+
+}  // namespace
+
+Result<VersionInfo> fetch_version(const Config& config) {
+    const net::Request request{.method = "GET", .url = version_url(config), .headers = {}, .body = std::nullopt};
+    net::Response response = OMB_TRY(net::agent_with_timeout(fetch_time_limit).send(request, max_document_bytes));
+    if (!is_success(response.status))
+        return fail("a api respondeu " + net::status_text(response.status) + " em " + std::string(version_path));
+    const std::string body = OMB_TRY(std::move(response.body));
+    auto info = read_version_info(body);
+    if (!info) return fail("json: " + info.error().what());
+    return info;
+}
+
+std::optional<VersionInfo> refreshed_info(const Config& config) {
+    Cache cache = stored_cache();
+    const std::uint64_t now = now_seconds();
+    if (is_fresh(cache, now)) return std::move(cache.info);
+
+    // A failure is trusted for as long as an answer, so an unreachable service is not asked on
+    // every check.
+    auto fetched = fetch_version(config);
+    if (fetched)
+        cache.info = std::move(*fetched);
+    else
+        log::warn(log_target, "consulta de versão falhou: " + fetched.error().what());
+    cache.checked_at = now;
+
+    if (auto stored = store_cache(cache); !stored)
+        log::warn(log_target, "cache de versão não gravado: " + stored.error().what());
+    return std::move(cache.info);
+}
+
+std::optional<std::string> min_version_block(const Config& config, std::string_view current) {
+    auto info = refreshed_info(config);
+    if (!info || !is_older(current, info->min_version)) return std::nullopt;
+    return std::move(info->min_version);
+}
+
+std::optional<std::string> newer_version_available(const Config& config, std::string_view current) {
+    const auto info = refreshed_info(config);
+    if (!info) return std::nullopt;
+    const auto platform = info->platforms.find(std::string(platform_key));
+    if (platform == info->platforms.end() || !is_older(current, platform->second.version)) return std::nullopt;
+    return platform->second.version;
+}
+
+}  // namespace ombrivale::update
