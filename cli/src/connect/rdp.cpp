@@ -1,0 +1,168 @@
+#include "connect/rdp.h"
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+#include <variant>
+
+#include "connect/labels.h"
+#include "connect/stored_credential.h"
+#include "platform/keychain.h"
+#include "prompt/prompt.h"
+#include "secret/secret.h"
+#include "session_launch/launch.h"
+#include "session_launch/outcome.h"
+#include "session_launch/sibling_exe.h"
+
+namespace ombrivale::cli::rdp {
+namespace {
+
+using api::connection::Logon;
+using session_launch::SessionOutcome;
+using session_launch::WindowIdentity;
+
+template <class... F>
+struct Overloaded : F... {
+    using F::operator()...;
+};
+
+// The logon of the current round. It wipes a typed password when it is replaced and when the run
+// ends, whichever way.
+class CurrentLogon {
+public:
+    explicit CurrentLogon(Logon logon) : logon_(std::move(logon)) {}
+    ~CurrentLogon() { logon_.zeroize(); }
+    CurrentLogon(const CurrentLogon&) = delete;
+    CurrentLogon& operator=(const CurrentLogon&) = delete;
+
+    const Logon& get() const { return logon_; }
+    void replace(Logon next) {
+        logon_.zeroize();
+        logon_ = std::move(next);
+    }
+
+private:
+    Logon logon_;
+};
+
+// Whether saving may be offered, asked of the service only once a prompt needs it, and then once.
+class StoreOffer {
+public:
+    StoreOffer(const api::Client& client, std::string_view workspace) : client_(client), workspace_(workspace) {}
+    bool get() {
+        if (!known_) known_ = store_available(client_, workspace_);
+        return *known_;
+    }
+
+private:
+    const api::Client& client_;
+    std::string_view workspace_;
+    std::optional<bool> known_;
+};
+
+// What a round needs beyond the logon.
+struct Round {
+    const Config& config;
+    const std::string& workspace;
+    const api::Access& access;
+    bool stdin_is_terminal;
+    StoreOffer& offer;
+    std::ostream& out;
+    std::ostream& err;
+};
+
+// A copy of a password in a heap block of its own. A short string would keep it in its inline
+// buffer, and every move of the logon would then copy the bytes and leave them behind unwiped;
+// a heap block is handed over instead.
+std::string heap_copy(std::string_view secret) {
+    std::string copy;
+    copy.reserve(std::max(secret.size(), std::string().capacity() + 1));
+    copy.assign(secret);
+    return copy;
+}
+
+Result<Logon> initial_logon(const Round& round) {
+    if (round.access.credential) return Logon{Logon::Stored{round.access.credential->id}};
+    if (!round.stdin_is_terminal)
+        return fail("\"" + round.access.name +
+                    "\" não tem credencial em uso: escolha uma guardada com `-l <usuário>` (veja `ombrivale "
+                    "credential ls`), guarde uma com `ombrivale credential set`, ou rode num terminal para digitá-la.");
+    return prompt("", false, round.offer.get());
+}
+
+// Who the session program was asked to log on as: the prompt starts from it after a refusal.
+std::string refused_identity(const Logon& logon, const api::Access& access) {
+    if (const auto* typed = std::get_if<Logon::Typed>(&logon.value))
+        return identity_label(typed->username, typed->domain);
+    if (access.credential) return identity_label(access.credential->username, access.credential->domain);
+    return "";
+}
+
+// The session program beside the running executable, symbolic links resolved, so a link to the
+// program elsewhere on PATH still finds it.
+Result<SessionOutcome> launch_round(const Round& round, const Logon& logon, const std::optional<WindowIdentity>& window) {
+    const auto exe = OMB_TRY(session_launch::sibling_exe("ombrivale-session"));
+    const auto keychain = platform::secret_service_keychain();
+    // Our ends of its pipes close when this goes out of scope; the program runs on regardless.
+    auto launched = OMB_TRY(session_launch::launch_exe(exe, round.config, round.workspace, round.access.id, window,
+                                                       logon, *keychain));
+    return session_launch::classify(std::move(launched.first_reply));
+}
+
+// Nothing once the session is open; else the logon of the next round, or why there is none.
+Result<std::optional<Logon>> next_logon(const SessionOutcome& outcome, const Round& round, const Logon& current) {
+    using Next = Result<std::optional<Logon>>;
+    return std::visit(
+        Overloaded{
+            [&](const SessionOutcome::Opened&) -> Next {
+                round.out << "Sessão aberta: " << round.access.name << '\n' << std::flush;
+                return std::nullopt;
+            },
+            [&](const SessionOutcome::CredentialRejected&) -> Next {
+                if (!round.stdin_is_terminal) return fail("O servidor recusou a credencial.");
+                round.err << "O servidor recusou a credencial.\n" << std::flush;
+                return OMB_TRY(prompt(refused_identity(current, round.access), true, round.offer.get()));
+            },
+            [&](const SessionOutcome::CredentialNotFound&) -> Next {
+                if (!round.stdin_is_terminal)
+                    return fail(
+                        "A credencial guardada não existe mais: guarde outra com `ombrivale credential set`, ou rode "
+                        "num terminal para digitá-la.");
+                round.err << "A credencial guardada não existe mais.\n" << std::flush;
+                return OMB_TRY(prompt("", false, round.offer.get()));
+            },
+            [&](const SessionOutcome::CredentialRequired&) -> Next { return fail("A conexão caiu: conecte de novo."); },
+            [&](const SessionOutcome::Failed& failed) -> Next { return fail(failed.message); },
+        },
+        outcome.value);
+}
+
+}  // namespace
+
+Result<Logon> prompt(std::string_view initial_user, bool retry, bool offer_store) {
+    const std::string user = OMB_TRY(ombrivale::prompt::input("Usuário (DOMÍNIO\\usuário)", initial_user));
+    const SecretString password = OMB_TRY(ombrivale::prompt::password("Senha de " + user));
+    bool store = false;
+    if (offer_store)
+        store = OMB_TRY(ombrivale::prompt::confirm(retry ? "Atualizar a credencial guardada?" : "Guardar esta credencial?",
+                                                   std::nullopt));
+    const TypedIdentity identity = split_identity(user);
+    return Logon{Logon::Typed{std::string(identity.username), std::string(identity.domain.value_or("")),
+                              heap_copy(password.view()), store}};
+}
+
+Result<int> run(const Config& config, const api::Client& client, const std::string& workspace,
+                const api::Access& access, bool stdin_is_terminal, std::ostream& out, std::ostream& err) {
+    StoreOffer offer(client, workspace);
+    const Round round{config, workspace, access, stdin_is_terminal, offer, out, err};
+    CurrentLogon logon(OMB_TRY(initial_logon(round)));
+    const std::optional<WindowIdentity> window = WindowIdentity::make(access.type, access.name, std::nullopt);
+    for (;;) {
+        const SessionOutcome outcome = OMB_TRY(launch_round(round, logon.get(), window));
+        std::optional<Logon> next = OMB_TRY(next_logon(outcome, round, logon.get()));
+        if (!next) return 0;
+        logon.replace(std::move(*next));
+    }
+}
+
+}  // namespace ombrivale::cli::rdp

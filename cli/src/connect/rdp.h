@@ -1,0 +1,28 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "api/access.h"
+#include "api/client.h"
+#include "api/connection.h"
+#include "config/config.h"
+#include "error/error.h"
+
+// Desktops and applications: the outside session program shows them; we hand it the credential
+// and read its first answer.
+namespace ombrivale::cli::rdp {
+
+// Starts the session program for the access and waits for its first answer. A refused or vanished
+// credential is asked for again on a terminal, round after round, until the session opens or
+// something fails; the program is then left running on its own. The logon of every round, typed
+// passwords included, is wiped however this ends.
+Result<int> run(const Config& config, const api::Client& client, const std::string& workspace,
+                const api::Access& access, bool stdin_is_terminal, std::ostream& out, std::ostream& err);
+
+// Asks on the terminal for "DOMAIN\user", the password and, when `offer_store`, whether the service
+// keeps the credential (`retry` words that as an update of the stored one).
+Result<api::connection::Logon> prompt(std::string_view initial_user, bool retry, bool offer_store);
+
+}  // namespace ombrivale::cli::rdp

@@ -1,0 +1,103 @@
+#include "connect/terminal.h"
+
+#include <utility>
+
+#include "api/connection.h"
+#include "connect/logon_report.h"
+#include "connect/stored_credential.h"
+#include "connect/terminal_outcome.h"
+#include "execution/execution.h"
+#include "inline_terminal/inline_terminal.h"
+#include "prompt/prompt.h"
+#include "terminal/crypto.h"
+#include "terminal/session.h"
+#include "terminal/token.h"
+#include "terminal_io/conversation.h"
+
+namespace ombrivale::cli::terminal {
+namespace {
+
+using api::connection::Logon;
+using ombrivale::terminal::TerminalSession;
+using ombrivale::terminal::TerminalToken;
+
+// The gateway checks it; it names this client, not a web page.
+constexpr std::string_view origin = "ombrivale-desktop://app";
+
+// Wipes a typed password however the token request ends.
+struct WipedLogon {
+    Logon logon;
+    WipedLogon() = default;
+    WipedLogon(const WipedLogon&) = delete;
+    WipedLogon& operator=(const WipedLogon&) = delete;
+    ~WipedLogon() { logon.zeroize(); }
+};
+
+// Fills the typed logon in place: the password is copied once, into storage the wipe reaches,
+// and never moved (a move of a short string would leave its bytes behind).
+Result<void> ask_logon(const api::Client& client, const std::string& workspace, Logon& into) {
+    const std::string user = OMB_TRY(prompt::input("Usuário"));
+    const SecretString password = OMB_TRY(prompt::password("Senha"));
+    bool store = false;
+    if (store_available(client, workspace)) store = OMB_TRY(prompt::confirm("Guardar esta credencial?", true));
+    auto& typed = into.value.emplace<Logon::Typed>();
+    typed.username = user;
+    typed.password.assign(password.view());
+    typed.store = store;
+    return {};
+}
+
+Result<void> choose_logon(const api::Client& client, const std::string& workspace, const api::Access& access,
+                          bool stdin_is_terminal, Logon& into) {
+    if (access.credential) {
+        into.value = Logon::Stored{access.credential->id};
+        return {};
+    }
+    if (!stdin_is_terminal)
+        return fail("\"" + access.name +
+                    "\" não tem credencial em uso: escolha uma guardada com `-l <usuário>` (veja `ombrivale "
+                    "credential ls`), guarde uma com `ombrivale credential set`, ou rode num terminal para "
+                    "digitá-la.");
+    return ask_logon(client, workspace, into);
+}
+
+Result<TerminalToken> request_token(const api::Client& client, const std::string& workspace,
+                                    const api::Access& access, bool stdin_is_terminal, std::string_view public_key,
+                                    const std::optional<ExecutionRequest>& execution) {
+    WipedLogon logon;
+    OMB_TRY(choose_logon(client, workspace, access, stdin_is_terminal, logon.logon));
+    std::optional<std::string_view> command;
+    if (execution) command = execution->command;
+    return ombrivale::terminal::issue_terminal_token(client, workspace, access.id, public_key, logon.logon, command);
+}
+
+}  // namespace
+
+Result<int> run(const api::Client& client, const Config& config, const std::string& workspace,
+                const api::Access& access, bool stdin_is_terminal, const std::optional<ExecutionRequest>& execution,
+                std::ostream& out, std::ostream& err) {
+    if (!execution && !stdin_is_terminal)
+        return fail(
+            "O terminal interativo precisa de um terminal (TTY). Para rodar um comando, use `ombrivale connect "
+            "<acesso> -c '<comando>'`.");
+    ombrivale::terminal::KeyPair key_pair = OMB_TRY(ombrivale::terminal::generate_keypair());
+    const std::string public_key = ombrivale::terminal::encode_base64(key_pair.public_key());
+    const TerminalToken token =
+        OMB_TRY(request_token(client, workspace, access, stdin_is_terminal, public_key, execution));
+    if (!token.sealed_credential) return fail("a api não entregou a credencial lacrada para o agente.");
+    TerminalSession session = OMB_TRY(TerminalSession::connect(std::move(key_pair), token.proxy_address, origin,
+                                                               token.token, token.grant, token.agent_public_key));
+
+    // Remote output goes straight to the descriptors: nothing printed before may trail behind it.
+    out.flush();
+    err.flush();
+    const ReportContext report{client, workspace, access.id};
+    const inline_terminal::Outcome outcome =
+        execution ? OMB_TRY(execution::run(std::move(session), *token.sealed_credential, *execution, report))
+                  : OMB_TRY(inline_terminal::run(std::move(session), terminal_io::remote_term(),
+                                                 *token.sealed_credential, access.name, report, out));
+    if (outcome.logon_failed && !outcome.output_seen) report_refused(config, workspace, access.id);
+    return exit_status(outcome);
+}
+
+}  // namespace ombrivale::cli::terminal

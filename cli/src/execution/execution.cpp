@@ -1,0 +1,186 @@
+#include "execution/execution.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <variant>
+
+#include "execution/stdin_queue.h"
+#include "terminal_io/conversation.h"
+#include "terminal_io/signal_flag.h"
+
+namespace ombrivale::cli::execution {
+namespace {
+
+using inline_terminal::Outcome;
+using ombrivale::terminal::Event;
+using ombrivale::terminal::Polled;
+using ombrivale::terminal::TerminalSession;
+using terminal_io::SignalFlag;
+
+// Chunks of standard input read ahead of the agent: enough to keep frames going out back to back.
+constexpr std::size_t stdin_queue_capacity = 16;
+// After a quiet poll, how long standard input may be forwarded before the loop looks at the
+// channel again (pings to answer, output to copy). A poll with nothing to read has already
+// waited its whole period, so this share decides how fast input goes to a command that is silent.
+constexpr std::chrono::milliseconds quiet_forwarding_slice{50};
+
+constexpr int interrupted_status = 130;
+
+template <class... F>
+struct Overloaded : F... {
+    using F::operator()...;
+};
+
+Outcome interrupted(bool output_seen) {
+    Outcome outcome;
+    outcome.exit = interrupted_status;
+    outcome.output_seen = output_seen;
+    return outcome;
+}
+
+// How much standard input one turn of the loop forwards.
+struct Forwarding {
+    std::size_t max_chunks;
+    std::chrono::steady_clock::time_point until;
+};
+
+// After inbound traffic, input and output take turns frame by frame, so neither side of a command
+// that echoes its input waits on the other.
+Forwarding one_chunk() { return {1, std::chrono::steady_clock::time_point::max()}; }
+Forwarding quiet_slice() { return {SIZE_MAX, std::chrono::steady_clock::now() + quiet_forwarding_slice}; }
+
+class Execution {
+public:
+    Execution(TerminalSession& session, SignalFlag& interrupt, const terminal::ReportContext& report)
+        : session_(session), interrupt_(interrupt), report_(report) {}
+
+    ~Execution() {
+        if (input_) input_->stop_listening();
+    }
+    Execution(const Execution&) = delete;
+    Execution& operator=(const Execution&) = delete;
+
+    Result<Outcome> converse() {
+        for (;;) {
+            if (interrupt_.raised()) return interrupted(output_seen_);
+            const Polled polled = OMB_TRY(session_.poll());
+            if (interrupt_.raised()) return interrupted(output_seen_);
+            auto turn = OMB_TRY(handle(polled));
+            if (auto* ended = std::get_if<Outcome>(&turn)) return std::move(*ended);
+            OMB_TRY(forward_input(std::get<Forwarding>(turn)));
+            if (ping_clock_.due()) {
+                OMB_TRY(session_.ping());
+                ping_clock_.restart();
+            }
+        }
+    }
+
+private:
+    // The end of the conversation, or how much input to forward before the next poll.
+    using Turn = std::variant<Outcome, Forwarding>;
+
+    Result<Turn> handle(const Polled& polled) {
+        return std::visit(Overloaded{
+                              [&](const Event& event) -> Result<Turn> { return handle(event); },
+                              [](const Polled::Idle&) -> Result<Turn> { return quiet_slice(); },
+                              [](const Polled::Closed&) -> Result<Turn> {
+                                  return fail("O canal fechou antes do fim da execução.");
+                              },
+                          },
+                          polled.value);
+    }
+
+    Result<Turn> handle(const Event& event) {
+        using Next = Result<Turn>;
+        return std::visit(Overloaded{
+                              [&](const Event::Stdout& output) -> Next { return copy(output.bytes, STDOUT_FILENO); },
+                              [&](const Event::Stderr& output) -> Next { return copy(output.bytes, STDERR_FILENO); },
+                              [&](const Event::ExecConfirmed&) -> Next { return confirm(); },
+                              [&](const Event::Exit& exit) -> Next { return exited(exit); },
+                          },
+                          event.value);
+    }
+
+    Result<Turn> copy(std::span<const unsigned char> bytes, int fd) {
+        OMB_TRY(require_confirmation());
+        if (!output_seen_) terminal::report_accepted(report_);
+        OMB_TRY(terminal_io::write_all(fd, bytes));
+        output_seen_ = true;
+        return one_chunk();
+    }
+
+    // Standard input is read only from here on: an agent that runs no command must not get it.
+    Result<Turn> confirm() {
+        if (confirmed_) return fail("execução: confirmação repetida");
+        auto queue = std::make_shared<StdinQueue>(stdin_queue_capacity);
+        OMB_TRY(start_stdin_reader(queue));
+        input_ = std::move(queue);
+        confirmed_ = true;
+        return one_chunk();
+    }
+
+    Result<Turn> exited(const Event::Exit& exit) {
+        Outcome outcome;
+        outcome.logon_failed = exit.code == "LOGON_FAILED";
+        outcome.output_seen = output_seen_;
+        if (exit.exit) {
+            OMB_TRY(require_confirmation());
+            // An exit status is the device's answer too: the logon worked.
+            if (!output_seen_) terminal::report_accepted(report_);
+            outcome.exit = exit.exit;
+            outcome.output_seen = true;
+        } else if (!outcome.logon_failed) {
+            outcome.reason = exit.code;
+        }
+        return outcome;
+    }
+
+    Result<void> require_confirmation() const {
+        if (!confirmed_)
+            return fail("O agente do device não confirmou o modo execução: atualize o agente do device.");
+        return {};
+    }
+
+    // What standard input has ready, within the turn's share; never waits for more.
+    Result<void> forward_input(const Forwarding& forwarding) {
+        for (std::size_t sent = 0; input_ && sent < forwarding.max_chunks && !interrupt_.raised(); ++sent) {
+            if (std::chrono::steady_clock::now() >= forwarding.until) return {};
+            std::optional<StdinItem> item = input_->try_pop();
+            if (!item) return {};
+            if (const auto* chunk = std::get_if<StdinChunk>(&*item)) {
+                OMB_TRY(session_.write_data(chunk->bytes));
+                continue;
+            }
+            OMB_TRY(session_.stdin_eof());
+            input_->stop_listening();
+            input_.reset();
+        }
+        return {};
+    }
+
+    TerminalSession& session_;
+    SignalFlag& interrupt_;
+    const terminal::ReportContext& report_;
+    std::shared_ptr<StdinQueue> input_;  // from confirmation to the end of input
+    terminal_io::PingClock ping_clock_;
+    bool confirmed_ = false;
+    bool output_seen_ = false;
+};
+
+}  // namespace
+
+Result<Outcome> run(TerminalSession session, const std::string& sealed_credential,
+                    const terminal::ExecutionRequest& request, const terminal::ReportContext& report) {
+    OMB_TRY(session.open({terminal_io::remote_term(), sealed_credential, request.command, 80, 24, request.tty}));
+    SignalFlag interrupt = OMB_TRY(SignalFlag::watch(SIGINT));
+    Result<Outcome> outcome = Execution(session, interrupt, report).converse();
+    std::move(session).close();
+    return outcome;
+}
+
+}  // namespace ombrivale::cli::execution

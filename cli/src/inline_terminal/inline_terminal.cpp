@@ -1,0 +1,178 @@
+#include "inline_terminal/inline_terminal.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <array>
+#include <optional>
+#include <string_view>
+#include <system_error>
+#include <utility>
+#include <variant>
+
+#include "inline_terminal/escape_filter.h"
+#include "inline_terminal/local_terminal.h"
+#include "terminal_io/conversation.h"
+#include "terminal_io/signal_flag.h"
+
+namespace ombrivale::cli::inline_terminal {
+namespace {
+
+using ombrivale::terminal::Event;
+using ombrivale::terminal::Polled;
+using ombrivale::terminal::TerminalSession;
+using terminal_io::SignalFlag;
+
+// Read at most this much at once: a key press or a paste, sent at once without waiting for more.
+constexpr std::size_t key_chunk_size = 4096;
+
+constexpr std::string_view execution_frame = "terminal: frame de execução numa sessão de terminal";
+
+template <class... F>
+struct Overloaded : F... {
+    using F::operator()...;
+};
+
+std::string os_message(int code) { return std::error_code(code, std::generic_category()).message(); }
+
+// How the conversation ended, with the line shown to the user.
+struct Ended {
+    std::string closing;
+    Outcome outcome;
+};
+
+Ended exited(const Event::Exit& exit) {
+    const bool logon_failed = exit.code == "LOGON_FAILED";
+    Outcome outcome;
+    outcome.exit = exit.exit;
+    outcome.logon_failed = logon_failed;
+    if (!exit.exit && !logon_failed) outcome.reason = exit.code;
+    const std::string status = exit.exit ? "Some(" + std::to_string(*exit.exit) + ")" : "None";
+    return {"[sessão encerrada: " + exit.code + " exit=" + status + "]", std::move(outcome)};
+}
+
+Ended disconnected_locally() { return {"[desconectado pelo escape local]", {}}; }
+
+// The running conversation: everything the loop reads between two polls.
+class Conversation {
+public:
+    Conversation(TerminalSession& session, SignalFlag& window_changed, WindowSize size,
+                 const terminal::ReportContext& report)
+        : session_(session), window_changed_(window_changed), size_(size), report_(report) {}
+
+    Result<Ended> converse() {
+        for (;;) {
+            const Polled polled = OMB_TRY(session_.poll());
+            std::optional<Ended> ended = OMB_TRY(handle(polled));
+            if (!ended) ended = OMB_TRY(housekeeping());
+            if (ended) {
+                ended->outcome.output_seen = output_seen_;
+                return std::move(*ended);
+            }
+        }
+    }
+
+private:
+    Result<std::optional<Ended>> handle(const Polled& polled) {
+        using Next = Result<std::optional<Ended>>;
+        return std::visit(
+            Overloaded{
+                [&](const Event& event) -> Next { return handle(event); },
+                [](const Polled::Idle&) -> Next { return std::nullopt; },
+                [](const Polled::Closed&) -> Next { return Ended{"[conexão encerrada pelo gateway]", {}}; },
+            },
+            polled.value);
+    }
+
+    Result<std::optional<Ended>> handle(const Event& event) {
+        using Next = Result<std::optional<Ended>>;
+        return std::visit(
+            Overloaded{
+                [&](const Event::Stdout& output) -> Next {
+                    if (!output_seen_) terminal::report_accepted(report_);
+                    OMB_TRY(terminal_io::write_all(STDOUT_FILENO, output.bytes));
+                    output_seen_ = true;
+                    return std::nullopt;
+                },
+                [](const Event::Exit& exit) -> Next { return exited(exit); },
+                [](const Event::Stderr&) -> Next { return fail(std::string(execution_frame)); },
+                [](const Event::ExecConfirmed&) -> Next { return fail(std::string(execution_frame)); },
+            },
+            event.value);
+    }
+
+    Result<std::optional<Ended>> housekeeping() {
+        OMB_TRY(follow_window_size());
+        std::optional<Ended> ended = OMB_TRY(forward_keys());
+        if (ended) return ended;
+        if (ping_clock_.due()) {
+            OMB_TRY(session_.ping());
+            ping_clock_.restart();
+        }
+        return std::nullopt;
+    }
+
+    Result<void> follow_window_size() {
+        if (!window_changed_.take()) return {};
+        const WindowSize now = window_size(STDOUT_FILENO);
+        if (now == size_) return {};
+        OMB_TRY(session_.resize(now.cols, now.rows));
+        size_ = now;
+        return {};
+    }
+
+    // Everything typed so far, without waiting for more.
+    Result<std::optional<Ended>> forward_keys() {
+        std::array<unsigned char, key_chunk_size> keys;
+        while (OMB_TRY(keys_waiting())) {
+            const ssize_t got = ::read(STDIN_FILENO, keys.data(), keys.size());
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) return fail("ler stdin: " + os_message(errno));
+            if (got == 0) return disconnected_locally();
+            const EscapeResult result = escape_.feed(std::span(keys.data(), static_cast<std::size_t>(got)));
+            if (std::holds_alternative<EscapeResult::Disconnect>(result.value)) return disconnected_locally();
+            if (const auto* send = std::get_if<EscapeResult::Send>(&result.value))
+                OMB_TRY(session_.write_data(send->bytes));
+        }
+        return std::nullopt;
+    }
+
+    static Result<bool> keys_waiting() {
+        pollfd input{STDIN_FILENO, POLLIN, 0};
+        const int ready = ::poll(&input, 1, 0);
+        if (ready < 0 && errno == EINTR) return false;
+        if (ready < 0) return fail(os_message(errno));
+        return ready > 0;
+    }
+
+    TerminalSession& session_;
+    SignalFlag& window_changed_;
+    WindowSize size_;
+    const terminal::ReportContext& report_;
+    EscapeFilter escape_;
+    terminal_io::PingClock ping_clock_;
+    bool output_seen_ = false;
+};
+
+}  // namespace
+
+Result<Outcome> run(TerminalSession session, const std::string& term, const std::string& sealed_credential,
+                    const std::string& access_name, const terminal::ReportContext& report, std::ostream& out) {
+    const WindowSize size = window_size(STDOUT_FILENO);
+    OMB_TRY(session.open({term, sealed_credential, std::nullopt, size.cols, size.rows, false}));
+    out << "conectado a '" << access_name << "'. Escape: Enter, ~, . para sair.\r\n" << std::flush;
+
+    SignalFlag window_changed = OMB_TRY(SignalFlag::watch(SIGWINCH));
+    RawTerminal raw = OMB_TRY(RawTerminal::enter(STDIN_FILENO));
+    Conversation conversation(session, window_changed, size, report);
+    Result<Ended> ended = conversation.converse();
+    raw.restore();
+    if (ended) out << "\r\n" << ended->closing << '\n' << std::flush;
+    std::move(session).close();
+    if (!ended) return fail(std::move(ended).error());
+    return std::move(ended->outcome);
+}
+
+}  // namespace ombrivale::cli::inline_terminal

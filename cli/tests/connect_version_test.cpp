@@ -1,0 +1,133 @@
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "support/peer_process.h"
+#include "support/temp_env.h"
+
+extern char** environ;
+
+namespace ombrivale::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using ombrivale::testing::read_file;
+using ombrivale::testing::ScopedEnv;
+using ombrivale::testing::StandInService;
+using ombrivale::testing::TempDir;
+
+const std::string outdated = "Esta versão do ombrivale está desatualizada (mínima: v0.8.0). Atualize antes de conectar.\n";
+
+struct Ran {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// `ombrivale connect ARGS` with standard input closed and its output caught in files.
+Ran run_connect(const fs::path& folder, std::vector<std::string> args) {
+    args.insert(args.begin(), {OMBRIVALE_EXE, "connect"});
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    const fs::path out = folder / "out", err = folder / "err";
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = -1;
+    Ran ran;
+    if (posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ) == 0) {
+        int wait_status = 0;
+        ::waitpid(pid, &wait_status, 0);
+        ran.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&files);
+    ran.out = read_file(out);
+    ran.err = read_file(err);
+    return ran;
+}
+
+// The version gate needs neither a login nor a workspace: it comes before both.
+class ConnectVersionGate : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { service_ = new StandInService(); }
+    static void TearDownTestSuite() {
+        delete service_;
+        service_ = nullptr;
+    }
+    void SetUp() override { service_->reset(); }
+
+    static void require_minimum(const std::string& version) {
+        service_->set_fixture({{"version", {{"minVersion", version}, {"platforms", json::object()}}}});
+    }
+    static std::size_t version_requests() {
+        std::size_t count = 0;
+        for (const auto& request : service_->requests()) count += request.path == "/api/desktop/version";
+        return count;
+    }
+    Ran run(std::vector<std::string> args) const { return run_connect(home_.path(), std::move(args)); }
+    fs::path cache_file() const { return home_.path() / "config" / "ombrivale" / "update-check.json"; }
+
+    static StandInService* service_;
+    TempDir home_;
+    ScopedEnv config_env_{"XDG_CONFIG_HOME", (home_.path() / "config").string()};
+    ScopedEnv api_env_{"OMBRIVALE_API_URL", service_->base_url()};
+    ScopedEnv issuer_env_{"OMBRIVALE_ISSUER", "http://127.0.0.1:9/realms/test"};
+};
+
+StandInService* ConnectVersionGate::service_ = nullptr;
+
+TEST_F(ConnectVersionGate, RefusesAnOutdatedProgramEvenLoggedOut) {
+    require_minimum("v0.8.0");
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"a query", {"srv-1", "--workspace", "acme"}, outdated},
+        {"a link, before it is checked", {"ombrivale://connect/acme"}, outdated},
+        {"a command for a terminal", {"shell", "-c", "ls"}, outdated},
+        {"an empty command is refused first", {"shell", "-c", ""}, "O comando de -c não pode ser vazio.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Ran ran = run(c.args);
+        EXPECT_EQ(ran.status, 255);
+        EXPECT_EQ(ran.out, "");
+        EXPECT_EQ(ran.err, c.err);
+    }
+    EXPECT_EQ(version_requests(), 1u) << "later runs did not use the cache";
+}
+
+TEST_F(ConnectVersionGate, LetsACurrentProgramOnAndKeepsTheAnswerForLaterRuns) {
+    require_minimum("0.7.2");
+    const Ran current = run({"srv-1", "--workspace", "acme"});
+    EXPECT_EQ(current.status, 255) << "logged out, the login is what stops it";
+    EXPECT_EQ(current.err.find("desatualizada"), std::string::npos) << current.err;
+    EXPECT_TRUE(fs::exists(cache_file()));
+
+    // Within four hours the next run, like the desktop application, answers from the same file.
+    require_minimum("v0.8.0");
+    EXPECT_EQ(run({"srv-1", "--workspace", "acme"}).err.find("desatualizada"), std::string::npos);
+    EXPECT_EQ(version_requests(), 1u);
+
+    fs::remove(cache_file());
+    EXPECT_EQ(run({"srv-1", "--workspace", "acme"}).err, outdated);
+    EXPECT_EQ(version_requests(), 2u);
+}
+
+}  // namespace
+}  // namespace ombrivale::cli
