@@ -6,9 +6,11 @@
 #include <atomic>
 #include <fstream>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "fs/atomic_file.h"
+#include "fs/read_file.h"
 #include "support/temp_env.h"
 
 namespace ombrivale::fs {
@@ -116,6 +118,19 @@ TEST(AtomicFileTest, ConcurrentReadersNeverSeeATornFile) {
     writer.join();
     EXPECT_GT(reads, 0);
     EXPECT_EQ(entries_in(dir.path()), 1u);
+}
+
+TEST(ReadFileTest, ReadsEveryByteOrGivesTheSystemError) {
+    TempDir dir;
+    // Several reads long, with NUL and bytes that are not UTF-8.
+    std::string content;
+    for (int i = 0; i < 20'000; ++i) content += static_cast<char>(i % 256);
+    const auto path = dir.path() / "file";
+    std::ofstream(path, std::ios::binary) << content;
+    EXPECT_EQ(fs::read_file(path), content);
+
+    EXPECT_EQ(fs::read_file(dir.path() / "missing").error(), std::errc::no_such_file_or_directory);
+    EXPECT_EQ(fs::read_file(dir.path()).error(), std::errc::is_a_directory);
 }
 
 }  // namespace

@@ -268,6 +268,7 @@ TEST(DpopForm, EncodesAndDecodesAsTheUrlStandard) {
     };
     const Case cases[] = {
         {"plus and escapes", "state=a+b%2Fc&code=%C3%A9", {{"state", "a b/c"}, {"code", "é"}}},
+        {"an escaped plus stays a plus", "q=a%2Bb+c", {{"q", "a+b c"}}},
         {"last value wins", "state=1&state=2", {{"state", "2"}}},
         {"empty pairs and bare names", "&&error&=v", {{"error", ""}, {"", "v"}}},
         {"broken escapes and bad UTF-8", "x=%zz%4&y=%FF", {{"x", "%zz%4"}, {"y", "\xEF\xBF\xBD"}}},

@@ -16,7 +16,6 @@ namespace {
 constexpr std::string_view log_target = "ombrivale_core::api";
 constexpr std::chrono::seconds request_time_limit{30};
 
-bool is_success(std::uint16_t status) { return status >= 200 && status <= 299; }
 bool is_not_found(std::uint16_t status) { return status == 403 || status == 404; }
 
 void log_answer(std::string_view line_start, std::string_view path, std::uint16_t status) {
@@ -79,7 +78,7 @@ Result<std::string> Client::fetch(std::string_view path) const {
     net::Response response = OMB_TRY(deliver(make_request("GET", path), max_answer_bytes));
     log_answer("GET ", path, response.status);
 
-    if (is_success(response.status)) return std::move(response.body);
+    if (net::is_success(response.status)) return std::move(response.body);
     if (is_not_found(response.status)) return fail(Denied());
     if (response.status == 401) return fail(LoginRequired::expired());
     return unexpected_status(response.status, path);
@@ -88,7 +87,7 @@ Result<std::string> Client::fetch(std::string_view path) const {
 Result<void> Client::check_write(std::uint16_t status, std::string_view path) {
     log_answer("", path, status);
 
-    if (is_success(status)) return {};
+    if (net::is_success(status)) return {};
     if (status == 401) return fail(LoginRequired::expired());
     if (is_not_found(status)) return fail("Conexão não encontrada ou sem acesso.");
     return unexpected_status(status, path);

@@ -9,13 +9,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <utility>
+
+#include "error/os_error.h"
 
 namespace ombrivale::fs {
 namespace {
-
-std::unexpected<Error> os_error(int code) { return fail(std::error_code(code, std::generic_category()).message()); }
 
 // Closes the descriptor and, until kept, removes the temporary file, so a failed write leaves
 // nothing behind in the folder.

@@ -1,5 +1,8 @@
 #include "identity/form.h"
 
+#include <algorithm>
+
+#include "encoding/percent.h"
 #include "text/utf8.h"
 
 namespace ombrivale::identity {
@@ -12,43 +15,22 @@ bool is_kept(unsigned char c) {
 }
 
 void append_encoded(std::string_view text, std::string& out) {
-    static constexpr char hex[] = "0123456789ABCDEF";
     for (const unsigned char c : text) {
         if (is_kept(c)) {
             out += static_cast<char>(c);
         } else if (c == ' ') {
             out += '+';
         } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 0xF];
+            encoding::append_percent_escape(c, out);
         }
     }
 }
 
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// A "%" not followed by two hex digits stays as it is.
+// A "+" is a space only where it stands as itself: "%2B" still decodes to "+".
 std::string decode_component(std::string_view text) {
-    std::string bytes;
-    bytes.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '+') {
-            bytes += ' ';
-        } else if (text[i] == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 &&
-                   hex_value(text[i + 2]) >= 0) {
-            bytes += static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2]));
-            i += 2;
-        } else {
-            bytes += text[i];
-        }
-    }
-    return text::lossy_utf8(bytes);
+    std::string spaced(text);
+    std::ranges::replace(spaced, '+', ' ');
+    return text::lossy_utf8(encoding::percent_decode(spaced));
 }
 
 }  // namespace

@@ -5,18 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <system_error>
 #include <utility>
 
 #include "config/data_dir.h"
+#include "error/os_error.h"
 
 namespace ombrivale::identity {
-
-namespace {
-
-std::unexpected<Error> os_error(int code) { return fail(std::error_code(code, std::generic_category()).message()); }
-
-}  // namespace
 
 Result<LoginLock> LoginLock::acquire() {
     const auto path = OMB_TRY(data_dir()) / "login.lock";

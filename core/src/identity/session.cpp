@@ -19,8 +19,6 @@ namespace {
 
 constexpr std::string_view log_target = "ombrivale_core::identity";
 
-bool is_success(std::uint16_t status) { return status >= 200 && status <= 299; }
-
 }  // namespace
 
 Result<Refreshed> refresh(std::string_view issuer, const Stored& stored) {
@@ -64,7 +62,7 @@ Result<bool> end_session(const Stored& stored) {
     const auto response = agent.send(request, 0);
     SecretString::adopt(std::move(*request.body));  // wipes the refresh token in the body
     if (!response) return fail(response.error());
-    return is_success(response->status);
+    return net::is_success(response->status);
 }
 
 Result<bool> logout(platform::Keychain& keychain) {

@@ -82,8 +82,6 @@ Result<Tokens> refusal(const net::Response& response, const OAuthError& error) {
     return fail("o Keycloak recusou o pedido (" + status + ")");
 }
 
-bool is_success(std::uint16_t status) { return status >= 200 && status <= 299; }
-
 }  // namespace
 
 Result<Tokens> read_tokens(std::string_view body) {
@@ -104,7 +102,7 @@ Result<Tokens> token_request(std::string_view issuer, std::span<const unsigned c
     std::optional<std::string> nonce;
     for (bool first_attempt = true;; first_attempt = false) {
         net::Response response = OMB_TRY(send_attempt(url, key, nonce, form));
-        if (is_success(response.status)) return read_tokens(OMB_TRY(body_of(response)).view());
+        if (net::is_success(response.status)) return read_tokens(OMB_TRY(body_of(response)).view());
         const auto candidate = nonce_candidate(response);
         const auto body = body_of(response);
         const OAuthError error = body ? read_oauth_error(body->view()).value_or(OAuthError{}) : OAuthError{};

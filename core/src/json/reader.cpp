@@ -7,6 +7,9 @@
 #include <limits>
 #include <locale.h>
 
+#include "encoding/percent.h"
+#include "text/utf8.h"
+
 namespace ombrivale::json {
 
 namespace {
@@ -17,32 +20,6 @@ constexpr std::string_view eof_in_list = "EOF while parsing a list";
 constexpr std::string_view eof_in_object = "EOF while parsing an object";
 
 char closer_of(char open) { return open == '[' ? ']' : '}'; }
-
-bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
-// Length of the valid UTF-8 sequence that starts at `at`, or 0 when it is not one (overlong
-// forms, surrogates and code points above U+10FFFF are refused).
-std::size_t utf8_sequence_length(std::string_view text, std::size_t at) {
-    const auto byte = [&](std::size_t i) -> unsigned char {
-        return at + i < text.size() ? static_cast<unsigned char>(text[at + i]) : 0;
-    };
-    const unsigned char lead = byte(0);
-    const unsigned char second = byte(1);
-    if (lead >= 0xC2 && lead <= 0xDF) return is_continuation(second) ? 2 : 0;
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        const bool second_ok = lead == 0xE0   ? (second >= 0xA0 && second <= 0xBF)
-                               : lead == 0xED ? (second >= 0x80 && second <= 0x9F)
-                                              : is_continuation(second);
-        return second_ok && is_continuation(byte(2)) ? 3 : 0;
-    }
-    if (lead >= 0xF0 && lead <= 0xF4) {
-        const bool second_ok = lead == 0xF0   ? (second >= 0x90 && second <= 0xBF)
-                               : lead == 0xF4 ? (second >= 0x80 && second <= 0x8F)
-                                              : is_continuation(second);
-        return second_ok && is_continuation(byte(2)) && is_continuation(byte(3)) ? 4 : 0;
-    }
-    return 0;
-}
 
 void append_utf8(std::string& out, std::uint32_t code_point) {
     if (code_point < 0x80) {
@@ -60,13 +37,6 @@ void append_utf8(std::string& out, std::uint32_t code_point) {
         out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (code_point & 0x3F));
     }
-}
-
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
 }
 
 // The shortest text that reads back as `value`, laid out as messages show floating point: "2.0",
@@ -215,9 +185,9 @@ Status Reader::scan_string() {
         while (pos_ < text_.size()) {
             const auto byte = static_cast<unsigned char>(text_[pos_]);
             if (byte >= 0x80) {
-                const std::size_t length = utf8_sequence_length(text_, pos_);
-                valid_utf8 = valid_utf8 && length != 0;
-                pos_ += std::max<std::size_t>(length, 1);
+                const int length = text::utf8_sequence_length(text_, pos_);
+                valid_utf8 = valid_utf8 && length > 0;
+                pos_ += static_cast<std::size_t>(length > 0 ? length : -length);
                 continue;
             }
             if (byte < 0x20 || byte == '"' || byte == '\\') break;
@@ -270,7 +240,7 @@ Parsed<std::uint16_t> Reader::read_hex4() {
     int value = 0;
     bool valid = true;
     for (int i = 0; i < 4; ++i) {
-        const int digit = hex_digit(text_[pos_ + static_cast<std::size_t>(i)]);
+        const int digit = encoding::hex_digit_value(text_[pos_ + static_cast<std::size_t>(i)]);
         valid = valid && digit >= 0;
         value = value * 16 + std::max(digit, 0);
     }

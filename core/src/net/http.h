@@ -65,6 +65,8 @@ Agent agent_with_timeout(std::chrono::milliseconds overall);
 // The agent of the update download: 10 s to connect, 15 s for the response head, 300 s for the body.
 Agent download_agent();
 
+inline bool is_success(std::uint16_t status) { return status >= 200 && status <= 299; }
+
 // "200 OK", "404 Not Found", or "599 <unknown status code>" for a number without a standard phrase.
 std::string status_text(std::uint16_t status);
 

@@ -12,6 +12,9 @@
 #define U_SHOW_CPLUSPLUS_API 0
 #include <unicode/uidna.h>
 
+#include "encoding/percent.h"
+#include "text/utf8.h"
+
 // The parser follows the WHATWG URL Standard's state machine for absolute URLs (no base URL, no
 // state override), so its states and their order are the Standard's. It works on UTF-8 bytes: the
 // code points that steer the machine are all ASCII, and percent-encoding a code point is
@@ -53,11 +56,6 @@ bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
         if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
     }
     return true;
-}
-
-int hex_value(int c) {
-    if (is_ascii_digit(c)) return c - '0';
-    return ascii_lower(static_cast<char>(c)) - 'a' + 10;
 }
 
 bool is_forbidden_host_code_point(unsigned char c) {
@@ -116,14 +114,11 @@ bool in_encode_set(unsigned char c, EncodeSet set) {
 }
 
 void append_percent_encoded(unsigned char c, EncodeSet set, std::string& out) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
     if (!in_encode_set(c, set)) {
         out += static_cast<char>(c);
         return;
     }
-    out += '%';
-    out += kHex[c >> 4];
-    out += kHex[c & 0xf];
+    encoding::append_percent_escape(c, out);
 }
 
 std::string percent_encode(std::string_view text, EncodeSet set) {
@@ -132,65 +127,7 @@ std::string percent_encode(std::string_view text, EncodeSet set) {
     return out;
 }
 
-std::string percent_decode(std::string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && is_ascii_hex_digit(text[i + 1]) &&
-            is_ascii_hex_digit(text[i + 2])) {
-            out += static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2]));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
 // ---- Input clean-up ----------------------------------------------------------------------------
-
-// The Standard parses code points; bytes that are not UTF-8 are decoded as browsers decode them,
-// each maximal ill-formed subpart becoming one U+FFFD.
-std::string replace_ill_formed_utf8(std::string_view input) {
-    static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-    std::string out;
-    out.reserve(input.size());
-    std::size_t i = 0;
-    while (i < input.size()) {
-        const auto lead = static_cast<unsigned char>(input[i]);
-        std::size_t needed = 0;
-        unsigned char lower = 0x80, upper = 0xbf;
-        if (lead < 0x80) {
-            out += input[i++];
-            continue;
-        }
-        if (lead >= 0xc2 && lead <= 0xdf) {
-            needed = 1;
-        } else if (lead >= 0xe0 && lead <= 0xef) {
-            needed = 2;
-            if (lead == 0xe0) lower = 0xa0;
-            if (lead == 0xed) upper = 0x9f;
-        } else if (lead >= 0xf0 && lead <= 0xf4) {
-            needed = 3;
-            if (lead == 0xf0) lower = 0x90;
-            if (lead == 0xf4) upper = 0x8f;
-        }
-        std::size_t seen = 0;
-        while (seen < needed && i + 1 + seen < input.size()) {
-            const auto next = static_cast<unsigned char>(input[i + 1 + seen]);
-            if (next < lower || next > upper) break;
-            lower = 0x80;
-            upper = 0xbf;
-            ++seen;
-        }
-        if (needed != 0 && seen == needed) {
-            out += input.substr(i, needed + 1);
-        } else {
-            out += kReplacement;
-        }
-        i += 1 + seen;
-    }
-    return out;
-}
 
 std::string_view trim_c0_control_or_space(std::string_view text) {
     auto is_trimmed = [](char c) { return static_cast<unsigned char>(c) <= 0x20; };
@@ -227,7 +164,7 @@ std::optional<std::uint64_t> parse_ipv4_number(std::string_view text) {
     for (char c : text) {
         const bool valid = radix == 16 ? is_ascii_hex_digit(c) : (c >= '0' && c < '0' + radix);
         if (!valid) return std::nullopt;
-        value = std::min(value * radix + hex_value(c), kIpv4NumberCeiling);
+        value = std::min(value * radix + encoding::hex_digit_value(c), kIpv4NumberCeiling);
     }
     return value;
 }
@@ -307,7 +244,7 @@ public:
             }
             int value = 0, length = 0;
             while (length < 4 && is_ascii_hex_digit(at(0))) {
-                value = value * 16 + hex_value(at(0));
+                value = value * 16 + encoding::hex_digit_value(at(0));
                 ++pointer_;
                 ++length;
             }
@@ -494,7 +431,7 @@ Result<Host> parse_host(std::string_view input, bool is_special) {
         return Host{HostKind::ipv6, serialize_ipv6(address)};
     }
     if (!is_special) return parse_opaque_host(input);
-    std::string ascii = OMB_TRY(domain_to_ascii(percent_decode(input)));
+    std::string ascii = OMB_TRY(domain_to_ascii(encoding::percent_decode(input)));
     if (contains_any(ascii, is_forbidden_domain_code_point)) return fail_with(kInvalidDomainCharacter);
     if (ends_in_a_number(ascii)) {
         const std::uint32_t address = OMB_TRY(parse_ipv4(ascii));
@@ -918,7 +855,9 @@ std::string serialize(const Record& record, std::string_view path) {
 }  // namespace
 
 Result<Url> Url::parse(std::string_view input) {
-    const std::string decoded = replace_ill_formed_utf8(input);
+    // The Standard parses code points; bytes that are not UTF-8 are decoded as browsers decode them,
+    // each maximal ill-formed subpart becoming one U+FFFD.
+    const std::string decoded = text::lossy_utf8(input);
     Record record = OMB_TRY(Parser(remove_tab_and_newline(trim_c0_control_or_space(decoded))).run());
     Url url;
     url.path_ = serialize_path(record);

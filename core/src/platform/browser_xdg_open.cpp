@@ -3,9 +3,9 @@
 #include <sys/wait.h>
 
 #include <cerrno>
-#include <system_error>
 #include <thread>
 
+#include "error/os_error.h"
 #include "log/log.h"
 #include "platform/browser.h"
 
@@ -67,7 +67,7 @@ public:
         char* argv[] = {program.data(), argument.data(), nullptr};
         pid_t pid = 0;
         if (const int code = ::posix_spawnp(&pid, "xdg-open", nullptr, attributes.get(), argv, environ); code != 0)
-            return fail(std::error_code(code, std::generic_category()).message());
+            return os_error(code);
         std::thread(reap, pid).detach();
         return {};
     }

@@ -9,8 +9,9 @@
 #include <cerrno>
 #include <condition_variable>
 #include <mutex>
-#include <system_error>
 #include <thread>
+
+#include "error/os_error.h"
 
 namespace ombrivale::session_launch {
 
@@ -28,8 +29,6 @@ struct ChildProcess::Exit {
 namespace {
 
 using SharedExit = std::shared_ptr<ChildProcess::Exit>;
-
-std::unexpected<Error> os_error(int code) { return fail(std::error_code(code, std::generic_category()).message()); }
 
 void collect(const SharedExit& exit) {
     pid_t pid = 0;

@@ -1,14 +1,13 @@
 #include "state/state_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <sys/types.h>
 
-#include <cerrno>
 #include <span>
 #include <system_error>
 
 #include "config/data_dir.h"
 #include "fs/atomic_file.h"
+#include "fs/read_file.h"
 #include "log/log.h"
 
 namespace ombrivale::state {
@@ -25,28 +24,6 @@ Result<std::filesystem::path> state_path() {
     return dir / "state.json";
 }
 
-std::unexpected<std::error_code> os_error() { return std::unexpected(std::error_code(errno, std::generic_category())); }
-
-std::expected<std::string, std::error_code> read_whole(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return os_error();
-    std::string content;
-    char chunk[8192];
-    for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            auto error = os_error();
-            ::close(fd);
-            return error;
-        }
-        if (n == 0) break;
-        content.append(chunk, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return content;
-}
-
 void warn_defaults(std::string_view what, const std::filesystem::path& path, const std::string& reason) {
     log::warn(log_target, "estado local " + std::string(what) + " (" + path.string() + "), usando o padrão: " + reason);
 }
@@ -56,7 +33,7 @@ Result<LocalState> read_state() { return read_at(OMB_TRY(state_path())); }
 }  // namespace
 
 LocalState read_at(const std::filesystem::path& path) {
-    const auto text = read_whole(path);
+    const auto text = fs::read_file(path);
     if (!text) {
         if (text.error() != std::errc::no_such_file_or_directory) warn_defaults("ilegível", path, text.error().message());
         return {};

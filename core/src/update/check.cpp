@@ -1,10 +1,7 @@
 #include "update/check.h"
 
-#include <fcntl.h>
 #include <sys/types.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +10,7 @@
 
 #include "config/data_dir.h"
 #include "fs/atomic_file.h"
+#include "fs/read_file.h"
 #include "log/log.h"
 #include "net/http.h"
 #include "update/cache.h"
@@ -35,8 +33,6 @@ std::string version_url(const Config& config) {
     return url + std::string(version_path);
 }
 
-bool is_success(std::uint16_t status) { return status >= 200 && status <= 299; }
-
 // A clock set before 1970 counts as the epoch itself.
 std::uint64_t now_seconds() {
     const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
@@ -49,28 +45,12 @@ Result<std::filesystem::path> cache_path() {
     return dir / "update-check.json";
 }
 
-std::optional<std::string> read_text(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    std::string text;
-    char chunk[8192];
-    ssize_t n;
-    while ((n = ::read(fd, chunk, sizeof chunk)) != 0) {
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) break;
-        text.append(chunk, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    if (n < 0) return std::nullopt;
-    return text;
-}
-
 // A file that is missing, unreadable or invalid (a write caught halfway included) is no cache, and
 // not worth a log line: the next fetch rewrites it.
 Cache stored_cache() {
     const auto path = cache_path();
     if (!path) return {};
-    const auto text = read_text(*path);
+    const auto text = fs::read_file(*path);
     if (!text) return {};
     auto cache = read_cache(*text);
     return cache ? std::move(*cache) : Cache{};
@@ -88,7 +68,7 @@ Result<void> store_cache(const Cache& cache) {
 Result<VersionInfo> fetch_version(const Config& config) {
     const net::Request request{.method = "GET", .url = version_url(config), .headers = {}, .body = std::nullopt};
     net::Response response = OMB_TRY(net::agent_with_timeout(fetch_time_limit).send(request, max_document_bytes));
-    if (!is_success(response.status))
+    if (!net::is_success(response.status))
         return fail("a api respondeu " + net::status_text(response.status) + " em " + std::string(version_path));
     const std::string body = OMB_TRY(std::move(response.body));
     auto info = read_version_info(body);

@@ -1,7 +1,6 @@
 #include "vault/vault.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <openssl/evp.h>
@@ -11,12 +10,13 @@
 #include <cerrno>
 #include <climits>
 #include <memory>
-#include <system_error>
 #include <vector>
 
 #include "config/data_dir.h"
 #include "encoding/base64.h"
+#include "error/os_error.h"
 #include "fs/atomic_file.h"
+#include "fs/read_file.h"
 #include "log/log.h"
 #include "text/utf8.h"
 
@@ -37,8 +37,6 @@ CipherContext new_cipher_context() { return {EVP_CIPHER_CTX_new(), &EVP_CIPHER_C
 std::span<const unsigned char> as_bytes(std::string_view text) {
     return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};
 }
-
-std::unexpected<Error> os_error(int code) { return fail(std::error_code(code, std::generic_category()).message()); }
 
 Result<SecretBytes> random_bytes(std::size_t count) {
     SecretBytes bytes(count);
@@ -89,25 +87,6 @@ bool is_utf8(std::span<const unsigned char> bytes) {
     return text::is_utf8(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
-std::optional<std::vector<unsigned char>> read_whole_file(const std::filesystem::path& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    std::vector<unsigned char> content;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && st.st_size > 0) content.reserve(static_cast<std::size_t>(st.st_size));
-    unsigned char chunk[8192];
-    for (;;) {
-        ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ::close(fd);
-            if (n < 0) return std::nullopt;
-            return content;
-        }
-        content.insert(content.end(), chunk, chunk + n);
-    }
-}
-
 // What an overflow reference's key opens, or nullopt for any reason it cannot be used.
 std::optional<SecretString> read_overflow(std::string_view encoded_key) {
     auto decoded = encoding::decode_base64(encoded_key);
@@ -116,9 +95,9 @@ std::optional<SecretString> read_overflow(std::string_view encoded_key) {
     if (key.size() != key_size) return std::nullopt;
     auto path = enc_path();
     if (!path) return std::nullopt;
-    auto sealed = read_whole_file(*path);
+    const auto sealed = fs::read_file(*path);
     if (!sealed) return std::nullopt;
-    auto plaintext = open_sealed(key.span(), *sealed);
+    auto plaintext = open_sealed(key.span(), as_bytes(*sealed));
     if (!plaintext || !is_utf8(plaintext->bytes())) return std::nullopt;
     return plaintext;
 }

@@ -15,8 +15,6 @@ using Json = nlohmann::ordered_json;
 
 constexpr std::string_view log_target = "ombrivale_core::api::credential";
 
-bool is_success(std::uint16_t status) { return status >= 200 && status <= 299; }
-
 void log_answer(std::string_view method, std::string_view path, std::uint16_t status) {
     log::info(log_target, std::string(method) + " " + std::string(path) + " " + net::status_text(status));
 }
@@ -75,7 +73,7 @@ Result<std::vector<credential::StoredCredential>> Client::get_credentials(std::s
     net::Response response = OMB_TRY(deliver(make_request("GET", path), max_answer_bytes));
     log_answer("GET", path, response.status);
 
-    if (is_success(response.status)) {
+    if (net::is_success(response.status)) {
         if (!response.body) return fail(std::move(response.body).error());
         auto credentials = credential::read_credential_list_body(*response.body);
         if (!credentials) return fail("json: " + credentials.error().what());
@@ -94,7 +92,7 @@ Result<void> Client::remove_credential(std::string_view workspace, std::string_v
     const net::Response response = OMB_TRY(deliver(make_request("DELETE", path), max_answer_bytes));
     log_answer("DELETE", path, response.status);
 
-    if (is_success(response.status)) return {};
+    if (net::is_success(response.status)) return {};
     if (response.status == 401) return fail(LoginRequired::expired());
     // Unlike `send`, no code is special here: every refusal is an `ApiError`.
     return fail(connection::ApiError(response.status, error_code(response).value_or("sem código")));
