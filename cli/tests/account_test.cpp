@@ -1,7 +1,3 @@
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,10 +12,9 @@
 #include "account/listing.h"
 #include "platform/keychain.h"
 #include "support/peer_process.h"
+#include "support/program_run.h"
 #include "support/temp_env.h"
 #include "vault/vault.h"
-
-extern char** environ;
 
 namespace ombrivale::cli {
 namespace {
@@ -27,7 +22,9 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 using testing::PeerProcess;
+using testing::ProgramRun;
 using testing::read_file;
+using testing::run_program;
 using testing::ScopedEnv;
 using testing::TempDir;
 
@@ -118,12 +115,6 @@ TEST(WorkspaceListing, MarksOnlyTheWorkspaceNamedByteForByte) {
 
 // ---- the real program against the stand-ins ----
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
 constexpr const char* not_logged_in = "Você não está logado. Rode `ombrivale login`.\n";
 
 // The real `ombrivale` against the stand-in provider and service (which accepts only tokens the
@@ -154,32 +145,8 @@ protected:
         if (keychain_) (void)vault::clear(*keychain_);
     }
 
-    Outcome ombrivale(const std::vector<std::string>& args) const {
-        const fs::path out_file = home_.path() / "stdout", err_file = home_.path() / "stderr";
-        posix_spawn_file_actions_t files;
-        posix_spawn_file_actions_init(&files);
-        posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&files, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&files, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        std::vector<std::string> words{OMBRIVALE_EXE};
-        words.insert(words.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& word : words) argv.push_back(word.data());
-        argv.push_back(nullptr);
-        pid_t pid = -1;
-        const int spawned = posix_spawn(&pid, OMBRIVALE_EXE, &files, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&files);
-        Outcome outcome;
-        if (spawned != 0) {
-            ADD_FAILURE() << "cannot start " << OMBRIVALE_EXE;
-            return outcome;
-        }
-        int wait_status = 0;
-        ::waitpid(pid, &wait_status, 0);
-        outcome.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-        outcome.out = read_file(out_file);
-        outcome.err = read_file(err_file);
-        return outcome;
+    ProgramRun ombrivale(const std::vector<std::string>& args) const {
+        return run_program(OMBRIVALE_EXE, args, home_.path());
     }
 
     void sign_in() const {

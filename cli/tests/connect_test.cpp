@@ -1,21 +1,8 @@
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/ioctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
-#include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -24,12 +11,9 @@
 #include "connect/labels.h"
 #include "connect/resolve.h"
 #include "connect/stored_credential.h"
-#include "identity/login.h"
-#include "platform/browser.h"
-#include "platform/keychain.h"
-#include "support/peer_process.h"
+#include "support/program_run.h"
+#include "support/signed_in_stand_ins.h"
 #include "support/temp_env.h"
-#include "vault/vault.h"
 
 namespace ombrivale::cli {
 namespace {
@@ -37,7 +21,10 @@ namespace {
 namespace fs = std::filesystem;
 using api::credential::StoredCredential;
 using nlohmann::json;
-using ombrivale::testing::PeerProcess;
+using ombrivale::testing::describe;
+using ombrivale::testing::Keys;
+using ombrivale::testing::run_with_input;
+using Ran = ombrivale::testing::ProgramRun;
 using ombrivale::testing::read_file;
 using ombrivale::testing::ScopedEnv;
 using ombrivale::testing::TempDir;
@@ -133,150 +120,6 @@ TEST(ConnectStoredCredential, MatchesUserAndDomainIgnoringAsciiCase) {
 
 // ---- The real program --------------------------------------------------------------------------
 
-// What the person does at the terminal: wait until `wait_for` is on the screen, then type.
-// Each wait looks only past the text the step before waited for.
-struct Keys {
-    std::string wait_for;
-    std::string type;
-};
-
-struct Ran {
-    int status = -1;
-    std::string out;
-    std::string err;        // standard error, or the terminal's screen when it was one
-    bool all_shown = true;  // every awaited text appeared
-};
-
-std::string describe(const Ran& ran) {
-    return "status " + std::to_string(ran.status) + "\nstdout: " + ran.out + "\nstderr: " + ran.err;
-}
-
-// Runs a program with standard input either empty and closed or, when `keys` is given, a fresh
-// pseudo-terminal that is also its controlling terminal and its standard error. Standard output is
-// always a pipe, as a redirect would have it.
-class Program {
-public:
-    static Ran run(const fs::path& exe, const std::vector<std::string>& args, const std::optional<std::vector<Keys>>& keys) {
-        Program program(exe, args, keys.has_value());
-        for (const Keys& step : keys.value_or(std::vector<Keys>{})) {
-            if (!program.shows(step.wait_for)) {
-                program.ran_.all_shown = false;
-                break;
-            }
-            const std::string& bytes = step.type;
-            EXPECT_EQ(::write(program.screen_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-        }
-        return program.finish();
-    }
-
-    ~Program() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        for (int fd : {stdout_, screen_})
-            if (fd >= 0) ::close(fd);
-    }
-
-private:
-    Program(const fs::path& exe, const std::vector<std::string>& args, bool on_terminal) {
-        int out[2], err[2], in[2], slave = -1;
-        if (::pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-        if (on_terminal) {
-            winsize size{};
-            size.ws_row = 24;
-            size.ws_col = 100;
-            if (::openpty(&screen_, &slave, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty");
-            ::fcntl(screen_, F_SETFD, FD_CLOEXEC);
-            ::fcntl(slave, F_SETFD, FD_CLOEXEC);
-        } else if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
-            throw std::runtime_error("pipe");
-        }
-        std::vector<std::string> argv_text{exe.string()};
-        argv_text.insert(argv_text.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& arg : argv_text) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            if (on_terminal) {
-                ::setsid();
-                ::ioctl(slave, TIOCSCTTY, 0);
-                ::dup2(slave, STDIN_FILENO);
-                ::dup2(slave, STDERR_FILENO);
-            } else {
-                ::dup2(in[0], STDIN_FILENO);
-                ::dup2(err[1], STDERR_FILENO);
-            }
-            ::dup2(out[1], STDOUT_FILENO);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        ::close(out[1]);
-        stdout_ = out[0];
-        if (on_terminal) {
-            ::close(slave);
-        } else {
-            ::close(in[0]);
-            ::close(in[1]);
-            ::close(err[1]);
-            screen_ = err[0];
-        }
-    }
-
-    // Waits for `text` after what earlier steps waited for, so a prompt shown twice is told apart.
-    bool shows(std::string_view text) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        std::size_t found;
-        while ((found = ran_.err.find(text, seen_)) == std::string::npos) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            drain(100);
-        }
-        seen_ = found + text.size();
-        return true;
-    }
-
-    // Reads whatever is ready; false once nothing is left open.
-    bool drain(int timeout_ms) {
-        if (stdout_ < 0 && screen_ < 0) return false;
-        pollfd watched[2] = {{stdout_, POLLIN, 0}, {screen_, POLLIN, 0}};
-        if (::poll(watched, 2, timeout_ms) <= 0) return true;
-        take(watched[0], stdout_, ran_.out);
-        take(watched[1], screen_, ran_.err);
-        return true;
-    }
-
-    static void take(const pollfd& watched, int& fd, std::string& into) {
-        if (fd < 0 || watched.revents == 0) return;
-        char buffer[4096];
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n > 0) {
-            into.append(buffer, static_cast<std::size_t>(n));
-            return;
-        }
-        ::close(fd);  // end of output, or EIO once the terminal's last user is gone
-        fd = -1;
-    }
-
-    Ran finish() {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (drain(100) && std::chrono::steady_clock::now() < deadline) {
-        }
-        int wait_status = 0;
-        ::kill(pid_, SIGKILL);  // a no-op for a program that ended; stops one that hangs
-        ::waitpid(pid_, &wait_status, 0);
-        pid_ = -1;
-        ran_.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-        return std::move(ran_);
-    }
-
-    pid_t pid_ = -1;
-    int stdout_ = -1, screen_ = -1;
-    std::size_t seen_ = 0;
-    Ran ran_;
-};
-
 // Stands in for the session program beside a copy of `ombrivale`. Launch N of a test follows
 // script.N (the stand-in's steps; "read" when there is none) and leaves its record in folder N.
 constexpr const char* session_wrapper = R"sh(#!/bin/sh
@@ -314,11 +157,10 @@ std::string script_reply(const char* logon, const char* message = nullptr) {
 // `connect` end to end: a login made once through the stand-in browser and kept in the real
 // keychain, the stand-in identity provider and service, and the stand-in session program beside a
 // copy of the program, where the program looks for it.
-class ConnectRealKeyring : public ::testing::Test {
+class ConnectRealKeyring : public ombrivale::testing::SignedInStandIns {
 protected:
     static void SetUpTestSuite() {
-        idp_ = new PeerProcess("idp.js");
-        service_ = new PeerProcess("service.js", {"--idp", idp_->base_url()});
+        SignedInStandIns::SetUpTestSuite();
         install_ = new TempDir();
         fs::copy_file(OMBRIVALE_EXE, exe());
         const fs::path wrapper = install_->path() / "ombrivale-session";
@@ -327,38 +169,15 @@ protected:
     }
     static void TearDownTestSuite() {
         delete install_;
-        delete service_;
-        delete idp_;
         install_ = nullptr;
-        service_ = idp_ = nullptr;
+        SignedInStandIns::TearDownTestSuite();
     }
     static fs::path exe() { return install_->path() / "ombrivale"; }
 
     void SetUp() override {
-        ASSERT_NE(std::getenv("DBUS_SESSION_BUS_ADDRESS"), nullptr)
-            << "no D-Bus session: run the tests inside scripts/with-keyring";
-        service_->call("POST", "/__control/reset");
+        SignedInStandIns::SetUp();
         set_fixture({{"catalogs", {{"acme", test_catalog()}}}});
-        keychain_ = platform::secret_service_keychain();
-        ASSERT_TRUE(vault::clear(*keychain_));
-        sign_in();
     }
-    void TearDown() override { (void)vault::clear(*keychain_); }
-
-    void sign_in() {
-        const Config config = Config::make(service_->base_url(), issuer_).value();
-        auto pending = identity::start_login(config);
-        ASSERT_TRUE(pending) << pending.error().what();
-        const auto browser = platform::xdg_open_browser();
-        const auto session = std::move(*pending).finish(config, *keychain_, *browser);
-        ASSERT_TRUE(session) << session.error().what();
-        // The stand-in browser goes on in the background; let it end before the test goes on.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!read_file(browser_log_).ends_with("done\n") && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-
-    static void set_fixture(const json& fixture) { service_->call("POST", "/__control/fixture", fixture); }
 
     // A fresh round of launches, each following its script in turn.
     void script_sessions(const std::vector<std::string>& scripts) {
@@ -395,33 +214,19 @@ protected:
         args.insert(args.end(), rest.begin(), rest.end());
         return args;
     }
-    static Ran run(std::vector<std::string> rest) { return Program::run(exe(), connect_args(std::move(rest)), std::nullopt); }
+    static Ran run(std::vector<std::string> rest) { return run_with_input(exe(), connect_args(std::move(rest)), ""); }
     static Ran run_on_terminal(std::vector<std::string> rest, const std::vector<Keys>& keys) {
-        return Program::run(exe(), connect_args(std::move(rest)), keys);
+        return ombrivale::testing::run_on_terminal(exe(), connect_args(std::move(rest)), keys, 100);
     }
 
     fs::path data_dir() const { return home_.path() / "config" / "ombrivale"; }
     std::string log_text() const { return read_file(data_dir() / "ombrivale.log"); }
 
-    static PeerProcess* idp_;
-    static PeerProcess* service_;
     static TempDir* install_;
-    const std::string issuer_ = idp_->base_url() + "/realms/test";
-    TempDir home_;
     TempDir sessions_;
-    ScopedEnv config_env_{"XDG_CONFIG_HOME", (home_.path() / "config").string()};
-    ScopedEnv api_env_{"OMBRIVALE_API_URL", service_->base_url()};
-    ScopedEnv issuer_env_{"OMBRIVALE_ISSUER", issuer_};
-    ScopedEnv path_env_{"PATH", std::string(OMBRIVALE_PEERS_DIR) + ":" + std::getenv("PATH")};
     ScopedEnv sessions_env_{"OMBRIVALE_TEST_SESSIONS", sessions_.path().string()};
-    fs::path browser_log_ = home_.path() / "browser.log";
-    ScopedEnv browser_log_env_{"OMBRIVALE_TEST_BROWSER_LOG", browser_log_.string()};
-    ScopedEnv browser_jar_env_{"OMBRIVALE_TEST_BROWSER_JAR", (home_.path() / "jar.txt").string()};
-    std::unique_ptr<platform::Keychain> keychain_;
 };
 
-PeerProcess* ConnectRealKeyring::idp_ = nullptr;
-PeerProcess* ConnectRealKeyring::service_ = nullptr;
 TempDir* ConnectRealKeyring::install_ = nullptr;
 
 TEST_F(ConnectRealKeyring, OpensTheAccessTheArgumentNames) {
@@ -699,14 +504,13 @@ TEST_F(ConnectRealKeyring, LooksForTheSessionProgramBesideTheProgramsRealFile) {
     TempDir elsewhere;
     fs::create_symlink(exe(), elsewhere.path() / "ombrivale");
     script_sessions({script_reply("ok")});
-    const Ran linked = Program::run(elsewhere.path() / "ombrivale", connect_args({"srv-1", "--workspace", "acme"}),
-                                    std::nullopt);
+    const Ran linked = run_with_input(elsewhere.path() / "ombrivale", connect_args({"srv-1", "--workspace", "acme"}), "");
     EXPECT_EQ(linked.status, 0) << describe(linked);
     EXPECT_EQ(launches("srv-1").size(), 1u);
 
     // The build's own program has no session program beside it.
     const fs::path missing = fs::canonical(OMBRIVALE_EXE).replace_filename("ombrivale-session");
-    const Ran alone = Program::run(OMBRIVALE_EXE, connect_args({"srv-1", "--workspace", "acme"}), std::nullopt);
+    const Ran alone = run_with_input(OMBRIVALE_EXE, connect_args({"srv-1", "--workspace", "acme"}), "");
     EXPECT_EQ(alone.status, 255) << describe(alone);
     EXPECT_EQ(alone.err, "não foi possível abrir " + missing.string() + ": No such file or directory\n");
 }

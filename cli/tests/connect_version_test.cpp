@@ -1,7 +1,3 @@
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,53 +7,21 @@
 #include <nlohmann/json.hpp>
 
 #include "support/peer_process.h"
+#include "support/program_run.h"
 #include "support/temp_env.h"
-
-extern char** environ;
 
 namespace ombrivale::cli {
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-using ombrivale::testing::read_file;
+using Ran = ombrivale::testing::ProgramRun;
+using ombrivale::testing::run_program;
 using ombrivale::testing::ScopedEnv;
 using ombrivale::testing::StandInService;
 using ombrivale::testing::TempDir;
 
 const std::string outdated = "Esta versão do ombrivale está desatualizada (mínima: v0.8.0). Atualize antes de conectar.\n";
-
-struct Ran {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// `ombrivale connect ARGS` with standard input closed and its output caught in files.
-Ran run_connect(const fs::path& folder, std::vector<std::string> args) {
-    args.insert(args.begin(), {OMBRIVALE_EXE, "connect"});
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-
-    const fs::path out = folder / "out", err = folder / "err";
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = -1;
-    Ran ran;
-    if (posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ) == 0) {
-        int wait_status = 0;
-        ::waitpid(pid, &wait_status, 0);
-        ran.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&files);
-    ran.out = read_file(out);
-    ran.err = read_file(err);
-    return ran;
-}
 
 // The version gate needs neither a login nor a workspace: it comes before both.
 class ConnectVersionGate : public ::testing::Test {
@@ -77,7 +41,10 @@ protected:
         for (const auto& request : service_->requests()) count += request.path == "/api/desktop/version";
         return count;
     }
-    Ran run(std::vector<std::string> args) const { return run_connect(home_.path(), std::move(args)); }
+    Ran run(std::vector<std::string> args) const {
+        args.insert(args.begin(), "connect");
+        return run_program(OMBRIVALE_EXE, args, home_.path());
+    }
     fs::path cache_file() const { return home_.path() / "config" / "ombrivale" / "update-check.json"; }
 
     static StandInService* service_;

@@ -1,23 +1,11 @@
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/ioctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
-#include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -27,12 +15,9 @@
 #include "credential/output.h"
 #include "credential/secret_input.h"
 #include "error/login_required.h"
-#include "identity/login.h"
-#include "platform/browser.h"
-#include "platform/keychain.h"
-#include "support/peer_process.h"
+#include "support/program_run.h"
+#include "support/signed_in_stand_ins.h"
 #include "support/temp_env.h"
-#include "vault/vault.h"
 
 namespace ombrivale::cli::credential {
 namespace {
@@ -41,7 +26,10 @@ namespace fs = std::filesystem;
 using api::credential::CredentialKind;
 using api::credential::StoredCredential;
 using nlohmann::json;
-using ombrivale::testing::PeerProcess;
+using ombrivale::testing::describe;
+using ombrivale::testing::Keys;
+using ombrivale::testing::run_with_input;
+using Ran = ombrivale::testing::ProgramRun;
 using ombrivale::testing::read_file;
 using ombrivale::testing::ScopedEnv;
 using ombrivale::testing::TempDir;
@@ -167,162 +155,6 @@ TEST(CredentialStdinSecret, DropsOneLineEndAndNothingElse) {
 
 // ---- The real program ---------------------------------------------------------------------------
 
-// What the person does at the terminal: wait until `wait_for` is on the screen, then type.
-struct Keys {
-    std::string wait_for;
-    std::string type;
-};
-
-struct Ran {
-    int status = -1;
-    std::string out;
-    std::string err;        // standard error, or the terminal's screen when it was one
-    bool all_shown = true;  // every awaited text appeared
-};
-
-// Runs `ombrivale` with its standard input either fed from `input` (then closed) or, when `keys`
-// is given, on a fresh pseudo-terminal that is also its controlling terminal and its standard
-// error. Standard output is always a pipe, so a test sees exactly what a redirect would capture.
-class Program {
-public:
-    static Ran with_input(const std::vector<std::string>& args, std::string_view input) {
-        Program program(args, std::nullopt);
-        program.feed(input);
-        return program.finish();
-    }
-    static Ran on_terminal(const std::vector<std::string>& args, const std::vector<Keys>& keys) {
-        Program program(args, keys);
-        for (const Keys& step : keys) {
-            if (!program.shows(step.wait_for)) {
-                program.ran_.all_shown = false;
-                break;
-            }
-            program.type(step.type);
-        }
-        return program.finish();
-    }
-
-    ~Program() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        for (int fd : {stdin_, stdout_, stderr_, terminal_})
-            if (fd >= 0) ::close(fd);
-    }
-
-private:
-    Program(const std::vector<std::string>& args, const std::optional<std::vector<Keys>>& keys) {
-        int out[2] = {-1, -1}, err[2] = {-1, -1}, in[2] = {-1, -1}, slave = -1;
-        if (::pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-        if (keys) {
-            winsize size{};
-            size.ws_row = 24;
-            size.ws_col = 80;
-            if (::openpty(&terminal_, &slave, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty");
-            ::fcntl(terminal_, F_SETFD, FD_CLOEXEC);
-            ::fcntl(slave, F_SETFD, FD_CLOEXEC);
-        } else if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
-            throw std::runtime_error("pipe");
-        }
-        std::vector<std::string> argv_text{OMBRIVALE_EXE};
-        argv_text.insert(argv_text.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& arg : argv_text) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            if (keys) {
-                ::setsid();
-                ::ioctl(slave, TIOCSCTTY, 0);
-                ::dup2(slave, STDIN_FILENO);
-                ::dup2(slave, STDERR_FILENO);
-            } else {
-                ::dup2(in[0], STDIN_FILENO);
-                ::dup2(err[1], STDERR_FILENO);
-            }
-            ::dup2(out[1], STDOUT_FILENO);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        ::close(out[1]);
-        stdout_ = out[0];
-        if (keys) {
-            ::close(slave);
-        } else {
-            ::close(in[0]);
-            ::close(err[1]);
-            stdin_ = in[1];
-            stderr_ = err[0];
-        }
-    }
-
-    void feed(std::string_view input) {
-        // Far below a pipe's capacity, so this never waits for the program to read.
-        const ssize_t written = ::write(stdin_, input.data(), input.size());
-        EXPECT_EQ(written, static_cast<ssize_t>(input.size()));
-        ::close(stdin_);
-        stdin_ = -1;
-    }
-
-    bool shows(std::string_view text) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (ran_.err.find(text) == std::string::npos) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            drain(100);
-        }
-        return true;
-    }
-
-    void type(std::string_view bytes) {
-        EXPECT_EQ(::write(terminal_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    }
-
-    // Reads whatever is ready on the output descriptors; false once nothing is left open.
-    bool drain(int timeout_ms) {
-        const int screen = terminal_ >= 0 ? terminal_ : stderr_;
-        pollfd watched[2] = {{stdout_, POLLIN, 0}, {screen, POLLIN, 0}};
-        if (stdout_ < 0 && screen < 0) return false;
-        if (::poll(watched, 2, timeout_ms) <= 0) return true;
-        take(watched[0], stdout_, ran_.out);
-        take(watched[1], terminal_ >= 0 ? terminal_ : stderr_, ran_.err);
-        return true;
-    }
-
-    static void take(const pollfd& watched, int& fd, std::string& into) {
-        if (fd < 0 || watched.revents == 0) return;
-        char buffer[4096];
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n > 0) {
-            into.append(buffer, static_cast<std::size_t>(n));
-            return;
-        }
-        ::close(fd);  // end of output, or EIO once the terminal's last user is gone
-        fd = -1;
-    }
-
-    Ran finish() {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (drain(100) && std::chrono::steady_clock::now() < deadline) {
-        }
-        ::kill(pid_, SIGKILL);  // a no-op for a program that ended; stops one that hangs
-        ::waitpid(pid_, &wait_status_, 0);
-        pid_ = -1;
-        ran_.status = WIFEXITED(wait_status_) ? WEXITSTATUS(wait_status_) : -1;
-        return std::move(ran_);
-    }
-
-    pid_t pid_ = -1;
-    int stdin_ = -1, stdout_ = -1, stderr_ = -1, terminal_ = -1;
-    int wait_status_ = 0;
-    Ran ran_;
-};
-
-std::string describe(const Ran& ran) {
-    return "status " + std::to_string(ran.status) + "\nstdout: " + ran.out + "\nstderr: " + ran.err;
-}
-
 // Refusals that come before the login is resumed: they hold with no login and no service at all.
 TEST(CredentialCommand, RefusesSecretSourcesItCannotUseBeforeTouchingTheLogin) {
     TempDir home;
@@ -346,7 +178,7 @@ TEST(CredentialCommand, RefusesSecretSourcesItCannotUseBeforeTouchingTheLogin) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Ran ran = Program::with_input(c.args, "segredo\n");
+        const Ran ran = run_with_input(OMBRIVALE_EXE, c.args, "segredo\n");
         EXPECT_EQ(ran.status, 255) << describe(ran);
         EXPECT_EQ(ran.out, "");
         EXPECT_EQ(ran.err, c.expected_err);
@@ -361,41 +193,8 @@ constexpr std::string_view encrypted_key =
 
 // The commands end to end: a login made once through the stand-in browser and stored in the real
 // keychain, the stand-in identity provider, and the stand-in service accepting its access tokens.
-class CredentialCommandRealKeyring : public ::testing::Test {
+class CredentialCommandRealKeyring : public ombrivale::testing::SignedInStandIns {
 protected:
-    static void SetUpTestSuite() {
-        idp_ = new PeerProcess("idp.js");
-        service_ = new PeerProcess("service.js", {"--idp", idp_->base_url()});
-    }
-    static void TearDownTestSuite() {
-        delete service_;
-        delete idp_;
-        service_ = idp_ = nullptr;
-    }
-
-    void SetUp() override {
-        ASSERT_NE(std::getenv("DBUS_SESSION_BUS_ADDRESS"), nullptr)
-            << "no D-Bus session: run the tests inside scripts/with-keyring";
-        service_->call("POST", "/__control/reset");
-        keychain_ = platform::secret_service_keychain();
-        ASSERT_TRUE(vault::clear(*keychain_));
-        sign_in();
-    }
-    void TearDown() override { (void)vault::clear(*keychain_); }
-
-    void sign_in() {
-        const Config config = Config::make(service_->base_url(), issuer_).value();
-        auto pending = identity::start_login(config);
-        ASSERT_TRUE(pending) << pending.error().what();
-        const auto browser = platform::xdg_open_browser();
-        const auto session = std::move(*pending).finish(config, *keychain_, *browser);
-        ASSERT_TRUE(session) << session.error().what();
-        // The stand-in browser goes on in the background; let it end before the test goes on.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!read_file(browser_log_).ends_with("done\n") && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-
     static std::vector<std::string> credential_args(std::vector<std::string> rest) {
         std::vector<std::string> args{"credential"};
         args.insert(args.end(), rest.begin(), rest.end());
@@ -403,10 +202,10 @@ protected:
         return args;
     }
     static Ran run(std::vector<std::string> rest, std::string_view input = "") {
-        return Program::with_input(credential_args(std::move(rest)), input);
+        return run_with_input(OMBRIVALE_EXE, credential_args(std::move(rest)), input);
     }
     static Ran run_on_terminal(std::vector<std::string> rest, const std::vector<Keys>& keys) {
-        return Program::on_terminal(credential_args(std::move(rest)), keys);
+        return ombrivale::testing::run_on_terminal(OMBRIVALE_EXE, credential_args(std::move(rest)), keys, 80);
     }
 
     // The service's recording of the calls that reached the stored credentials.
@@ -423,7 +222,6 @@ protected:
         EXPECT_EQ(requests.size(), 1u);
         return requests.empty() ? json() : json::parse(requests.back()["body"].get<std::string>());
     }
-    static void set_fixture(const json& fixture) { service_->call("POST", "/__control/fixture", fixture); }
 
     fs::path write_key(std::string_view text) const {
         const fs::path path = home_.path() / "id_test";
@@ -431,23 +229,7 @@ protected:
         return path;
     }
     std::string log_text() const { return read_file(home_.path() / "config" / "ombrivale" / "ombrivale.log"); }
-
-    static PeerProcess* idp_;
-    static PeerProcess* service_;
-    const std::string issuer_ = idp_->base_url() + "/realms/test";
-    TempDir home_;
-    ScopedEnv config_env_{"XDG_CONFIG_HOME", (home_.path() / "config").string()};
-    ScopedEnv api_env_{"OMBRIVALE_API_URL", service_->base_url()};
-    ScopedEnv issuer_env_{"OMBRIVALE_ISSUER", issuer_};
-    ScopedEnv path_env_{"PATH", std::string(OMBRIVALE_PEERS_DIR) + ":" + std::getenv("PATH")};
-    fs::path browser_log_ = home_.path() / "browser.log";
-    ScopedEnv browser_log_env_{"OMBRIVALE_TEST_BROWSER_LOG", browser_log_.string()};
-    ScopedEnv browser_jar_env_{"OMBRIVALE_TEST_BROWSER_JAR", (home_.path() / "jar.txt").string()};
-    std::unique_ptr<platform::Keychain> keychain_;
 };
-
-PeerProcess* CredentialCommandRealKeyring::idp_ = nullptr;
-PeerProcess* CredentialCommandRealKeyring::service_ = nullptr;
 
 TEST_F(CredentialCommandRealKeyring, ListsAsATableAndAsJson) {
     const Ran table = run({"ls"});

@@ -26,13 +26,9 @@
 #include <nlohmann/json.hpp>
 
 #include "connect/terminal_outcome.h"
-#include "identity/login.h"
 #include "inline_terminal/escape_filter.h"
-#include "platform/browser.h"
-#include "platform/keychain.h"
-#include "support/peer_process.h"
+#include "support/signed_in_stand_ins.h"
 #include "support/temp_env.h"
-#include "vault/vault.h"
 
 namespace ombrivale::cli {
 namespace {
@@ -45,7 +41,6 @@ using nlohmann::json;
 using ombrivale::testing::PeerProcess;
 using ombrivale::testing::read_file;
 using ombrivale::testing::ScopedEnv;
-using ombrivale::testing::TempDir;
 using Clock = std::chrono::steady_clock;
 
 // ---- The escape filter and the exit status, without a process ------------------------------------
@@ -281,42 +276,21 @@ json test_catalog() {
 // `connect` to terminal accesses end to end: a login kept in the real keychain, the stand-in
 // identity provider and service, and the stand-in gateway with its device agent playing the
 // scenario the service names in each terminal token.
-class TerminalCmdRealKeyring : public ::testing::Test {
+class TerminalCmdRealKeyring : public ombrivale::testing::SignedInStandIns {
 protected:
     static void SetUpTestSuite() {
-        idp_ = new PeerProcess("idp.js");
-        service_ = new PeerProcess("service.js", {"--idp", idp_->base_url()});
+        SignedInStandIns::SetUpTestSuite();
         gateway_ = new PeerProcess("gateway.js");
     }
     static void TearDownTestSuite() {
         delete gateway_;
-        delete service_;
-        delete idp_;
-        gateway_ = service_ = idp_ = nullptr;
+        gateway_ = nullptr;
+        SignedInStandIns::TearDownTestSuite();
     }
 
     void SetUp() override {
-        ASSERT_NE(std::getenv("DBUS_SESSION_BUS_ADDRESS"), nullptr)
-            << "no D-Bus session: run the tests inside scripts/with-keyring";
-        service_->call("POST", "/__control/reset");
-        service_->call("POST", "/__control/fixture", {{"catalogs", {{"acme", test_catalog()}}}});
-        keychain_ = platform::secret_service_keychain();
-        ASSERT_TRUE(vault::clear(*keychain_));
-        sign_in();
-    }
-    void TearDown() override { (void)vault::clear(*keychain_); }
-
-    void sign_in() {
-        const Config config = Config::make(service_->base_url(), issuer_).value();
-        auto pending = identity::start_login(config);
-        ASSERT_TRUE(pending) << pending.error().what();
-        const auto browser = platform::xdg_open_browser();
-        const auto session = std::move(*pending).finish(config, *keychain_, *browser);
-        ASSERT_TRUE(session) << session.error().what();
-        // The stand-in browser goes on in the background; let it end before the test goes on.
-        const auto deadline = Clock::now() + std::chrono::seconds(20);
-        while (!read_file(browser_log_).ends_with("done\n") && Clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        SignedInStandIns::SetUp();
+        set_fixture({{"catalogs", {{"acme", test_catalog()}}}});
     }
 
     // What the agent plays for the next terminal tokens ("echo-shell", "exit:{...}", ...).
@@ -387,24 +361,10 @@ protected:
         return path;
     }
 
-    static PeerProcess* idp_;
-    static PeerProcess* service_;
     static PeerProcess* gateway_;
-    const std::string issuer_ = idp_->base_url() + "/realms/test";
-    TempDir home_;
-    ScopedEnv config_env_{"XDG_CONFIG_HOME", (home_.path() / "config").string()};
-    ScopedEnv api_env_{"OMBRIVALE_API_URL", service_->base_url()};
-    ScopedEnv issuer_env_{"OMBRIVALE_ISSUER", issuer_};
     ScopedEnv term_env_{"TERM", "xterm-stand-in"};
-    ScopedEnv path_env_{"PATH", std::string(OMBRIVALE_PEERS_DIR) + ":" + std::getenv("PATH")};
-    fs::path browser_log_ = home_.path() / "browser.log";
-    ScopedEnv browser_log_env_{"OMBRIVALE_TEST_BROWSER_LOG", browser_log_.string()};
-    ScopedEnv browser_jar_env_{"OMBRIVALE_TEST_BROWSER_JAR", (home_.path() / "jar.txt").string()};
-    std::unique_ptr<platform::Keychain> keychain_;
 };
 
-PeerProcess* TerminalCmdRealKeyring::idp_ = nullptr;
-PeerProcess* TerminalCmdRealKeyring::service_ = nullptr;
 PeerProcess* TerminalCmdRealKeyring::gateway_ = nullptr;
 
 // Printed before raw mode, so the terminal's own output processing still adds a carriage return.

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,6 +24,22 @@ Bytes frame_of_length(std::uint32_t length) {
                 static_cast<unsigned char>(length >> 8), static_cast<unsigned char>(length)};
     for (std::uint32_t i = 0; i < length; ++i) frame.push_back(static_cast<unsigned char>(i));
     return frame;
+}
+
+// Hands `reader` one message and takes every frame it completes. The message is scribbled over
+// afterwards, as the next receive would, so a reader that keeps pointing into it is caught.
+Result<std::vector<Bytes>> deliver(FrameReader& reader, std::span<const unsigned char> bytes) {
+    Bytes message(bytes.begin(), bytes.end());
+    reader.push(message);
+    std::vector<Bytes> bodies;
+    for (;;) {
+        const auto body = reader.next();
+        if (!body) return fail(body.error());
+        if (!*body) break;
+        bodies.emplace_back((*body)->begin(), (*body)->end());
+    }
+    std::fill(message.begin(), message.end(), 0xee);
+    return bodies;
 }
 
 TEST(TerminalFramesTest, NonceIsDirectionThenZerosThenBigEndianCounter) {
@@ -92,7 +111,7 @@ TEST(FrameReaderTest, ReassemblesFramesSplitAndCoalescedAcrossMessages) {
         std::vector<std::size_t> ends = c.cuts;
         ends.push_back(all.size());
         for (const std::size_t to : ends) {
-            auto got = reader.push(std::span(all).subspan(from, to - from));
+            auto got = deliver(reader, std::span(all).subspan(from, to - from));
             ASSERT_TRUE(got) << got.error().what();
             received.insert(received.end(), got->begin(), got->end());
             from = to;
@@ -104,10 +123,10 @@ TEST(FrameReaderTest, ReassemblesFramesSplitAndCoalescedAcrossMessages) {
 TEST(FrameReaderTest, RefusesAnOversizedLengthBeforeItsBodyArrives) {
     FrameReader reader;
     const Bytes over = frame_of_length(max_frame_body_size + 1);
-    auto three = reader.push(std::span(over).first(3));
+    auto three = deliver(reader, std::span(over).first(3));
     ASSERT_TRUE(three);
     EXPECT_TRUE(three->empty());
-    const auto fourth = reader.push(std::span(over).subspan(3, 1));
+    const auto fourth = deliver(reader, std::span(over).subspan(3, 1));
     ASSERT_FALSE(fourth);
     EXPECT_EQ(fourth.error().what(), "terminal: frame acima do teto");
 }
@@ -116,11 +135,11 @@ TEST(FrameReaderTest, KeepsAnIncompleteTailAfterCompleteFrames) {
     FrameReader reader;
     Bytes message = frame_of_length(2);
     const Bytes next = frame_of_length(5);
-    message.insert(message.end(), next.begin(), next.begin() + 6);
-    auto first = reader.push(message);
+    std::ranges::copy(std::span(next).first(6), std::back_inserter(message));
+    auto first = deliver(reader, message);
     ASSERT_TRUE(first);
     ASSERT_EQ(first->size(), 1u);
-    auto rest = reader.push(std::span(next).subspan(6));
+    auto rest = deliver(reader, std::span(next).subspan(6));
     ASSERT_TRUE(rest);
     ASSERT_EQ(rest->size(), 1u);
     EXPECT_EQ(rest->front(), Bytes(next.begin() + 4, next.end()));

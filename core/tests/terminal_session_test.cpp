@@ -8,10 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -248,6 +250,24 @@ TEST_F(TerminalSessionTest, ASplitFrameWaitsThroughIdlePolls) {
     EXPECT_EQ(transcript.out, "split frame\r\n");
     // The pieces come 300 ms apart, longer than one poll period.
     EXPECT_GE(transcript.idle_polls, 1);
+}
+
+TEST_F(TerminalSessionTest, AZeroWaitPollReturnsAtOnceAndStillMovesTheReadOn) {
+    TerminalSession session = opened(gateway(), "split");
+    // The pieces come 300 ms apart: a poll that does not wait must come back idle in between
+    // rather than block, and the frame must still arrive through such polls alone.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    Transcript transcript;
+    int idle_polls = 0;
+    while (transcript.out.empty() && std::chrono::steady_clock::now() < give_up) {
+        auto polled = session.poll(std::chrono::milliseconds::zero());
+        ASSERT_TRUE(polled) << polled.error().what();
+        ASSERT_FALSE(std::holds_alternative<Polled::Closed>(polled->value));
+        if (std::holds_alternative<Polled::Idle>(polled->value)) ++idle_polls;
+        if (const auto* event = std::get_if<Event>(&polled->value)) record(transcript, *event);
+    }
+    EXPECT_EQ(transcript.out, "split frame\r\n");
+    EXPECT_GE(idle_polls, 1);
 }
 
 TEST_F(TerminalSessionTest, OurPingIsCountedAndItsPongIgnored) {

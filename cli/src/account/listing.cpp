@@ -1,7 +1,7 @@
 #include "account/listing.h"
 
-#include <algorithm>
-
+#include "app/table_text.h"
+#include "connect/labels.h"
 #include "deep_link/deep_link.h"
 
 namespace ombrivale::cli {
@@ -11,34 +11,7 @@ constexpr std::size_t min_column_width = 4;
 // "Indisponível", the longer availability word.
 constexpr std::size_t status_width = 12;
 
-std::string_view kind_label(api::ConnectionKind kind) {
-    switch (kind) {
-        case api::ConnectionKind::Desktop: return "área de trabalho";
-        case api::ConnectionKind::App: return "aplicação";
-        case api::ConnectionKind::Terminal: return "terminal";
-    }
-    return "";
-}
-
 std::string_view availability(bool online) { return online ? "Disponível" : "Indisponível"; }
-
-// Unicode scalar values in well-formed UTF-8: every byte but the continuation bytes starts one.
-std::size_t char_count(std::string_view text) {
-    return static_cast<std::size_t>(
-        std::ranges::count_if(text, [](char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }));
-}
-
-void put_padded(std::ostream& out, std::string_view text, std::size_t width) {
-    out << text;
-    for (std::size_t n = char_count(text); n < width; ++n) out << ' ';
-}
-
-template <class Text>
-std::size_t column_width(const std::vector<api::Access>& accesses, Text text_of) {
-    std::size_t width = min_column_width;
-    for (const auto& access : accesses) width = std::max(width, char_count(text_of(access)));
-    return width;
-}
 
 void put_row(std::ostream& out, std::string_view mark, std::string_view name, std::size_t name_width,
              std::string_view kind, std::size_t kind_width, std::string_view status, std::string_view id) {
@@ -139,8 +112,10 @@ std::string json_array(const std::vector<Item>& items, PutItem put_item) {
 }  // namespace
 
 void print_accesses(const std::vector<api::Access>& accesses, std::ostream& out) {
-    const std::size_t name_width = column_width(accesses, [](const api::Access& a) { return std::string_view(a.name); });
-    const std::size_t kind_width = column_width(accesses, [](const api::Access& a) { return kind_label(a.type); });
+    const std::size_t name_width =
+        column_width(accesses, min_column_width, [](const api::Access& a) { return std::string_view(a.name); });
+    const std::size_t kind_width =
+        column_width(accesses, min_column_width, [](const api::Access& a) { return kind_label(a.type); });
     put_row(out, " ", "NOME", name_width, "TIPO", kind_width, "STATUS", "ID");
     for (const auto& access : accesses)
         put_row(out, access.favorite ? "★" : " ", access.name, name_width, kind_label(access.type), kind_width,

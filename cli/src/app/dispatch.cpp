@@ -3,6 +3,7 @@
 #include <variant>
 
 #include "account/account.h"
+#include "app/overloaded.h"
 #include "config/config.h"
 #include "connect/connect.h"
 #include "credential/credential.h"
@@ -12,11 +13,6 @@ namespace ombrivale::cli {
 namespace {
 
 constexpr const char* log_target = "ombrivale_cli";
-
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
 
 // The line that marks a command reaching its body; written only once the configuration is valid.
 void log_command(const char* message) { log::info(log_target, message); }

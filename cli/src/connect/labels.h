@@ -25,4 +25,7 @@ TypedIdentity split_identity(std::string_view text);
 // One candidate of an ambiguous query: "name (kind, id id)".
 std::string candidate_text(const api::Access& access);
 
+// Why an access without a credential in use cannot be opened when nobody is there to type one.
+std::string no_credential_in_use(std::string_view access_name);
+
 }  // namespace ombrivale::cli

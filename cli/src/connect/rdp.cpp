@@ -5,6 +5,7 @@
 #include <utility>
 #include <variant>
 
+#include "app/overloaded.h"
 #include "connect/labels.h"
 #include "connect/stored_credential.h"
 #include "platform/keychain.h"
@@ -20,11 +21,6 @@ namespace {
 using api::connection::Logon;
 using session_launch::SessionOutcome;
 using session_launch::WindowIdentity;
-
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
 
 // The logon of the current round. It wipes a typed password when it is replaced and when the run
 // ends, whichever way.
@@ -84,9 +80,7 @@ std::string heap_copy(std::string_view secret) {
 Result<Logon> initial_logon(const Round& round) {
     if (round.access.credential) return Logon{Logon::Stored{round.access.credential->id}};
     if (!round.stdin_is_terminal)
-        return fail("\"" + round.access.name +
-                    "\" não tem credencial em uso: escolha uma guardada com `-l <usuário>` (veja `ombrivale "
-                    "credential ls`), guarde uma com `ombrivale credential set`, ou rode num terminal para digitá-la.");
+        return fail(no_credential_in_use(round.access.name));
     return prompt("", false, round.offer.get());
 }
 

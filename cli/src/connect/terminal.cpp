@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "api/connection.h"
+#include "connect/labels.h"
 #include "connect/logon_report.h"
 #include "connect/stored_credential.h"
 #include "connect/terminal_outcome.h"
@@ -54,10 +55,7 @@ Result<void> choose_logon(const api::Client& client, const std::string& workspac
         return {};
     }
     if (!stdin_is_terminal)
-        return fail("\"" + access.name +
-                    "\" não tem credencial em uso: escolha uma guardada com `-l <usuário>` (veja `ombrivale "
-                    "credential ls`), guarde uma com `ombrivale credential set`, ou rode num terminal para "
-                    "digitá-la.");
+        return fail(no_credential_in_use(access.name));
     return ask_logon(client, workspace, into);
 }
 

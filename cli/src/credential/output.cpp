@@ -1,8 +1,9 @@
 #include "credential/output.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <string_view>
+
+#include "app/table_text.h"
 
 namespace ombrivale::cli::credential {
 namespace {
@@ -15,24 +16,9 @@ constexpr std::size_t kind_width = 5;
 constexpr std::size_t last_used_width = 20;
 constexpr std::string_view column_gap = "  ";
 
-// Unicode scalar values: the service's texts came through a JSON reader, so they are valid UTF-8
-// and every byte that is not a continuation byte starts one character.
-std::size_t char_count(std::string_view text) {
-    return static_cast<std::size_t>(
-        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
-
 void write_padded(std::ostream& out, std::string_view text, std::size_t width) {
-    out << text;
-    for (std::size_t n = char_count(text); n < width; ++n) out << ' ';
+    put_padded(out, text, width);
     out << column_gap;
-}
-
-template <class Field>
-std::size_t column_width(const std::vector<StoredCredential>& credentials, Field field) {
-    std::size_t width = min_name_width;
-    for (const StoredCredential& credential : credentials) width = std::max(width, char_count(field(credential)));
-    return width;
 }
 
 std::string_view kind_label(CredentialKind kind) { return kind == CredentialKind::Password ? "senha" : "chave"; }
@@ -46,8 +32,10 @@ void print_public_key(std::ostream& out, const std::optional<std::string>& finge
 }
 
 void print_credentials(std::ostream& out, const std::vector<StoredCredential>& credentials) {
-    const std::size_t user_width = column_width(credentials, [](const StoredCredential& c) { return c.username; });
-    const std::size_t domain_width = column_width(credentials, [](const StoredCredential& c) { return c.domain; });
+    const std::size_t user_width =
+        column_width(credentials, min_name_width, [](const StoredCredential& c) { return c.username; });
+    const std::size_t domain_width =
+        column_width(credentials, min_name_width, [](const StoredCredential& c) { return c.domain; });
 
     write_padded(out, "USUÁRIO", user_width);
     write_padded(out, "DOMÍNIO", domain_width);

@@ -8,6 +8,7 @@
 
 #include "account/workspace.h"
 #include "api/client.h"
+#include "app/overloaded.h"
 #include "credential/credential.h"
 #include "credential/explain.h"
 #include "credential/output.h"
@@ -21,11 +22,6 @@ namespace ombrivale::cli::credential {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
 
 // What every subcommand works with once the login is resumed and the workspace chosen.
 struct Call {

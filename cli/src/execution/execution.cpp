@@ -9,6 +9,7 @@
 #include <utility>
 #include <variant>
 
+#include "app/overloaded.h"
 #include "execution/stdin_queue.h"
 #include "terminal_io/conversation.h"
 #include "terminal_io/signal_flag.h"
@@ -25,16 +26,11 @@ using terminal_io::SignalFlag;
 // Chunks of standard input read ahead of the agent: enough to keep frames going out back to back.
 constexpr std::size_t stdin_queue_capacity = 16;
 // After a quiet poll, how long standard input may be forwarded before the loop looks at the
-// channel again (pings to answer, output to copy). A poll with nothing to read has already
-// waited its whole period, so this share decides how fast input goes to a command that is silent.
+// channel again (pings to answer, output to copy). A quiet poll waits its whole period unless
+// input was already waiting, so this share decides how fast input goes to a command that is silent.
 constexpr std::chrono::milliseconds quiet_forwarding_slice{50};
 
 constexpr int interrupted_status = 130;
-
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
 
 Outcome interrupted(bool output_seen) {
     Outcome outcome;
@@ -68,7 +64,7 @@ public:
     Result<Outcome> converse() {
         for (;;) {
             if (interrupt_.raised()) return interrupted(output_seen_);
-            const Polled polled = OMB_TRY(session_.poll());
+            const Polled polled = OMB_TRY(session_.poll(poll_wait()));
             if (interrupt_.raised()) return interrupted(output_seen_);
             auto turn = OMB_TRY(handle(polled));
             if (auto* ended = std::get_if<Outcome>(&turn)) return std::move(*ended);
@@ -144,6 +140,12 @@ private:
         if (!confirmed_)
             return fail("O agente do device não confirmou o modo execução: atualize o agente do device.");
         return {};
+    }
+
+    // Input that is already waiting is not held back by a quiet channel.
+    std::chrono::milliseconds poll_wait() {
+        if (input_ && input_->ready()) return std::chrono::milliseconds::zero();
+        return ombrivale::terminal::poll_period;
     }
 
     // What standard input has ready, within the turn's share; never waits for more.

@@ -47,6 +47,11 @@ std::optional<StdinItem> StdinQueue::try_pop() {
     return item;
 }
 
+bool StdinQueue::ready() {
+    const std::lock_guard lock(mutex_);
+    return !items_.empty();
+}
+
 void StdinQueue::stop_listening() {
     {
         const std::lock_guard lock(mutex_);

@@ -31,6 +31,8 @@ public:
     bool push(StdinItem item);
     // Loop side: the oldest item, or nothing when none is ready. Never waits.
     std::optional<StdinItem> try_pop();
+    // Loop side: whether an item is waiting to be taken. Never waits.
+    bool ready();
     // Loop side: no more items are taken; a waiting reader gives up.
     void stop_listening();
 

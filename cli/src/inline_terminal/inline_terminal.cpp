@@ -12,6 +12,7 @@
 #include <utility>
 #include <variant>
 
+#include "app/overloaded.h"
 #include "inline_terminal/escape_filter.h"
 #include "inline_terminal/local_terminal.h"
 #include "terminal_io/conversation.h"
@@ -29,11 +30,6 @@ using terminal_io::SignalFlag;
 constexpr std::size_t key_chunk_size = 4096;
 
 constexpr std::string_view execution_frame = "terminal: frame de execução numa sessão de terminal";
-
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
-};
 
 std::string os_message(int code) { return std::error_code(code, std::generic_category()).message(); }
 

@@ -1,7 +1,9 @@
 #include "terminal/frames.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "json/document.h"
 #include "json/lenient.h"
@@ -87,22 +89,48 @@ Result<EncryptedFrame> split_encrypted_frame(std::span<const unsigned char> body
     return EncryptedFrame{body[0], get_be(body.subspan(1, 8)), body.subspan(frame_header_size)};
 }
 
-Result<std::vector<Bytes>> FrameReader::push(std::span<const unsigned char> bytes) {
-    // Consumed bytes are dropped lazily, once per push, rather than moved after every frame.
-    buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(start_));
-    start_ = 0;
-    buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
+void FrameReader::push(std::span<const unsigned char> bytes) { fresh_ = bytes; }
 
-    std::vector<Bytes> bodies;
-    while (buffer_.size() - start_ >= length_prefix_size) {
-        const auto at = buffer_.begin() + static_cast<std::ptrdiff_t>(start_);
-        const std::size_t length = get_be(std::span(buffer_).subspan(start_, length_prefix_size));
+Result<std::optional<std::span<const unsigned char>>> FrameReader::next() {
+    if (std::exchange(carried_handed_out_, false)) carried_.clear();
+    if (!carried_.empty()) return next_carried();
+    return next_fresh();
+}
+
+bool FrameReader::carry(std::size_t wanted) {
+    const std::size_t taken = std::min(wanted, fresh_.size());
+    carried_.insert(carried_.end(), fresh_.begin(), fresh_.begin() + static_cast<std::ptrdiff_t>(taken));
+    fresh_ = fresh_.subspan(taken);
+    return taken == wanted;
+}
+
+Result<std::optional<std::span<const unsigned char>>> FrameReader::next_carried() {
+    if (carried_.size() < length_prefix_size && !carry(length_prefix_size - carried_.size()))
+        return std::optional<std::span<const unsigned char>>();
+    const std::size_t length = get_be(std::span(carried_).first(length_prefix_size));
+    if (length > max_frame_body_size) return fail("terminal: frame acima do teto");
+    if (!carry(length_prefix_size + length - carried_.size())) return std::optional<std::span<const unsigned char>>();
+    carried_handed_out_ = true;
+    return std::span<const unsigned char>(carried_).subspan(length_prefix_size);
+}
+
+Result<std::optional<std::span<const unsigned char>>> FrameReader::next_fresh() {
+    if (fresh_.size() >= length_prefix_size) {
+        const std::size_t length = get_be(fresh_.first(length_prefix_size));
         if (length > max_frame_body_size) return fail("terminal: frame acima do teto");
-        if (buffer_.size() - start_ < length_prefix_size + length) break;
-        bodies.emplace_back(at + length_prefix_size, at + static_cast<std::ptrdiff_t>(length_prefix_size + length));
-        start_ += length_prefix_size + length;
+        if (fresh_.size() >= length_prefix_size + length) {
+            const auto body = fresh_.subspan(length_prefix_size, length);
+            fresh_ = fresh_.subspan(length_prefix_size + length);
+            return body;
+        }
     }
-    return bodies;
+    // The start of a frame whose rest is still on its way: the message will not outlive it.
+    if (!fresh_.empty()) {
+        carried_.reserve(length_prefix_size + max_frame_body_size);
+        carry(fresh_.size());
+        return next_carried();
+    }
+    return std::optional<std::span<const unsigned char>>();
 }
 
 Json hello(std::string_view grant, const PublicKey& public_key) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -60,16 +61,28 @@ struct EncryptedFrame {
 
 Result<EncryptedFrame> split_encrypted_frame(std::span<const unsigned char> body);
 
-// Reassembles frames from WebSocket messages that may split or bundle them.
+// Reassembles frames from WebSocket messages that may split or bundle them. Complete frames are
+// handed out where they lie in the message; only a frame that runs on into the next message is
+// copied, and only until it is whole.
 class FrameReader {
 public:
-    // Every frame body completed by `bytes`, in arrival order; a length above the ceiling is
-    // refused as soon as its prefix is there, before its body is waited for.
-    Result<std::vector<Bytes>> push(std::span<const unsigned char> bytes);
+    // The bytes of one message; they must stay valid until `next` has returned nothing.
+    void push(std::span<const unsigned char> bytes);
+
+    // The next complete frame body, valid until the next call; nothing when more bytes are needed.
+    // A length above the ceiling is refused as soon as its prefix is there, before its body is
+    // waited for.
+    Result<std::optional<std::span<const unsigned char>>> next();
 
 private:
-    Bytes buffer_;
-    std::size_t start_ = 0;  // bytes before it were handed out already
+    Result<std::optional<std::span<const unsigned char>>> next_carried();
+    Result<std::optional<std::span<const unsigned char>>> next_fresh();
+    // Moves up to `wanted` bytes from the front of `fresh_` to `carried_`; true when all of them came.
+    bool carry(std::size_t wanted);
+
+    std::span<const unsigned char> fresh_;  // what the latest message still holds
+    Bytes carried_;                         // a frame begun in an earlier message
+    bool carried_handed_out_ = false;
 };
 
 // HELLO: protocol version, the token's grant and our public key.

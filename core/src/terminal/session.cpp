@@ -1,7 +1,6 @@
 #include "terminal/session.h"
 
 #include <algorithm>
-#include <iterator>
 #include <string>
 #include <utility>
 
@@ -16,13 +15,14 @@ std::span<const unsigned char> bytes_of(std::string_view text) {
     return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};
 }
 
-// The answer to HELLO, in the first complete frame. Frames that came with it in the same message
-// are kept for the session, and so is an incomplete tail in `reader`.
-Result<void> await_hello_reply(WebSocket& socket, FrameReader& reader, std::deque<Bytes>& early,
-                               std::chrono::milliseconds limit) {
+// The answer to HELLO, in the first complete frame. Frames that came with it stay in `reader` for
+// the session, and so does an incomplete tail.
+Result<void> await_hello_reply(WebSocket& socket, FrameReader& reader, std::chrono::milliseconds limit) {
     constexpr std::string_view prefix = "terminal: erro no WebSocket antes do HELLO_OK: ";
     const auto deadline = WebSocket::Clock::now() + limit;
     for (;;) {
+        const auto body = OMB_TRY(reader.next());
+        if (body) return judge_hello_reply(*body);
         auto received = socket.receive(deadline);
         if (!received) return fail(std::string(prefix) + received.error().what());
         if (!*received)
@@ -32,18 +32,14 @@ Result<void> await_hello_reply(WebSocket& socket, FrameReader& reader, std::dequ
         if (message.kind == Message::Kind::Text) return fail("terminal: frame de texto inesperado");
         if (message.kind == Message::Kind::Closed)
             return fail("terminal: gateway fechou antes do HELLO_OK (" + message.close_frame + ")");
-        std::vector<Bytes> bodies = OMB_TRY(reader.push(message.data));
-        if (bodies.empty()) continue;
-        OMB_TRY(judge_hello_reply(bodies.front()));
-        std::move(std::next(bodies.begin()), bodies.end(), std::back_inserter(early));
-        return {};
+        reader.push(message.data);
     }
 }
 
 }  // namespace
 
-TerminalSession::TerminalSession(SessionKeys keys, std::deque<Bytes> inbound, FrameReader reader, WebSocket socket)
-    : keys_(std::move(keys)), inbound_(std::move(inbound)), reader_(std::move(reader)), socket_(std::move(socket)) {}
+TerminalSession::TerminalSession(SessionKeys keys, FrameReader reader, WebSocket socket)
+    : keys_(std::move(keys)), reader_(std::move(reader)), socket_(std::move(socket)) {}
 
 Result<TerminalSession> TerminalSession::connect(KeyPair key_pair, std::string_view gateway_url,
                                                  std::string_view origin, std::string_view token,
@@ -63,9 +59,8 @@ Result<TerminalSession> TerminalSession::connect(KeyPair key_pair, std::string_v
     OMB_TRY_CTX(socket.send(hello_frame), "enviar HELLO");
 
     FrameReader reader;
-    std::deque<Bytes> early;
-    OMB_TRY(await_hello_reply(socket, reader, early, step_limit));
-    return TerminalSession(std::move(session_keys), std::move(early), std::move(reader), std::move(socket));
+    OMB_TRY(await_hello_reply(socket, reader, step_limit));
+    return TerminalSession(std::move(session_keys), std::move(reader), std::move(socket));
 }
 
 Result<void> TerminalSession::open(const TerminalTarget& target) {
@@ -103,32 +98,29 @@ Result<void> TerminalSession::send_frame(FrameKind kind, std::span<const unsigne
     return {};
 }
 
-Result<Polled> TerminalSession::poll() {
+Result<Polled> TerminalSession::poll(std::chrono::milliseconds wait) {
+    const auto deadline = WebSocket::Clock::now() + wait;
     for (;;) {
-        if (inbound_.empty()) {
-            const std::optional<Polled> nothing = OMB_TRY(fill_queue());
+        const auto body = OMB_TRY(reader_.next());
+        if (!body) {
+            const std::optional<Polled> nothing = OMB_TRY(read_message(deadline));
             if (nothing) return *nothing;
+            continue;
         }
-        const Bytes body = std::move(inbound_.front());
-        inbound_.pop_front();
-        std::optional<Event> event = OMB_TRY(take_frame(body));
+        std::optional<Event> event = OMB_TRY(take_frame(*body));
         if (event) return Polled{std::move(*event)};
     }
 }
 
-Result<std::optional<Polled>> TerminalSession::fill_queue() {
-    for (;;) {
-        auto received = socket_.receive(WebSocket::Clock::now() + poll_period);
-        if (!received) return fail("terminal: erro no WebSocket: " + received.error().what());
-        if (!*received) return Polled{Polled::Idle{}};
-        const Message& message = **received;
-        if (message.kind == Message::Kind::Closed) return Polled{Polled::Closed{}};
-        if (message.kind == Message::Kind::Text) return fail("terminal: frame de texto inesperado");
-        std::vector<Bytes> bodies = OMB_TRY(reader_.push(message.data));
-        if (bodies.empty()) continue;
-        std::move(bodies.begin(), bodies.end(), std::back_inserter(inbound_));
-        return std::optional<Polled>();
-    }
+Result<std::optional<Polled>> TerminalSession::read_message(WebSocket::Clock::time_point deadline) {
+    auto received = socket_.receive(deadline);
+    if (!received) return fail("terminal: erro no WebSocket: " + received.error().what());
+    if (!*received) return Polled{Polled::Idle{}};
+    const Message& message = **received;
+    if (message.kind == Message::Kind::Closed) return Polled{Polled::Closed{}};
+    if (message.kind == Message::Kind::Text) return fail("terminal: frame de texto inesperado");
+    reader_.push(message.data);
+    return std::optional<Polled>();
 }
 
 Result<std::optional<Event>> TerminalSession::take_frame(std::span<const unsigned char> body) {

@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <span>
 #include <string_view>
 
@@ -18,7 +17,7 @@ namespace ombrivale::terminal {
 // How long each step of connecting (resolving and connecting, TLS, the WebSocket handshake, the
 // answer to HELLO) may take, so a silent gateway cannot hang a script.
 inline constexpr std::chrono::milliseconds connect_step_limit{std::chrono::seconds(30)};
-// One poll waits this long for a message, so the caller's loop stays responsive.
+// One poll waits at most this long for a message, so the caller's loop stays responsive.
 inline constexpr std::chrono::milliseconds poll_period{200};
 
 // One end-to-end encrypted conversation with a device's agent through the gateway. Used by one
@@ -33,8 +32,10 @@ public:
                                            std::chrono::milliseconds step_limit = connect_step_limit);
 
     Result<void> open(const TerminalTarget& target);
-    // The next event; pings are answered and pongs dropped on the way.
-    Result<Polled> poll();
+    // The next event; pings are answered and pongs dropped on the way. Idle once `wait` has passed
+    // without one; a wait of zero only takes what has already arrived, for a caller with input of
+    // its own to send.
+    Result<Polled> poll(std::chrono::milliseconds wait = poll_period);
     // In frames of at most `max_payload_size` bytes; nothing for empty input.
     Result<void> write_data(std::span<const unsigned char> bytes);
     Result<void> stdin_eof();
@@ -44,16 +45,15 @@ public:
     void close() &&;
 
 private:
-    TerminalSession(SessionKeys keys, std::deque<Bytes> inbound, FrameReader reader, WebSocket socket);
+    TerminalSession(SessionKeys keys, FrameReader reader, WebSocket socket);
 
     Result<void> send_frame(FrameKind kind, std::span<const unsigned char> payload);
-    // Reads until at least one frame is queued; Idle or Closed when none came.
-    Result<std::optional<Polled>> fill_queue();
+    // Hands the next message to the reader; Idle or Closed when none came.
+    Result<std::optional<Polled>> read_message(WebSocket::Clock::time_point deadline);
     // Checks and opens one inbound frame; nothing for a ping or a pong.
     Result<std::optional<Event>> take_frame(std::span<const unsigned char> body);
 
     SessionKeys keys_;
-    std::deque<Bytes> inbound_;
     std::uint64_t send_counter_ = 0;
     std::uint64_t receive_counter_ = 0;
     FrameReader reader_;

@@ -4,10 +4,13 @@
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
 
+#include <boost/asio/dispatch.hpp>
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
+#include <boost/beast/core/buffered_read_stream.hpp>
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
@@ -24,8 +27,58 @@ namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 using tcp = asio::ip::tcp;
 
-using PlainStream = websocket::stream<beast::tcp_stream>;
-using TlsStream = websocket::stream<beast::ssl_stream<beast::tcp_stream>>;
+// The WebSocket layer reads a frame header and then its payload, each with a read of its own on the
+// layer below. Served from this buffer, most of those reads cost a copy instead of a system call:
+// one read of the socket brings in several 32 KiB frames when the agent is sending fast.
+template <class Next>
+class ReadAhead : public beast::buffered_read_stream<Next, beast::flat_buffer> {
+    using Base = beast::buffered_read_stream<Next, beast::flat_buffer>;
+
+public:
+    static constexpr std::size_t read_size = 256 * 1024;
+
+    template <class... Args>
+    explicit ReadAhead(Args&&... args) : Base(std::forward<Args>(args)...) {
+        this->buffer().reserve(read_size);
+        this->capacity(read_size);
+    }
+
+    // Bytes already here are handed over on the spot: queueing the handler would cost a turn of
+    // the event loop, and with it a look at the socket, for every header and every payload. Each
+    // such handler may read again from inside this call, so the nesting is bounded: a message cut
+    // into thousands of tiny frames must not exhaust the stack.
+    template <class Buffers, class Handler>
+    void async_read_some(const Buffers& buffers, Handler&& handler) {
+        if (this->buffer().size() == 0) return Base::async_read_some(buffers, std::forward<Handler>(handler));
+        const std::size_t copied = asio::buffer_copy(buffers, this->buffer().data());
+        this->buffer().consume(copied);
+        auto completion = beast::bind_front_handler(std::forward<Handler>(handler), beast::error_code{}, copied);
+        if (nested_ >= most_nested) return asio::post(this->get_executor(), std::move(completion));
+        ++nested_;
+        asio::dispatch(this->get_executor(), std::move(completion));
+        --nested_;
+    }
+
+private:
+    static constexpr int most_nested = 16;
+    int nested_ = 0;
+};
+
+// Closing the connection is the business of the layer below.
+template <class Next>
+void teardown(beast::role_type role, ReadAhead<Next>& stream, beast::error_code& error) {
+    using websocket::teardown;
+    teardown(role, stream.next_layer(), error);
+}
+
+template <class Next, class Handler>
+void async_teardown(beast::role_type role, ReadAhead<Next>& stream, Handler&& handler) {
+    using websocket::async_teardown;
+    async_teardown(role, stream.next_layer(), std::forward<Handler>(handler));
+}
+
+using PlainStream = websocket::stream<ReadAhead<beast::tcp_stream>>;
+using TlsStream = websocket::stream<ReadAhead<beast::ssl_stream<beast::tcp_stream>>>;
 using Stream = std::variant<PlainStream, TlsStream>;
 
 // What an asynchronous step left for the loop that waits on it.
@@ -67,12 +120,14 @@ struct WebSocket::Impl {
         return std::visit([](auto& ws) -> beast::tcp_stream& { return beast::get_lowest_layer(ws); }, stream);
     }
 
-    // Runs handlers until `done` or the deadline; true when done.
+    // Runs handlers until `done` or the deadline; true when done. Past the deadline, what is ready
+    // still runs, so that a deadline of now takes what has already arrived.
     template <class Done>
     bool run_until(Done done, Clock::time_point deadline) {
         while (!done()) {
             if (io.stopped()) io.restart();
-            if (io.run_one_until(deadline) == 0 && Clock::now() >= deadline) return done();
+            const bool due = Clock::now() >= deadline;
+            if ((due ? io.poll_one() : io.run_one_until(deadline)) == 0 && due) return false;
         }
         return true;
     }
@@ -111,7 +166,7 @@ struct WebSocket::Impl {
     }
 
     Result<void> tls_handshake(const GatewayAddress& address, std::chrono::milliseconds limit) {
-        auto& layer = std::get<TlsStream>(stream).next_layer();
+        auto& layer = std::get<TlsStream>(stream).next_layer().next_layer();
         SSL* ssl = layer.native_handle();
         X509_VERIFY_PARAM* param = SSL_get0_param(ssl);
         const bool named = address.host_is_ip ? X509_VERIFY_PARAM_set1_ip_asc(param, address.host.c_str()) == 1

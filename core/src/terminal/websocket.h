@@ -41,7 +41,8 @@ public:
     // One binary message, written whole.
     Result<void> send(std::span<const unsigned char> bytes);
 
-    // The next message; nothing when the deadline comes first. A failure is the transport's own text.
+    // The next message; nothing when the deadline comes first. A deadline already past takes only
+    // what has arrived. A failure is the transport's own text.
     Result<std::optional<Message>> receive(Clock::time_point deadline);
 
     // Sends a close without code or reason, then reads and drops what is still coming: up to ten

@@ -1,0 +1,57 @@
+#include "support/signed_in_stand_ins.h"
+
+#include <chrono>
+#include <thread>
+
+#include "config/config.h"
+#include "identity/login.h"
+#include "platform/browser.h"
+#include "vault/vault.h"
+
+namespace ombrivale::testing {
+
+PeerProcess* SignedInStandIns::idp_ = nullptr;
+PeerProcess* SignedInStandIns::service_ = nullptr;
+
+void SignedInStandIns::SetUpTestSuite() {
+    idp_ = new PeerProcess("idp.js");
+    service_ = new PeerProcess("service.js", {"--idp", idp_->base_url()});
+}
+
+void SignedInStandIns::TearDownTestSuite() {
+    delete service_;
+    delete idp_;
+    service_ = idp_ = nullptr;
+}
+
+void SignedInStandIns::SetUp() {
+    ASSERT_NE(std::getenv("DBUS_SESSION_BUS_ADDRESS"), nullptr)
+        << "no D-Bus session: run the tests inside scripts/with-keyring";
+    service_->call("POST", "/__control/reset");
+    keychain_ = platform::secret_service_keychain();
+    ASSERT_TRUE(vault::clear(*keychain_));
+    sign_in();
+}
+
+void SignedInStandIns::TearDown() {
+    if (keychain_) (void)vault::clear(*keychain_);
+}
+
+void SignedInStandIns::set_fixture(const nlohmann::json& fixture) {
+    service_->call("POST", "/__control/fixture", fixture);
+}
+
+void SignedInStandIns::sign_in() {
+    const Config config = Config::make(service_->base_url(), issuer_).value();
+    auto pending = identity::start_login(config);
+    ASSERT_TRUE(pending) << pending.error().what();
+    const auto browser = platform::xdg_open_browser();
+    const auto session = std::move(*pending).finish(config, *keychain_, *browser);
+    ASSERT_TRUE(session) << session.error().what();
+    // The stand-in browser goes on in the background; let it end before the test goes on.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!read_file(browser_log_).ends_with("done\n") && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+}  // namespace ombrivale::testing

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "platform/keychain.h"
+#include "support/peer_process.h"
+#include "support/temp_env.h"
+
+namespace ombrivale::testing {
+
+// The program's commands end to end: the stand-in identity provider and service (which accepts
+// only the tokens the provider issued), shared by the suite, and a login made before every test
+// through the stand-in browser, first on PATH, and kept in the session's real Secret Service.
+// Every test has its own configuration folder and starts from the service's default fixture.
+class SignedInStandIns : public ::testing::Test {
+protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // Replaces parts of the service's fixture: {"catalogs":{"acme":{...}}, ...}.
+    static void set_fixture(const nlohmann::json& fixture);
+
+    static PeerProcess* idp_;
+    static PeerProcess* service_;
+    const std::string issuer_ = idp_->base_url() + "/realms/test";
+    TempDir home_;
+    ScopedEnv config_env_{"XDG_CONFIG_HOME", (home_.path() / "config").string()};
+    ScopedEnv api_env_{"OMBRIVALE_API_URL", service_->base_url()};
+    ScopedEnv issuer_env_{"OMBRIVALE_ISSUER", issuer_};
+    ScopedEnv path_env_{"PATH", std::string(OMBRIVALE_PEERS_DIR) + ":" + std::getenv("PATH")};
+    std::filesystem::path browser_log_ = home_.path() / "browser.log";
+    ScopedEnv browser_log_env_{"OMBRIVALE_TEST_BROWSER_LOG", browser_log_.string()};
+    ScopedEnv browser_jar_env_{"OMBRIVALE_TEST_BROWSER_JAR", (home_.path() / "jar.txt").string()};
+    std::unique_ptr<platform::Keychain> keychain_;
+
+private:
+    void sign_in();
+};
+
+}  // namespace ombrivale::testing
