@@ -1,4 +1,5 @@
 #include "app/command_tree.h"
+#include "version.h"
 
 #include <gtest/gtest.h>
 
@@ -166,7 +167,7 @@ TEST_F(CommandTree, HelpAndVersionGoToStandardOutputWithStatus0) {
     }
 
     auto version = std::get<ParserExit>(parse_command_line({"--version"}));
-    EXPECT_EQ(version, (ParserExit{0, "ombrivale 0.7.2\n", ""}));
+    EXPECT_EQ(version, (ParserExit{0, "ombrivale " + std::string(ombrivale::program_version) + "\n", ""}));
 }
 
 TEST_F(CommandTree, RootHelpListsTheEnvironmentAndDefaultsButNoHiddenCommand) {

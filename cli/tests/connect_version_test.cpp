@@ -9,6 +9,7 @@
 #include "support/peer_process.h"
 #include "support/program_run.h"
 #include "support/temp_env.h"
+#include "version.h"
 
 namespace ombrivale::cli {
 namespace {
@@ -80,7 +81,7 @@ TEST_F(ConnectVersionGate, RefusesAnOutdatedProgramEvenLoggedOut) {
 }
 
 TEST_F(ConnectVersionGate, LetsACurrentProgramOnAndKeepsTheAnswerForLaterRuns) {
-    require_minimum("0.7.2");
+    require_minimum(std::string(ombrivale::program_version));
     const Ran current = run({"srv-1", "--workspace", "acme"});
     EXPECT_EQ(current.status, 255) << "logged out, the login is what stops it";
     EXPECT_EQ(current.err.find("desatualizada"), std::string::npos) << current.err;

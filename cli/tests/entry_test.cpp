@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "skill/guide.h"
+#include "version.h"
 #include "support/log_capture.h"
 #include "support/temp_env.h"
 
@@ -80,7 +81,7 @@ TEST_F(Entry, HiddenCommandsExistOnlyOnWindows) {
 TEST_F(Entry, ParserAnswersArePrintedUnchanged) {
     auto version = run({"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "ombrivale 0.7.2\n");
+    EXPECT_EQ(version.out, "ombrivale " + std::string(ombrivale::program_version) + "\n");
 
     auto bare = run({});
     EXPECT_EQ(bare.status, 255);
