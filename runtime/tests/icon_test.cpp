@@ -50,7 +50,8 @@ public:
     int height() const { return cairo_image_surface_get_height(surface_.get()); }
     // Premultiplied ARGB, as cairo keeps it.
     std::uint32_t pixel(int x, int y) const {
-        const unsigned char* row = cairo_image_surface_get_data(surface_.get()) + y * cairo_image_surface_get_stride(surface_.get());
+        const unsigned char* row =
+            cairo_image_surface_get_data(surface_.get()) + y * cairo_image_surface_get_stride(surface_.get());
         return reinterpret_cast<const std::uint32_t*>(row)[x];
     }
     int alpha(int x, int y) const { return static_cast<int>(pixel(x, y) >> 24); }
