@@ -84,6 +84,17 @@ private:
     std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key_{nullptr, EVP_PKEY_free};
 };
 
+// Lower-case hexadecimal SHA-256, as `sha256sum` prints it.
+inline std::string sha256_hex(std::string_view content) {
+    unsigned char digest[32];
+    unsigned int size = 0;
+    EVP_Digest(content.data(), content.size(), digest, &size, EVP_sha256(), nullptr);
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string text;
+    for (unsigned char byte : digest) text += {digits[byte >> 4], digits[byte & 0xF]};
+    return text;
+}
+
 inline void write_text(const stdfs::path& path, std::string_view text, stdfs::perms perms = stdfs::perms::owner_read |
                                                                                          stdfs::perms::owner_write) {
     stdfs::create_directories(path.parent_path());
@@ -127,6 +138,15 @@ inline PlatformInfo release_image(const stdfs::path& app, const stdfs::path& key
     if (run.status != 0) throw std::runtime_error("release-image failed: " + run.err);
     const auto entry = nlohmann::json::parse(run.out);
     return {entry.at("version"), entry.at("sha256"), entry.at("signature"), entry.at("downloadUrl")};
+}
+
+// A SquashFS image holding `folder` itself at its root, as the release script builds it, without
+// the script's insistence on a bundle with a version.
+inline void squash(const stdfs::path& folder, const stdfs::path& image) {
+    const auto run = testing::run_with_input(
+        "/usr/bin/mksquashfs", {folder.string(), image.string(), "-keep-as-directory", "-noappend", "-no-xattrs", "-quiet"},
+        "");
+    if (run.status != 0) throw std::runtime_error("mksquashfs failed: " + run.err);
 }
 
 // Waits for a condition that another process brings about, failing after `limit`.

@@ -155,7 +155,7 @@ Result<void> install_image(const stdfs::path& staged, const Pending& pending, co
     const auto version = OMB_TRY(bundle_version(fresh / "Contents" / "Info.plist"));
     if (!is_older(installer.running_version, version))
         return fail("o bundle baixado (" + version + ") não é mais novo que a versão atual (" +
-                    std::string(installer.running_version) + ") — recusado");
+                    installer.running_version + ") — recusado");
 
     const auto copy = beside(app, ".new");
     fs::remove_tree(copy);

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "error/error.h"
@@ -26,8 +27,8 @@ struct Installer {
     platform::Relauncher& relauncher;
     // The running program; none asks the system.
     std::optional<std::filesystem::path> executable = std::nullopt;
-    std::string_view public_key = built_in_public_key;
-    std::string_view running_version = program_version;
+    std::string public_key = std::string(built_in_public_key);
+    std::string running_version = std::string(program_version);
 };
 
 // Installs the staged build when it is newer than the running version and was staged for this
