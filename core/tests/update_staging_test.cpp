@@ -11,7 +11,7 @@
 #include "config/config.h"
 #include "fs/file_lock.h"
 #include "support/log_capture.h"
-#include "support/peer_process.h"
+#include "support/stand_in_suite.h"
 #include "support/temp_env.h"
 #include "update/pending.h"
 #include "update/staging.h"
@@ -29,7 +29,6 @@ using test::SigningKey;
 using testing::LogCapture;
 using testing::read_file;
 using testing::ScopedEnv;
-using testing::StandInService;
 using testing::TempDir;
 
 json entry_json(const PlatformInfo& entry) {
@@ -39,19 +38,9 @@ json entry_json(const PlatformInfo& entry) {
             {"downloadUrl", entry.download_url}};
 }
 
-class UpdateStaging : public ::testing::Test {
+class UpdateStaging : public testing::StandInSuite {
 protected:
-    static void SetUpTestSuite() { service_ = new StandInService(); }
-    static void TearDownTestSuite() {
-        delete service_;
-        service_ = nullptr;
-    }
-    void SetUp() override {
-        service_->reset();
-        LogCapture::instance().clear();
-    }
-
-    static Config config() { return Config::make(service_->base_url(), "https://idp.example.com/realms/r").value(); }
+    static Config config() { return Config::make(service().base_url(), "https://idp.example.com/realms/r").value(); }
 
     // Serves `content` at /downloads/`name` (from a file, as a release would be) and returns the
     // entry that announces it, signed with `signer`.
@@ -60,13 +49,13 @@ protected:
         const stdfs::path file = home_.path() / "served" / name;
         test::write_text(file, content);
         image["file"] = file.string();
-        service_->set_fixture({{"images", {{"/downloads/" + name, image}}}});
-        return {"0.8.0", sha256_hex(content), signer.sign(bytes_of(content)), service_->base_url() + "/downloads/" + name};
+        service().set_fixture({{"images", {{"/downloads/" + name, image}}}});
+        return {"0.8.0", sha256_hex(content), signer.sign(bytes_of(content)), service().base_url() + "/downloads/" + name};
     }
     static void offer(const std::optional<PlatformInfo>& entry) {
         json platforms = json::object();
         if (entry) platforms[std::string(platform_key)] = entry_json(*entry);
-        service_->set_fixture({{"version", {{"minVersion", "0.7.0"}, {"platforms", platforms}}}});
+        service().set_fixture({{"version", {{"minVersion", "0.7.0"}, {"platforms", platforms}}}});
     }
 
     stdfs::path data() const { return home_.path() / "config" / "ombrivale"; }
@@ -77,15 +66,10 @@ protected:
         return pending_json({std::string(platform_key), staged().string(), entry.version, entry.sha256, entry.signature})
             .value();
     }
-    static std::vector<std::string> log_lines() { return LogCapture::instance().lines(); }
-
-    static StandInService* service_;
     TempDir home_;
     ScopedEnv config_env_{"XDG_CONFIG_HOME", (home_.path() / "config").string()};
     SigningKey maker_;
 };
-
-StandInService* UpdateStaging::service_ = nullptr;
 
 TEST_F(UpdateStaging, StoresAVerifiedImageAndRecordsItPrivately) {
     const std::string image(300 * 1024, 'i');  // several pieces of the transfer
@@ -103,7 +87,7 @@ TEST_F(UpdateStaging, StoresAVerifiedImageAndRecordsItPrivately) {
     EXPECT_EQ(test::names_in(updates()), (std::vector<std::string>{staged().filename().string(), "staging.lock"}));
     EXPECT_FALSE(stdfs::exists(data() / "update-check.json"));
 
-    const auto requests = service_->requests();
+    const auto requests = recorded();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0].path, "/api/desktop/version");
     EXPECT_EQ(requests[1].path, "/downloads/ombrivale-0.8.0.squashfs");
@@ -132,11 +116,11 @@ TEST_F(UpdateStaging, RefusesOrFailsWithoutTouchingTheEarlierStaging) {
     PlatformInfo stranger_signed = good;
     stranger_signed.signature = stranger.sign(bytes_of(image));
     PlatformInfo missing = good;
-    missing.download_url = service_->base_url() + "/downloads/missing.squashfs";
+    missing.download_url = service().base_url() + "/downloads/missing.squashfs";
     const PlatformInfo truncated = serve("truncated.squashfs", image, maker_, {{"truncateAfter", 5}});
     PlatformInfo redirected = good;
-    redirected.download_url = service_->base_url() + "/downloads/moved.squashfs";
-    service_->script({{"path", "/downloads/moved.squashfs"}, {"status", 302}, {"headers", {{"Location", good.download_url}}}});
+    redirected.download_url = service().base_url() + "/downloads/moved.squashfs";
+    service().script({{"path", "/downloads/moved.squashfs"}, {"status", 302}, {"headers", {{"Location", good.download_url}}}});
     serve("newer.squashfs", image, maker_);  // the images above replaced the fixture's
 
     const Case cases[] = {
@@ -179,7 +163,7 @@ TEST_F(UpdateStaging, RefusesOrFailsWithoutTouchingTheEarlierStaging) {
     EXPECT_EQ(test::names_in(updates()), (std::vector<std::string>{staged().filename().string(), "staging.lock"}));
 
     // The version document itself failing.
-    service_->script({{"path", "/api/desktop/version"}, {"status", 503}});
+    service().script({{"path", "/api/desktop/version"}, {"status", 503}});
     const auto unavailable = stage_update(config(), maker_.public_key());
     ASSERT_FALSE(unavailable);
     EXPECT_EQ(unavailable.error().what(), "a api respondeu 503 Service Unavailable em /api/desktop/version");
@@ -207,7 +191,7 @@ TEST_F(UpdateStaging, WaitsForAStagingInProgress) {
     std::optional<fs::FileLock> held(fs::FileLock::acquire(updates_dir().value() / "staging.lock").value());
     Result<void> result;
     std::thread staging([&] { result = stage_update(config(), maker_.public_key()); });
-    EXPECT_TRUE(test::eventually([] { return !service_->requests().empty(); }));
+    EXPECT_TRUE(test::eventually([] { return !recorded().empty(); }));
     // What the other staging downloads is in place by the time it lets go.
     serve("ombrivale.squashfs", image, maker_);
     held.reset();
