@@ -1,13 +1,18 @@
 #include "platform/elevation.h"
 
-#include <signal.h>
+#include <spawn.h>
 #include <string.h>
 #include <sys/wait.h>
 
+#include <optional>
 #include <system_error>
 #include <utility>
+#include <vector>
 
-#include "session_launch/child_process.h"
+#include "error/os_error.h"
+#include "platform/spawn.h"
+
+extern char** environ;
 
 namespace ombrivale::platform {
 
@@ -31,13 +36,19 @@ public:
     explicit PkexecElevation(std::filesystem::path program) : program_(std::move(program)) {}
 
     Result<void> run(const std::vector<std::string>& argv) override {
-        std::vector<std::string> command{program_.string()};
-        command.insert(command.end(), argv.begin(), argv.end());
-        const session_launch::ChildProcess child = OMB_TRY(session_launch::spawn_inheriting(command));
-        const int status = child.wait();
-        if (status == -1) return fail(std::make_error_code(std::errc::no_child_process).message());
-        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
-        return fail(program_.filename().string() + " saiu com " + ending_text(status));
+        std::string program = program_.string();
+        std::vector<char*> args{program.data()};
+        for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+        args.push_back(nullptr);
+        const SpawnAttributes attributes;
+        pid_t pid = 0;
+        if (const int code = ::posix_spawn(&pid, program.c_str(), nullptr, attributes.get(), args.data(), environ);
+            code != 0)
+            return os_error(code);
+        const std::optional<int> status = wait_status(pid);
+        if (!status) return fail(std::make_error_code(std::errc::no_child_process).message());
+        if (WIFEXITED(*status) && WEXITSTATUS(*status) == 0) return {};
+        return fail(program_.filename().string() + " saiu com " + ending_text(*status));
     }
 
 private:

@@ -1,6 +1,15 @@
 #include "platform/terminal_emulator.h"
 
-#include "session_launch/child_process.h"
+#include <spawn.h>
+
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include "error/os_error.h"
+#include "platform/spawn.h"
+
+extern char** environ;
 
 namespace ombrivale::platform {
 
@@ -9,8 +18,19 @@ namespace {
 class XTerminalEmulator final : public TerminalEmulator {
 public:
     Result<void> run(const std::filesystem::path& script) override {
-        // The started child is waited for by a thread of its own, whether or not we look.
-        OMB_TRY(session_launch::spawn_inheriting({"x-terminal-emulator", "-e", script.string()}));
+        const SpawnAttributes attributes;
+        std::string program = "x-terminal-emulator";
+        std::string option = "-e";
+        std::string path = script.string();
+        char* argv[] = {program.data(), option.data(), path.data(), nullptr};
+        pid_t pid = 0;
+        if (const int code = ::posix_spawnp(&pid, program.c_str(), nullptr, attributes.get(), argv, environ); code != 0)
+            return os_error(code);
+        // The window is open by now; without a thread the emulator is only a zombie until we end.
+        try {
+            std::thread([pid] { wait_status(pid); }).detach();
+        } catch (const std::system_error&) {
+        }
         return {};
     }
 };

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "update/install.h"
+
 namespace ombrivale::runtime::install_path {
 
 namespace {
@@ -20,14 +22,13 @@ std::vector<std::string> components(const std::filesystem::path& path) {
     return parts;
 }
 
-// Where an update being installed is unpacked: "ombrivale-update-" and a random part, in $TMPDIR,
-// else /tmp. A program there runs from a tree that is about to be removed.
+// Where an update being installed is unpacked, in $TMPDIR or /tmp: a program there runs from a
+// tree that is about to be removed.
 bool in_update_extraction(const std::string& program) {
-    constexpr std::string_view extraction_prefix = "ombrivale-update-";
     const char* tmpdir = std::getenv("TMPDIR");
     const std::filesystem::path bases[] = {"/tmp", tmpdir != nullptr ? tmpdir : ""};
     for (const std::filesystem::path& base : bases)
-        if (!base.empty() && program.starts_with((base / extraction_prefix).string())) return true;
+        if (!base.empty() && program.starts_with((base / update::extraction_folder_prefix).string())) return true;
     return false;
 }
 
