@@ -3,8 +3,6 @@
 #include <spawn.h>
 
 #include <string>
-#include <system_error>
-#include <thread>
 
 #include "error/os_error.h"
 #include "platform/spawn.h"
@@ -24,11 +22,7 @@ public:
         pid_t pid = 0;
         if (const int code = ::posix_spawn(&pid, program.c_str(), nullptr, attributes.get(), argv, environ); code != 0)
             return os_error(code);
-        // The caller ends soon after; without a thread the child is only a zombie until then.
-        try {
-            std::thread([pid] { wait_status(pid); }).detach();
-        } catch (const std::system_error&) {
-        }
+        reap_in_background(pid);
         return {};
     }
 };

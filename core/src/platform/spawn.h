@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <optional>
+#include <system_error>
+#include <thread>
 
 namespace ombrivale::platform {
 
@@ -41,6 +43,15 @@ inline std::optional<int> wait_status(pid_t pid) {
         if (errno != EINTR) return std::nullopt;
     }
     return status;
+}
+
+// Collects the child on a detached thread, so it does not linger as a zombie. When no thread can be
+// had it stays one until we end; the child runs all the same.
+inline void reap_in_background(pid_t pid) {
+    try {
+        std::thread([pid] { wait_status(pid); }).detach();
+    } catch (const std::system_error&) {
+    }
 }
 
 }  // namespace ombrivale::platform

@@ -3,8 +3,6 @@
 #include <spawn.h>
 
 #include <string>
-#include <system_error>
-#include <thread>
 
 #include "error/os_error.h"
 #include "platform/spawn.h"
@@ -26,11 +24,7 @@ public:
         pid_t pid = 0;
         if (const int code = ::posix_spawnp(&pid, program.c_str(), nullptr, attributes.get(), argv, environ); code != 0)
             return os_error(code);
-        // The window is open by now; without a thread the emulator is only a zombie until we end.
-        try {
-            std::thread([pid] { wait_status(pid); }).detach();
-        } catch (const std::system_error&) {
-        }
+        reap_in_background(pid);
         return {};
     }
 };
