@@ -26,10 +26,4 @@ struct Item {
     bool operator==(const Item&) const = default;
 };
 
-// The shown catalog, in the service's order. The list and each item in it are immutable and shared:
-// the reducer replaces an item (a favourite flipped, an icon arrived) by building a new one and a
-// new list of pointers, so a snapshot copies one pointer for the whole catalog, and a reader may
-// cache what it derives per item by the item's address.
-using Items = Shared<std::vector<Shared<Item>>>;
-
 }  // namespace ombrivale::state

@@ -12,7 +12,7 @@
 #include "i18n/i18n.h"
 #include "state/cases.h"
 #include "state/dialogs.h"
-#include "state/item.h"
+#include "state/item_list.h"
 #include "state/preferences.h"
 #include "state/update_notice.h"
 
