@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "state/white_space.h"
+#include "text/unicode.h"
 
 namespace ombrivale::state {
 
@@ -13,7 +13,7 @@ CredentialDialog CredentialDialog::empty_for(std::string access_id) {
 }
 
 bool CredentialDialog::can_submit() const {
-    return selected_id.has_value() || (!trim_white_space(username).empty() && !password.empty());
+    return selected_id.has_value() || (!text::trim_white_space(username).empty() && !password.empty());
 }
 
 std::string identity_of(std::string_view domain, std::string_view username) {

@@ -3,7 +3,7 @@
 
 #include "state/arms.h"
 #include "state/steps.h"
-#include "state/white_space.h"
+#include "text/unicode.h"
 
 namespace ombrivale::state {
 
@@ -176,7 +176,7 @@ Effect reduce(State& state, const Action::NewKeyPassphraseChanged& action) {
 Effect reduce(State& state, const Action::NewKeySubmitted&) {
     auto& dialog = state.new_key;
     if (!dialog) return Effect::None{};
-    const std::string username(trim_white_space(dialog->username));
+    const std::string username(text::trim_white_space(dialog->username));
     const bool generate = dialog->mode == KeyDialogMode::Generate;
     if (username.empty() || (!generate && dialog->private_key.empty())) return Effect::None{};
     dialog->submitting = true;
