@@ -28,8 +28,8 @@ struct Item {
 
 // The shown catalog, in the service's order. The list and each item in it are immutable and shared:
 // the reducer replaces an item (a favourite flipped, an icon arrived) by building a new one and a
-// new list of pointers, so a snapshot copies one pointer for the whole catalog, and a reader may
-// cache what it derives per item by the item's address.
+// new list of pointers, so a snapshot copies one pointer for the whole catalog, and an item that did
+// not change keeps its address (Shared::address) from one list to the next.
 using Items = Shared<std::vector<Shared<Item>>>;
 
 }  // namespace ombrivale::state
