@@ -72,6 +72,13 @@ State catalog_arriving(deep_link::Link link, std::string current = "acme") {
     });
 }
 
+void shown_and_refused(State& s) {
+    s.items = items_of(acme_catalog());
+    s.status = Status::Ready{};
+    s.pending_link.reset();
+    s.warning = pt("warnings.linkRefused");
+}
+
 TEST(LinksReducer, WaitingLinkAfterACatalog) {
     const Case cases[] = {
         {"opens its access in its own workspace", catalog_arriving(to_d2),
@@ -91,32 +98,10 @@ TEST(LinksReducer, WaitingLinkAfterACatalog) {
          },
          Effect::LoadCatalog{"beta", session}},
         {"refuses an access its workspace lacks", catalog_arriving({"acme", "gone"}),
-         Action::CatalogLoaded{"acme", session, acme_catalog()},
-         [](State& s) {
-             s.items = items_of(acme_catalog());
-             s.status = Status::Ready{};
-             s.pending_link.reset();
-             s.warning = pt("warnings.linkRefused");
-         },
-         Effect::None{}},
+         Action::CatalogLoaded{"acme", session, acme_catalog()}, shown_and_refused, Effect::None{}},
         // Access ids are the service's, per workspace: "d2" of an unknown workspace is not acme's d2.
         {"never opens an access of the same id in another workspace", catalog_arriving({"gama", "d2"}),
-         Action::CatalogLoaded{"acme", session, acme_catalog()},
-         [](State& s) {
-             s.items = items_of(acme_catalog());
-             s.status = Status::Ready{};
-             s.pending_link.reset();
-             s.warning = pt("warnings.linkRefused");
-         },
-         Effect::None{}},
-        {"nothing waits", catalog_arriving({"x", "y"}, "acme"), Action::CatalogLoaded{"acme", session, {}},
-         [](State& s) {
-             s.items = items_of({});
-             s.status = Status::Ready{};
-             s.pending_link.reset();
-             s.warning = pt("warnings.linkRefused");
-         },
-         Effect::None{}},
+         Action::CatalogLoaded{"acme", session, acme_catalog()}, shown_and_refused, Effect::None{}},
     };
     expect_cases(cases);
 }

@@ -79,8 +79,10 @@ private:
     Shared<CatalogIndex> index_;
 };
 
-// The list and each item in it are immutable and shared: the reducer replaces an item by building
-// a new one and a new list of pointers, so a snapshot copies one pointer for the whole catalog.
+// The list and each item in it are immutable and shared: the reducer replaces an item (a favourite
+// flipped, an icon arrived) by building a new one and a new list of pointers, so a snapshot copies
+// one pointer for the whole catalog, and an item that did not change keeps its address
+// (Shared::address) from one list to the next.
 using Items = Shared<ItemList>;
 
 }  // namespace ombrivale::state

@@ -19,7 +19,8 @@ public:
     const T* operator->() const { return value_.get(); }
     const T& get() const { return *value_; }
 
-    // Identity: two holders of one value; lets a reader keep a cache per value it has seen.
+    // Identity: equal for the holders of one value. A cache keyed by it must also hold the value
+    // (a copy of this Shared), or a freed address could come back for another value.
     const T* address() const { return value_.get(); }
 
     bool operator==(const Shared& other) const { return value_ == other.value_ || *value_ == *other.value_; }
