@@ -1,28 +1,27 @@
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/standard_output.h"
+#include "support/program_run.h"
 #include "support/signed_in_stand_ins.h"
 #include "support/temp_env.h"
-
-extern char** environ;
 
 namespace ombrivale::cli {
 namespace {
 
 namespace fs = std::filesystem;
+using ombrivale::testing::ProgramRun;
 using ombrivale::testing::read_file;
+using ombrivale::testing::Redirect;
+using ombrivale::testing::run_program;
 using ombrivale::testing::TempDir;
 
 // A pipe whose reader is gone: writing to it fails with EPIPE (SIGPIPE is ignored in the tests too).
@@ -95,49 +94,12 @@ TEST(CheckedOutput, EverythingWrittenArrivesInOrder) {
 
 // ---- The real program ----------------------------------------------------------------------------
 
-struct Ran {
-    int status = -1;  // -1 when a signal ended it
-    std::string err;
-};
-
-// `ombrivale args...` with standard input from /dev/null, standard error in a file, and standard
-// output on `out_fd`, or closed when it is -1; `close_err` closes standard error instead.
-Ran run_program(const std::vector<std::string>& args, int out_fd, const fs::path& folder, bool close_err = false) {
-    std::vector<std::string> words{OMBRIVALE_EXE};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    const fs::path err_file = folder / "stderr";
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    if (out_fd >= 0)
-        posix_spawn_file_actions_adddup2(&files, out_fd, STDOUT_FILENO);
-    else
-        posix_spawn_file_actions_addclose(&files, STDOUT_FILENO);
-    if (close_err)
-        posix_spawn_file_actions_addclose(&files, STDERR_FILENO);
-    else
-        posix_spawn_file_actions_addopen(&files, STDERR_FILENO, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&files);
-    Ran ran;
-    if (spawned != 0) {
-        ADD_FAILURE() << "cannot start " << OMBRIVALE_EXE;
-        return ran;
-    }
-    int wait_status = 0;
-    ::waitpid(pid, &wait_status, 0);
-    ran.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-    ran.err = read_file(err_file);
-    return ran;
-}
-
 // Every command that prints, signed in to the stand-ins, with its output going nowhere.
 class StandardStreamsRealKeyring : public ombrivale::testing::SignedInStandIns {
 protected:
+    ProgramRun ombrivale(const std::vector<std::string>& args, Redirect out, Redirect err = Redirect::file()) const {
+        return run_program(OMBRIVALE_EXE, args, home_.path(), out, err);
+    }
     fs::path log_file() const { return home_.path() / "config" / "ombrivale" / "ombrivale.log"; }
 };
 
@@ -162,10 +124,10 @@ TEST_F(StandardStreamsRealKeyring, LostOutputIsAFailureNeverStatus0) {
         std::string line;
         for (const auto& arg : args) line += arg + " ";
         SCOPED_TRACE(line);
-        const Ran to_full_disk = run_program(args, full, home_.path());
+        const ProgramRun to_full_disk = ombrivale(args, Redirect::descriptor(full));
         EXPECT_EQ(to_full_disk.status, 255);
         EXPECT_EQ(to_full_disk.err, "escrever no stdout: No space left on device\n");
-        const Ran to_closed_pipe = run_program(args, pipe.write_end, home_.path());
+        const ProgramRun to_closed_pipe = ombrivale(args, Redirect::descriptor(pipe.write_end));
         EXPECT_EQ(to_closed_pipe.status, 255);
         EXPECT_EQ(to_closed_pipe.err, "");
     }
@@ -176,9 +138,9 @@ TEST_F(StandardStreamsRealKeyring, LostOutputIsAFailureNeverStatus0) {
 
 TEST_F(StandardStreamsRealKeyring, AClosedStandardDescriptorNeverBecomesTheLog) {
     // Output and an error that, with the descriptor closed, used to land in the log file instead.
-    const Ran without_stdout = run_program({"workspace", "use", "acme"}, -1, home_.path());
+    const ProgramRun without_stdout = ombrivale({"workspace", "use", "acme"}, Redirect::closed());
     EXPECT_EQ(without_stdout.status, 0) << without_stdout.err;
-    const Ran without_stderr = run_program({"ls", "--workspace", "zzz"}, STDOUT_FILENO, home_.path(), true);
+    const ProgramRun without_stderr = ombrivale({"ls", "--workspace", "zzz"}, Redirect::file(), Redirect::closed());
     EXPECT_EQ(without_stderr.status, 255);
 
     const std::string log = read_file(log_file());
