@@ -61,6 +61,16 @@ TEST_F(CommandTree, ParsesEveryCommandIntoItsValue) {
         {"completion", {"completion", "powershell"}, with_defaults(cmd::Completion{Shell::Powershell})},
         {"hidden add", {"__add-to-user-path"}, with_defaults(cmd::AddToUserPath{})},
         {"hidden remove", {"__remove-from-user-path"}, with_defaults(cmd::RemoveFromUserPath{})},
+        // An empty value after "=" stays empty: it never takes the next word.
+        {"--command=", {"connect", "--command=", "a"}, with_defaults(cmd::Connect{"a", "", false, std::nullopt})},
+        {"--workspace= before the subcommand", {"--workspace=", "ls"}, with_defaults(cmd::Ls{false}, "")},
+        {"--api-url=", {"login", "--api-url="}, Cli{std::nullopt, "", default_issuer, cmd::Login{}}},
+        {"--domain=", {"credential", "set", "ana", "--domain=", "--password-stdin"},
+         with_defaults(cmd::Credential{credential_cmd::Set{"ana", "", true, std::nullopt, false}})},
+        {"a value that merely looks like an empty option", {"connect", "a", "-c", "--command="},
+         with_defaults(cmd::Connect{"a", "--command=", false, std::nullopt})},
+        {"after --, a positional as typed", {"connect", "-c", "x", "--", "--command="},
+         with_defaults(cmd::Connect{"--command=", "x", false, std::nullopt})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -86,32 +96,6 @@ TEST_F(CommandTree, GlobalOptionsWorkBeforeOrAfterAnySubcommand) {
         auto parsed = parse_command_line(args);
         ASSERT_TRUE(std::holds_alternative<Cli>(parsed)) << std::get<ParserExit>(parsed).err;
         EXPECT_EQ(std::get<Cli>(parsed), expected);
-    }
-}
-
-TEST_F(CommandTree, AnEmptyValueAfterTheEqualsSignStaysEmpty) {
-    struct Case {
-        const char* name;
-        std::vector<std::string> args;
-        Cli expected;
-    };
-    const Case cases[] = {
-        {"--command= never takes the next word", {"connect", "--command=", "a"},
-         with_defaults(cmd::Connect{"a", "", false, std::nullopt})},
-        {"--workspace= before the subcommand", {"--workspace=", "ls"}, with_defaults(cmd::Ls{false}, "")},
-        {"--api-url= is an empty address", {"login", "--api-url="}, Cli{std::nullopt, "", default_issuer, cmd::Login{}}},
-        {"--domain= and --key-file=", {"credential", "set", "ana", "--domain=", "--password-stdin"},
-         with_defaults(cmd::Credential{credential_cmd::Set{"ana", "", true, std::nullopt, false}})},
-        {"a value that merely looks like an empty option", {"connect", "a", "-c", "--command="},
-         with_defaults(cmd::Connect{"a", "--command=", false, std::nullopt})},
-        {"after --, a positional as typed", {"connect", "-c", "x", "--", "--command="},
-         with_defaults(cmd::Connect{"--command=", "x", false, std::nullopt})},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto parsed = parse_command_line(c.args);
-        ASSERT_TRUE(std::holds_alternative<Cli>(parsed)) << std::get<ParserExit>(parsed).err;
-        EXPECT_EQ(std::get<Cli>(parsed), c.expected);
     }
 }
 
