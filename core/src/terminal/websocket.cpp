@@ -223,8 +223,12 @@ struct WebSocket::Impl {
             stream);
     }
 
+    // After a cut nothing runs the event loop again: a write given up keeps its buffer only
+    // until the call that started it returns.
+    std::unexpected<Error> already_cut() const { return fail("conexão já cortada"); }
+
     Result<void> send(std::span<const unsigned char> bytes, std::chrono::milliseconds limit, const GiveUp& give_up) {
-        if (cut_off) return fail("conexão já cortada");
+        if (cut_off) return already_cut();
         return step(
             [&](auto handler) {
                 std::visit([&](auto& ws) { ws.async_write(asio::buffer(bytes.data(), bytes.size()), std::move(handler)); },
@@ -247,6 +251,7 @@ struct WebSocket::Impl {
     }
 
     Result<std::optional<Message>> receive(Clock::time_point deadline) {
+        if (cut_off) return already_cut();
         if (closed) return closed_message();
         if (!read) start_read();
         if (!run_until([&] { return read->done; }, deadline)) return std::optional<Message>();
