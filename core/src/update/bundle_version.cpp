@@ -10,7 +10,7 @@
 #include <type_traits>
 
 #include "fs/read_file.h"
-#include "text/trim.h"
+#include "text/unicode.h"
 #include "text/utf8.h"
 
 namespace ombrivale::update {

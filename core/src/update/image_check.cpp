@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "encoding/base64.h"
-#include "text/trim.h"
+#include "text/unicode.h"
 #include "update/hex.h"
 
 namespace ombrivale::update {

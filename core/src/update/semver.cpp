@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "text/trim.h"
+#include "text/unicode.h"
 
 namespace ombrivale::update {
 
@@ -118,10 +118,10 @@ std::strong_ordering compare(const Version& a, const Version& b) {
     return compare_identifiers(a.build, b.build);
 }
 
-std::optional<Version> parse_loose(std::string_view text) {
-    text = text::trim_white_space(text);
-    if (text.starts_with('v')) text.remove_prefix(1);
-    return parse(text);
+std::optional<Version> parse_loose(std::string_view written) {
+    std::string_view version = text::trim_white_space(written);
+    if (version.starts_with('v')) version.remove_prefix(1);
+    return parse(version);
 }
 
 }  // namespace
