@@ -150,6 +150,9 @@ void prepare(CURL* easy, const Request& request, const AgentLimits& limits, curl
     curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    // Behind a proxy (https_proxy and the like) the answer to CONNECT would reach the header
+    // callback first, and "200 Connection established" would pass for the server's answer.
+    curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     // Requests run on worker threads; libcurl must not use signals for its timeouts there.
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "gzip");
