@@ -1,15 +1,11 @@
-#include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <cerrno>
 #include <thread>
 
-#include "error/os_error.h"
 #include "log/log.h"
 #include "platform/browser.h"
-
-extern char** environ;
+#include "platform/spawn.h"
 
 namespace ombrivale::platform {
 
@@ -31,43 +27,10 @@ void reap(pid_t pid) {
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) log::warn(log_target, "navegador não abriu: " + exit_text(status));
 }
 
-// Owns the spawn attributes for the length of one start.
-class SpawnAttributes {
-public:
-    SpawnAttributes() { ::posix_spawnattr_init(&attributes_); }
-    ~SpawnAttributes() { ::posix_spawnattr_destroy(&attributes_); }
-    SpawnAttributes(const SpawnAttributes&) = delete;
-    SpawnAttributes& operator=(const SpawnAttributes&) = delete;
-
-    // Our process ignores SIGPIPE and may block signals on this thread; the opener gets the
-    // defaults a program expects.
-    void reset_signals() {
-        sigset_t defaults;
-        ::sigemptyset(&defaults);
-        ::sigaddset(&defaults, SIGPIPE);
-        sigset_t none;
-        ::sigemptyset(&none);
-        ::posix_spawnattr_setsigdefault(&attributes_, &defaults);
-        ::posix_spawnattr_setsigmask(&attributes_, &none);
-        ::posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-    }
-    const posix_spawnattr_t* get() const { return &attributes_; }
-
-private:
-    posix_spawnattr_t attributes_;
-};
-
 class XdgOpenBrowser final : public Browser {
 public:
     Result<void> open(const std::string& url) override {
-        SpawnAttributes attributes;
-        attributes.reset_signals();
-        std::string program = "xdg-open";
-        std::string argument = url;
-        char* argv[] = {program.data(), argument.data(), nullptr};
-        pid_t pid = 0;
-        if (const int code = ::posix_spawnp(&pid, "xdg-open", nullptr, attributes.get(), argv, environ); code != 0)
-            return os_error(code);
+        const pid_t pid = OMB_TRY(ChildStart().spawn({"xdg-open", url}));
         std::thread(reap, pid).detach();
         return {};
     }
