@@ -65,12 +65,18 @@ Result<bool> end_session(const Stored& stored) {
     return net::is_success(response->status);
 }
 
-Result<bool> logout(platform::Keychain& keychain) {
-    const LoginLock lock = OMB_TRY(LoginLock::acquire());
+Result<LoggedOut> logout(platform::Keychain& keychain) {
+    // A lock file that cannot be opened (a folder, a dangling link, no permission) cannot be held by
+    // anybody else either, so going on without it races with no one; a lock another process holds
+    // is waited for as everywhere.
+    const auto lock = LoginLock::acquire();
+    if (!lock && lock.error().is<LoginLockBusy>()) return fail(lock.error());
+    if (!lock) log::warn(log_target, "logout sem a trava de login: " + lock.error().what());
+
     const auto stored = OMB_TRY(load_stored(keychain));
     if (!stored) {
         OMB_TRY(vault::clear(keychain));
-        return false;
+        return LoggedOut::nothing_stored;
     }
     const auto ended = end_session(*stored);
     // Removed whatever the provider said: this computer must not keep a login the user asked to
@@ -79,11 +85,12 @@ Result<bool> logout(platform::Keychain& keychain) {
     if (!ended)
         return fail("o login foi apagado deste computador, mas não deu para encerrar a sessão no servidor: " +
                     ended.error().what());
-    if (*ended)
-        log::info(log_target, "logout concluído");
-    else
+    if (!*ended) {
         log::warn(log_target, "logout recusado pelo Keycloak");
-    return true;
+        return LoggedOut::provider_refused;
+    }
+    log::info(log_target, "logout concluído");
+    return LoggedOut::session_ended;
 }
 
 }  // namespace ombrivale::identity
