@@ -263,7 +263,7 @@ TEST(DpopRandom, IsUrlSafeWithoutPaddingAndFresh) {
 
 TEST(DpopForm, EncodesAndDecodesAsTheUrlStandard) {
     const FormPair pairs[] = {{"scope", "openid organization:* offline_access"}, {"a&b", "x=y/é~!"}, {"e", ""}};
-    EXPECT_EQ(form_encode(pairs), "scope=openid+organization%3A*+offline_access&a%26b=x%3Dy%2F%C3%A9%7E%21&e=");
+    EXPECT_EQ(form_encode(pairs).view(), "scope=openid+organization%3A*+offline_access&a%26b=x%3Dy%2F%C3%A9%7E%21&e=");
     struct Case {
         const char* name;
         const char* query;

@@ -84,7 +84,9 @@ TEST_F(HttpTest, EveryStatusIsAResponseAndRedirectsAreNotFollowed) {
 TEST_F(HttpTest, SendsTheMethodBodyAndOnlyTheHeadersGiven) {
     struct Case {
         const char* name;
-        Request request;
+        const char* method;
+        std::vector<Header> headers;
+        std::optional<std::string_view> body;
         std::set<std::string> expected_headers;  // what libcurl adds on its own, plus the caller's
         const char* expected_content_type;
     };
@@ -95,29 +97,27 @@ TEST_F(HttpTest, SendsTheMethodBodyAndOnlyTheHeadersGiven) {
         return names;
     };
     const Case cases[] = {
-        {"get with a bearer", {"GET", "", {{"Authorization", "Bearer t"}}, std::nullopt}, with({"authorization"}), ""},
-        {"put with json",
-         {"PUT", "", {{"Content-Type", "application/json; charset=utf-8"}}, "{\n  \"a\": 1\n}"},
-         with({"content-type", "content-length"}),
-         "application/json; charset=utf-8"},
+        {"get with a bearer", "GET", {{"Authorization", "Bearer t"}}, std::nullopt, with({"authorization"}), ""},
+        {"put with json", "PUT", {{"Content-Type", "application/json; charset=utf-8"}}, "{\n  \"a\": 1\n}",
+         with({"content-type", "content-length"}), "application/json; charset=utf-8"},
         // Not announced as a web form just because it has a body.
-        {"post without a content type", {"POST", "", {}, ""}, with({"content-length"}), ""},
-        {"delete without a body", {"DELETE", "", {}, std::nullopt}, always, ""},
+        {"post without a content type", "POST", {}, "", with({"content-length"}), ""},
+        {"delete without a body", "DELETE", {}, std::nullopt, always, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         service_.reset();
-        service_.script({{"method", c.request.method}, {"path", "/echo"}, {"status", 204}});
-        Request request = c.request;
-        request.url = service_.base_url() + "/echo";
+        service_.script({{"method", c.method}, {"path", "/echo"}, {"status", 204}});
+        Request request{c.method, service_.base_url() + "/echo", c.headers, std::nullopt};
+        if (c.body) request.body = SecretString(*c.body);
         auto response = agent_with_timeout(5s).send(request, mebibyte);
         ASSERT_TRUE(response) << response.error().what();
         EXPECT_EQ(response->status, 204);
 
         const auto recorded = service_.requests();
         ASSERT_EQ(recorded.size(), 1u);
-        EXPECT_EQ(recorded[0].method, c.request.method);
-        EXPECT_EQ(recorded[0].body, c.request.body.value_or(""));
+        EXPECT_EQ(recorded[0].method, c.method);
+        EXPECT_EQ(recorded[0].body, c.body.value_or(""));
         std::set<std::string> names;
         for (const auto& [name, value] : recorded[0].headers) names.insert(name);
         EXPECT_EQ(names, c.expected_headers);

@@ -142,7 +142,7 @@ std::string PeerProcess::call_with(std::string_view method, std::string_view pat
     request.url = base_url() + std::string(path);
     if (body) {
         request.headers.emplace_back("Content-Type", "application/json");
-        request.body = *body;
+        request.body = SecretString(std::string_view(*body));
     }
     const std::string what = script_ + " " + std::string(method) + " " + std::string(path);
     auto response = net::agent_with_timeout(control_limit).send(request, control_body_limit);

@@ -46,7 +46,7 @@ Result<net::Url> with_query(const net::Url& url, std::span<const FormPair> pairs
         text += '?';
     else if (!url.query()->empty())
         text += '&';
-    return net::Url::parse(text + form_encode(pairs) + fragment);
+    return net::Url::parse(text + std::string(form_encode(pairs).view()) + fragment);
 }
 
 // The request target is the line's second word; "/" when there is none.

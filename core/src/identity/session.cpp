@@ -55,12 +55,11 @@ Result<bool> end_session(const Stored& stored) {
     const SecretBytes key = OMB_TRY(decode_dpop_key(stored));
     const std::string proof = OMB_TRY(dpop_proof(key.span(), url, std::nullopt));
     const FormPair form[] = {{"client_id", "ombrivale-desktop"}, {"refresh_token", stored.refresh_token.view()}};
-    net::Request request{"POST", url,
-                         {{"Content-Type", "application/x-www-form-urlencoded"}, {"DPoP", proof}},
-                         form_encode(form)};
+    const net::Request request{"POST", url,
+                               {{"Content-Type", "application/x-www-form-urlencoded"}, {"DPoP", proof}},
+                               form_encode(form)};
     // The body is not read: only the status tells whether the provider ended the session.
     const auto response = agent.send(request, 0);
-    SecretString::adopt(std::move(*request.body));  // wipes the refresh token in the body
     if (!response) return fail(response.error());
     return net::is_success(response->status);
 }

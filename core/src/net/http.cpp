@@ -103,7 +103,7 @@ std::size_t on_body_bytes(char* data, std::size_t size, std::size_t count, void*
         transfer.body_too_long = true;
         return 0;
     }
-    transfer.body.append(data, length);
+    append_wiping(transfer.body, std::string_view(data, length));
     return length;
 }
 
