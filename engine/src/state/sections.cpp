@@ -1,7 +1,6 @@
 #include "state/sections.h"
 
 #include <algorithm>
-#include <ranges>
 
 #include "i18n/i18n.h"
 #include "state/search.h"
