@@ -15,7 +15,6 @@
 #include "connect/terminal.h"
 #include "deep_link/deep_link.h"
 #include "identity/session.h"
-#include "platform/keychain.h"
 #include "update/check.h"
 #include "version.h"
 
@@ -77,14 +76,13 @@ std::optional<terminal::ExecutionRequest> execution_request(const cmd::Connect& 
 
 }  // namespace
 
-Result<int> connect(const Config& config, const std::optional<std::string>& workspace, const cmd::Connect& args,
-                    std::ostream& out, std::ostream& err) {
+Result<int> connect(const Config& config, const platform::Services& services, const std::optional<std::string>& workspace,
+                    const cmd::Connect& args, std::ostream& out, std::ostream& err) {
     if (args.command) OMB_TRY(check_command(*args.command));
     OMB_TRY(check_version(config));
     const auto link = OMB_TRY(link_of(args.acesso));
 
-    const auto keychain = platform::secret_service_keychain();
-    const identity::Session session = OMB_TRY(identity::Session::resume(config, *keychain));
+    const identity::Session session = OMB_TRY(identity::Session::resume(config, *services.keychain));
     const api::Client client{config, session.access_token};
     const std::string alias = OMB_TRY(link ? link_workspace(client, *link) : cli::workspace(workspace, client));
     const std::vector<api::Access> catalog = OMB_TRY(client.catalog(alias));
@@ -94,12 +92,13 @@ Result<int> connect(const Config& config, const std::optional<std::string>& work
     if (args.user) access.credential = OMB_TRY(stored_credential(client, alias, *args.user));
 
     if (access.type == api::ConnectionKind::Terminal)
-        return terminal::run(client, config, alias, access, stdin_is_terminal, execution_request(args), out, err);
+        return terminal::run(client, config, *services.keychain, alias, access, stdin_is_terminal, execution_request(args),
+                             out, err);
     if (args.command)
         return fail("\"" + access.name + "\" é um acesso de " + std::string(kind_label(access.type)) +
                     ": a execução (-c) só existe em acesso de terminal. Use um acesso de terminal do mesmo device "
                     "(veja `ombrivale ls --json`).");
-    return rdp::run(config, client, alias, access, stdin_is_terminal, out, err);
+    return rdp::run(config, services, client, alias, access, stdin_is_terminal, out, err);
 }
 
 }  // namespace ombrivale::cli

@@ -52,7 +52,7 @@ Result<TerminalToken> request_token(const api::Client& client, const std::string
 
 }  // namespace
 
-Result<int> run(const api::Client& client, const Config& config, const std::string& workspace,
+Result<int> run(const api::Client& client, const Config& config, platform::Keychain& keychain, const std::string& workspace,
                 const api::Access& access, bool stdin_is_terminal, const std::optional<ExecutionRequest>& execution,
                 std::ostream& out, std::ostream& err) {
     if (!execution && !stdin_is_terminal)
@@ -75,7 +75,7 @@ Result<int> run(const api::Client& client, const Config& config, const std::stri
         execution ? OMB_TRY(execution::run(std::move(session), *token.sealed_credential, *execution, report))
                   : OMB_TRY(inline_terminal::run(std::move(session), terminal_io::remote_term(),
                                                  *token.sealed_credential, access.name, report, out));
-    if (outcome.logon_failed && !outcome.output_seen) report_refused(config, workspace, access.id);
+    if (outcome.logon_failed && !outcome.output_seen) report_refused(config, keychain, workspace, access.id);
     return exit_status(outcome);
 }
 

@@ -8,6 +8,7 @@
 #include "api/client.h"
 #include "config/config.h"
 #include "error/error.h"
+#include "platform/keychain.h"
 
 // Terminal accesses, interactive or running one command: `connect` hands them over here once the
 // access is found and its credential chosen.
@@ -20,8 +21,9 @@ struct ExecutionRequest {
 };
 
 // The status `connect` exits with: the remote one, or 130 after an interrupt. The access's
-// credential is already the one -l named, when it was given.
-Result<int> run(const api::Client& client, const Config& config, const std::string& workspace,
+// credential is already the one -l named, when it was given. `keychain` holds the login a refused
+// logon is reported with.
+Result<int> run(const api::Client& client, const Config& config, platform::Keychain& keychain, const std::string& workspace,
                 const api::Access& access, bool stdin_is_terminal, const std::optional<ExecutionRequest>& execution,
                 std::ostream& out, std::ostream& err);
 

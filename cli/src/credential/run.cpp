@@ -15,7 +15,6 @@
 #include "credential/secret_input.h"
 #include "identity/session.h"
 #include "log/log.h"
-#include "platform/keychain.h"
 #include "prompt/prompt.h"
 
 namespace ombrivale::cli::credential {
@@ -145,13 +144,12 @@ Result<void> run_subcommand(const Call& call, const CredentialCmd& cmd) {
 
 }  // namespace
 
-Result<void> run(const Config& config, const std::optional<std::string>& workspace, const CredentialCmd& cmd,
-                 std::ostream& out, std::ostream& err) {
+Result<void> run(const Config& config, const platform::Services& services, const std::optional<std::string>& workspace,
+                 const CredentialCmd& cmd, std::ostream& out, std::ostream& err) {
     const bool stdin_is_terminal = ::isatty(STDIN_FILENO) == 1;
     if (const auto* set = std::get_if<credential_cmd::Set>(&cmd)) OMB_TRY(check_set_input(*set, stdin_is_terminal));
 
-    const auto keychain = platform::secret_service_keychain();
-    const identity::Session session = OMB_TRY(identity::Session::resume(config, *keychain));
+    const identity::Session session = OMB_TRY(identity::Session::resume(config, *services.keychain));
     const api::Client client{config, session.access_token};
     const std::string alias = OMB_TRY(cli::workspace(workspace, client));
 

@@ -18,7 +18,7 @@
 #include "fs/file_lock.h"
 #include "fs/read_file.h"
 #include "fs/remove_tree.h"
-#include "session_launch/unique_fd.h"
+#include "fs/descriptor.h"
 #include "text/utf8.h"
 #include "update/bundle_version.h"
 #include "update/image_check.h"
@@ -30,7 +30,7 @@ namespace ombrivale::update {
 
 namespace {
 
-using session_launch::UniqueFd;
+using fs::UniqueFd;
 namespace stdfs = std::filesystem;
 
 constexpr std::string_view app_program = "ombrivale-app";

@@ -5,10 +5,10 @@
 
 #include "error/error.h"
 
-namespace ombrivale::session_launch {
+namespace ombrivale::platform {
 
 // `name` beside the running executable: its absolute path with every symbolic link resolved and
 // the last component replaced. Whether that file exists is not checked.
 Result<std::filesystem::path> sibling_exe(std::string_view name);
 
-}  // namespace ombrivale::session_launch
+}  // namespace ombrivale::platform

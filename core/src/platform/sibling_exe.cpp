@@ -1,8 +1,8 @@
-#include "session_launch/sibling_exe.h"
+#include "platform/sibling_exe.h"
 
 #include <system_error>
 
-namespace ombrivale::session_launch {
+namespace ombrivale::platform {
 
 Result<std::filesystem::path> sibling_exe(std::string_view name) {
     std::error_code error;
@@ -11,4 +11,4 @@ Result<std::filesystem::path> sibling_exe(std::string_view name) {
     return exe.replace_filename(name);
 }
 
-}  // namespace ombrivale::session_launch
+}  // namespace ombrivale::platform

@@ -1,4 +1,4 @@
-#include "session_launch/child_process.h"
+#include "platform/child_process.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -12,7 +12,7 @@
 #include "error/os_error.h"
 #include "platform/spawn.h"
 
-namespace ombrivale::session_launch {
+namespace ombrivale::platform {
 
 struct ChildProcess::Exit {
     static constexpr pid_t not_started = -1;
@@ -71,14 +71,14 @@ void publish(const SharedExit& exit, pid_t pid) {
 }
 
 struct Pipe {
-    UniqueFd read;
-    UniqueFd write;
+    fs::UniqueFd read;
+    fs::UniqueFd write;
 };
 
 Result<Pipe> make_pipe() {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return os_error(errno);
-    return Pipe{UniqueFd(fds[0]), UniqueFd(fds[1])};
+    return Pipe{fs::UniqueFd(fds[0]), fs::UniqueFd(fds[1])};
 }
 
 }  // namespace
@@ -99,14 +99,14 @@ Result<PipedChild> spawn_piped(const std::vector<std::string>& argv) {
     Pipe output = OMB_TRY(make_pipe());
     SharedExit exit = OMB_TRY(start_waiting());
 
-    platform::ChildStart start;
+    ChildStart start;
     start.redirect(STDIN_FILENO, input.read.get());
     start.redirect(STDOUT_FILENO, output.write.get());
     start.redirect_to_null(STDERR_FILENO, O_WRONLY);
     const auto pid = start.spawn(argv);
     publish(exit, pid ? *pid : ChildProcess::Exit::not_started);
     if (!pid) return fail(pid.error());
-    return PipedChild{ChildProcess(std::move(exit)), std::move(input.write), std::move(output.read)};
+    return PipedChild{ChildProcess(std::move(exit)), {std::move(input.write), std::move(output.read)}};
 }
 
-}  // namespace ombrivale::session_launch
+}  // namespace ombrivale::platform

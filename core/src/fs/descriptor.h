@@ -4,7 +4,7 @@
 
 #include <utility>
 
-namespace ombrivale::session_launch {
+namespace ombrivale::fs {
 
 // Owns one file descriptor and closes it when dropped; -1 owns nothing.
 class UniqueFd {
@@ -32,4 +32,4 @@ private:
     int fd_ = -1;
 };
 
-}  // namespace ombrivale::session_launch
+}  // namespace ombrivale::fs

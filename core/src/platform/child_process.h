@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "error/error.h"
-#include "session_launch/unique_fd.h"
+#include "fs/descriptor.h"
 
-namespace ombrivale::session_launch {
+namespace ombrivale::platform {
 
 // A started child process. A thread of its own waits for it from the moment it starts, so the
 // child never lingers as a zombie, whether or not anybody asks how it ended and however long it
@@ -29,17 +29,21 @@ private:
     std::shared_ptr<Exit> exit_;
 };
 
+// Our ends of a child's standard input and output: we write its input and read its output.
+struct ChildPipes {
+    fs::UniqueFd input;
+    fs::UniqueFd output;
+};
+
 // A child whose standard input and output are pipes to us.
 struct PipedChild {
     ChildProcess process;
-    // Our ends: we write the child's input and read its output.
-    UniqueFd input;
-    UniqueFd output;
+    ChildPipes pipes;
 };
 
-// Starts argv[0] as `platform::ChildStart` does, with standard error on the null device. Every
+// Starts argv[0] as `ChildStart` does, with standard error on the null device. Every
 // descriptor is created close-on-exec, so a child started at the same time by another thread holds
 // none of these pipes open. Errors are the operating system's.
 Result<PipedChild> spawn_piped(const std::vector<std::string>& argv);
 
-}  // namespace ombrivale::session_launch
+}  // namespace ombrivale::platform
