@@ -4,7 +4,7 @@
 #include "log/log.h"
 #include "terminal/token.h"
 
-namespace ombrivale::cli::terminal {
+namespace ombrivale::cli::terminal_access {
 
 void report_accepted(const ReportContext& context) {
     (void)ombrivale::terminal::report_auth(context.client, context.workspace, context.access_id, false);
@@ -24,4 +24,4 @@ void report_refused(const Config& config, platform::Keychain& keychain, std::str
         log::warn("ombrivale_cli", "não foi possível relatar a recusa da credencial: " + reported.error().what());
 }
 
-}  // namespace ombrivale::cli::terminal
+}  // namespace ombrivale::cli::terminal_access

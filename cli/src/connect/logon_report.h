@@ -8,7 +8,7 @@
 
 // Telling the service whether the device took the credential, so it can keep or drop what it
 // stored for the access.
-namespace ombrivale::cli::terminal {
+namespace ombrivale::cli::terminal_access {
 
 // What the conversation loops need to report an accepted logon.
 struct ReportContext {
@@ -25,4 +25,4 @@ void report_accepted(const ReportContext& context);
 void report_refused(const Config& config, platform::Keychain& keychain, std::string_view workspace,
                     std::string_view access_id);
 
-}  // namespace ombrivale::cli::terminal
+}  // namespace ombrivale::cli::terminal_access

@@ -40,7 +40,7 @@ struct Round {
     const platform::Services& services;
     const std::string& workspace;
     const api::Access& access;
-    bool stdin_is_terminal;
+    bool stdin_is_tty;
     StoreOffer& offer;
     std::ostream& out;
     std::ostream& err;
@@ -48,7 +48,7 @@ struct Round {
 
 Result<Logon> initial_logon(const Round& round) {
     if (round.access.credential) return Logon{Logon::Stored{round.access.credential->id}};
-    if (!round.stdin_is_terminal)
+    if (!round.stdin_is_tty)
         return fail(no_credential_in_use(round.access.name));
     return prompt("", false, round.offer.get());
 }
@@ -78,12 +78,12 @@ Result<std::optional<Logon>> next_logon(const SessionOutcome& outcome, const Rou
                 return std::nullopt;
             },
             [&](const SessionOutcome::CredentialRejected&) -> Next {
-                if (!round.stdin_is_terminal) return fail("O servidor recusou a credencial.");
+                if (!round.stdin_is_tty) return fail("O servidor recusou a credencial.");
                 round.err << "O servidor recusou a credencial.\n" << std::flush;
                 return OMB_TRY(prompt(refused_identity(current, round.access), true, round.offer.get()));
             },
             [&](const SessionOutcome::CredentialNotFound&) -> Next {
-                if (!round.stdin_is_terminal)
+                if (!round.stdin_is_tty)
                     return fail(
                         "A credencial guardada não existe mais: guarde outra com `ombrivale credential set`, ou rode "
                         "num terminal para digitá-la.");
@@ -111,10 +111,10 @@ Result<Logon> prompt(std::string_view initial_user, bool retry, bool offer_store
 }
 
 Result<int> run(const Config& config, const platform::Services& services, const api::Client& client,
-                const std::string& workspace, const api::Access& access, bool stdin_is_terminal, std::ostream& out,
+                const std::string& workspace, const api::Access& access, bool stdin_is_tty, std::ostream& out,
                 std::ostream& err) {
     StoreOffer offer(client, workspace);
-    const Round round{config, services, workspace, access, stdin_is_terminal, offer, out, err};
+    const Round round{config, services, workspace, access, stdin_is_tty, offer, out, err};
     Logon logon = OMB_TRY(initial_logon(round));
     const std::optional<WindowIdentity> window = WindowIdentity::make(access.type, access.name, std::nullopt);
     for (;;) {

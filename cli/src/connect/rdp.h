@@ -20,7 +20,7 @@ namespace ombrivale::cli::rdp {
 // something fails; the program is then left running on its own. The logon of every round, typed
 // passwords included, is wiped however this ends.
 Result<int> run(const Config& config, const platform::Services& services, const api::Client& client,
-                const std::string& workspace, const api::Access& access, bool stdin_is_terminal, std::ostream& out,
+                const std::string& workspace, const api::Access& access, bool stdin_is_tty, std::ostream& out,
                 std::ostream& err);
 
 // Asks on the terminal for "DOMAIN\user", the password and, when `offer_store`, whether the service

@@ -1,4 +1,4 @@
-#include "inline_terminal/inline_terminal.h"
+#include "remote_shell/remote_shell.h"
 
 #include <errno.h>
 #include <poll.h>
@@ -14,21 +14,23 @@
 #include <vector>
 
 #include "app/overloaded.h"
-#include "inline_terminal/escape_filter.h"
-#include "inline_terminal/local_terminal.h"
-#include "terminal_io/conversation.h"
-#include "terminal_io/raw_terminal.h"
-#include "terminal_io/signal_flag.h"
+#include "conversation/ping_clock.h"
+#include "conversation/signal_flag.h"
+#include "fs/atomic_file.h"
+#include "local_tty/raw_mode.h"
+#include "local_tty/window_size.h"
+#include "remote_shell/escape_filter.h"
 #include "text/visible.h"
 
-namespace ombrivale::cli::inline_terminal {
+namespace ombrivale::cli::remote_shell {
 namespace {
 
 using ombrivale::terminal::Event;
 using ombrivale::terminal::Polled;
 using ombrivale::terminal::TerminalSession;
-using terminal_io::RawTerminal;
-using terminal_io::SignalFlag;
+using conversation::Outcome;
+using conversation::SignalFlag;
+using local_tty::WindowSize;
 
 // Read at most this much at once: a key press or a paste, sent at once without waiting for more.
 constexpr std::size_t key_chunk_size = 4096;
@@ -65,7 +67,7 @@ public:
     // While a send waits, the keyboard is still read: the escape, or the end of input, ends the
     // conversation even when the gateway has stopped reading.
     Conversation(TerminalSession& session, SignalFlag& window_changed, WindowSize size,
-                 const terminal::ReportContext& report)
+                 const terminal_access::ReportContext& report)
         : session_(session), window_changed_(window_changed), size_(size), report_(report) {
         session_.give_up_sends_when([this] { return ended_while_sending(); });
     }
@@ -106,8 +108,9 @@ private:
         return std::visit(
             Overloaded{
                 [&](const Event::Stdout& output) -> Next {
-                    if (!output_seen_) terminal::report_accepted(report_);
-                    OMB_TRY(terminal_io::write_all(STDOUT_FILENO, output.bytes));
+                    if (!output_seen_) terminal_access::report_accepted(report_);
+                    // Straight to the descriptor, so the output shows as it arrives.
+                    OMB_TRY(fs::write_all(STDOUT_FILENO, output.bytes));
                     output_seen_ = true;
                     return std::nullopt;
                 },
@@ -131,7 +134,7 @@ private:
 
     Result<void> follow_window_size() {
         if (!window_changed_.take()) return {};
-        const WindowSize now = window_size(STDOUT_FILENO);
+        const WindowSize now = local_tty::window_size(STDOUT_FILENO).value_or(WindowSize{});
         if (now == size_) return {};
         OMB_TRY(session_.resize(now.cols, now.rows));
         size_ = now;
@@ -200,24 +203,24 @@ private:
     TerminalSession& session_;
     SignalFlag& window_changed_;
     WindowSize size_;
-    const terminal::ReportContext& report_;
+    const terminal_access::ReportContext& report_;
     EscapeFilter escape_;
     std::vector<unsigned char> typed_ahead_;
     std::optional<Result<Ended>> ended_while_sending_;  // why a send was given up
-    terminal_io::PingClock ping_clock_;
+    conversation::PingClock ping_clock_;
     bool output_seen_ = false;
 };
 
 }  // namespace
 
 Result<Outcome> run(TerminalSession session, const std::string& term, const std::string& sealed_credential,
-                    const std::string& access_name, const terminal::ReportContext& report, std::ostream& out) {
-    const WindowSize size = window_size(STDOUT_FILENO);
+                    const std::string& access_name, const terminal_access::ReportContext& report, std::ostream& out) {
+    const WindowSize size = local_tty::window_size(STDOUT_FILENO).value_or(WindowSize{});
     OMB_TRY(session.open({term, sealed_credential, std::nullopt, size.cols, size.rows, false}));
     out << "conectado a '" << text::visible(access_name) << "'. Escape: Enter, ~, . para sair.\r\n" << std::flush;
 
     SignalFlag window_changed = OMB_TRY(SignalFlag::watch(SIGWINCH));
-    RawTerminal raw = OMB_TRY(RawTerminal::enter(STDIN_FILENO, terminal_io::RawOutput::Untranslated));
+    local_tty::RawMode raw = OMB_TRY(local_tty::RawMode::enter(STDIN_FILENO, local_tty::RawOutput::Untranslated));
     Conversation conversation(session, window_changed, size, report);
     Result<Ended> ended = conversation.converse();
     raw.restore();
@@ -227,4 +230,4 @@ Result<Outcome> run(TerminalSession session, const std::string& term, const std:
     return std::move(ended->outcome);
 }
 
-}  // namespace ombrivale::cli::inline_terminal
+}  // namespace ombrivale::cli::remote_shell

@@ -1,8 +1,8 @@
-#include "connect/terminal_outcome.h"
+#include "connect/exit_status.h"
 
 #include <cstdint>
 
-namespace ombrivale::cli::terminal {
+namespace ombrivale::cli::terminal_access {
 namespace {
 
 // The remote status in the 0-255 a process can exit with: its low 8 bits (-1 gives 255), except
@@ -15,7 +15,7 @@ int local_status(std::int64_t remote) {
 
 }  // namespace
 
-Result<int> exit_status(const inline_terminal::Outcome& outcome) {
+Result<int> exit_status(const conversation::Outcome& outcome) {
     if (outcome.logon_failed && !outcome.output_seen) return fail("O alvo recusou a credencial.");
     if (outcome.exit) return local_status(*outcome.exit);
     if (!outcome.reason) return 0;
@@ -25,4 +25,4 @@ Result<int> exit_status(const inline_terminal::Outcome& outcome) {
     return fail("Sessão encerrada: " + *outcome.reason + ".");
 }
 
-}  // namespace ombrivale::cli::terminal
+}  // namespace ombrivale::cli::terminal_access

@@ -1,4 +1,4 @@
-#include "terminal_io/raw_terminal.h"
+#include "local_tty/raw_mode.h"
 
 #include <errno.h>
 #include <signal.h>
@@ -9,7 +9,7 @@
 #include <string>
 #include <system_error>
 
-namespace ombrivale::cli::terminal_io {
+namespace ombrivale::cli::local_tty {
 namespace {
 
 // The signals that end a program while it may hold the terminal raw.
@@ -62,7 +62,7 @@ void remove_handlers() {
 
 }  // namespace
 
-Result<RawTerminal> RawTerminal::enter(int fd, RawOutput output) {
+Result<RawMode> RawMode::enter(int fd, RawOutput output) {
     termios saved{};
     if (::tcgetattr(fd, &saved) != 0) return fail("tcgetattr: " + os_message(errno));
     termios raw = saved;
@@ -79,12 +79,12 @@ Result<RawTerminal> RawTerminal::enter(int fd, RawOutput output) {
         remove_handlers();
         return fail("tcsetattr (raw): " + os_message(code));
     }
-    return RawTerminal(fd, saved);
+    return RawMode(fd, saved);
 }
 
-RawTerminal::RawTerminal(RawTerminal&& other) noexcept : fd_(other.fd_), saved_(other.saved_) { other.fd_ = -1; }
+RawMode::RawMode(RawMode&& other) noexcept : fd_(other.fd_), saved_(other.saved_) { other.fd_ = -1; }
 
-void RawTerminal::restore() {
+void RawMode::restore() {
     if (fd_ < 0) return;
     ::tcsetattr(fd_, TCSANOW, &saved_);
     restore_state.active.store(false);
@@ -92,4 +92,4 @@ void RawTerminal::restore() {
     fd_ = -1;
 }
 
-}  // namespace ombrivale::cli::terminal_io
+}  // namespace ombrivale::cli::local_tty

@@ -2,7 +2,7 @@
 
 #include "error/error.h"
 
-namespace ombrivale::cli::terminal_io {
+namespace ombrivale::cli::conversation {
 
 // A signal turned into a flag that a conversation loop reads between its steps: the handler only
 // stores to an atomic, so nothing else happens inside it. The previous handling comes back when
@@ -27,4 +27,4 @@ private:
     int signal_ = 0;  // 0 once moved from
 };
 
-}  // namespace ombrivale::cli::terminal_io
+}  // namespace ombrivale::cli::conversation

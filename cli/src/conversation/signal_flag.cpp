@@ -1,4 +1,4 @@
-#include "terminal_io/signal_flag.h"
+#include "conversation/signal_flag.h"
 
 #include <errno.h>
 #include <signal.h>
@@ -8,7 +8,7 @@
 #include <string>
 #include <system_error>
 
-namespace ombrivale::cli::terminal_io {
+namespace ombrivale::cli::conversation {
 namespace {
 
 std::array<std::atomic<bool>, NSIG> raised_signals{};
@@ -42,4 +42,4 @@ bool SignalFlag::raised() const { return raised_signals[static_cast<std::size_t>
 
 bool SignalFlag::take() { return raised_signals[static_cast<std::size_t>(signal_)].exchange(false); }
 
-}  // namespace ombrivale::cli::terminal_io
+}  // namespace ombrivale::cli::conversation

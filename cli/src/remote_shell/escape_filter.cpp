@@ -1,6 +1,6 @@
-#include "inline_terminal/escape_filter.h"
+#include "remote_shell/escape_filter.h"
 
-namespace ombrivale::cli::inline_terminal {
+namespace ombrivale::cli::remote_shell {
 namespace {
 
 constexpr unsigned char tilde = '~';
@@ -30,4 +30,4 @@ EscapeResult EscapeFilter::feed(std::span<const unsigned char> keys) {
     return {EscapeResult::Send{std::move(to_send)}};
 }
 
-}  // namespace ombrivale::cli::inline_terminal
+}  // namespace ombrivale::cli::remote_shell

@@ -4,7 +4,7 @@
 
 #include "error/error.h"
 
-namespace ombrivale::cli::terminal_io {
+namespace ombrivale::cli::local_tty {
 
 // What raw mode does to output written to the terminal.
 enum class RawOutput {
@@ -18,24 +18,24 @@ enum class RawOutput {
 // SIGHUP arrives meanwhile (from kill, or a closing window): the handler puts the terminal back and
 // re-raises the signal with the handling the program had before, so the program still ends as
 // that signal ends it. Only one terminal is in raw mode at a time.
-class RawTerminal {
+class RawMode {
 public:
-    static Result<RawTerminal> enter(int fd, RawOutput output);
+    static Result<RawMode> enter(int fd, RawOutput output);
 
-    RawTerminal(RawTerminal&& other) noexcept;
-    RawTerminal(const RawTerminal&) = delete;
-    RawTerminal& operator=(const RawTerminal&) = delete;
-    RawTerminal& operator=(RawTerminal&&) = delete;
-    ~RawTerminal() { restore(); }
+    RawMode(RawMode&& other) noexcept;
+    RawMode(const RawMode&) = delete;
+    RawMode& operator=(const RawMode&) = delete;
+    RawMode& operator=(RawMode&&) = delete;
+    ~RawMode() { restore(); }
 
     // A failure to restore is ignored: there is nothing better to do with the terminal then.
     void restore();
 
 private:
-    RawTerminal(int fd, const termios& saved) : fd_(fd), saved_(saved) {}
+    RawMode(int fd, const termios& saved) : fd_(fd), saved_(saved) {}
 
     int fd_ = -1;  // -1 once restored or moved from
     termios saved_{};
 };
 
-}  // namespace ombrivale::cli::terminal_io
+}  // namespace ombrivale::cli::local_tty

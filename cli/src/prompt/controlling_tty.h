@@ -1,9 +1,10 @@
 #pragma once
 
-#include <cstddef>
 #include <string_view>
 
 #include "error/error.h"
+#include "fs/descriptor.h"
+#include "local_tty/window_size.h"
 #include "prompt/keys.h"
 
 namespace ombrivale::prompt {
@@ -11,15 +12,9 @@ namespace ombrivale::prompt {
 // Where the prompts talk to the person: keys come from the controlling terminal (standard input
 // when it is one, else /dev/tty, so a prompt still works while standard input carries data), and
 // the prompts are drawn on standard error.
-class Terminal {
+class ControllingTty {
 public:
-    static Result<Terminal> open();
-
-    Terminal(Terminal&& other) noexcept;
-    Terminal(const Terminal&) = delete;
-    Terminal& operator=(const Terminal&) = delete;
-    Terminal& operator=(Terminal&&) = delete;
-    ~Terminal();
+    static Result<ControllingTty> open();
 
     int input() const { return input_; }
     Result<void> write(std::string_view text) const;
@@ -27,19 +22,15 @@ public:
     // copied into a temporary that nobody wipes.
     Result<void> read_key(KeyDecoder& decoder, Key& key) const;
 
-    struct Size {
-        std::size_t columns;
-        std::size_t rows;
-    };
     // The window size, 80 by 24 when the terminal does not tell.
-    Size size() const;
+    cli::local_tty::WindowSize size() const;
 
 private:
-    Terminal(int input, bool owns_input) : input_(input), owns_input_(owns_input) {}
+    ControllingTty(int input, fs::UniqueFd opened) : input_(input), opened_(std::move(opened)) {}
     Result<bool> wait_readable(int timeout_ms) const;
 
     int input_ = -1;
-    bool owns_input_ = false;
+    fs::UniqueFd opened_;  // /dev/tty, when standard input is not a terminal
 };
 
 }  // namespace ombrivale::prompt

@@ -1,14 +1,15 @@
-#include "prompt/terminal.h"
+#include "prompt/controlling_tty.h"
 
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <string.h>  // explicit_bzero
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <string>
 #include <system_error>
+
+#include "fs/atomic_file.h"
 
 namespace ombrivale::prompt {
 
@@ -23,32 +24,22 @@ std::string os_message(int code) { return std::error_code(code, std::generic_cat
 
 }  // namespace
 
-Result<Terminal> Terminal::open() {
-    if (::isatty(STDIN_FILENO)) return Terminal(STDIN_FILENO, false);
-    int fd = ::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return fail(Error::msg("/dev/tty: " + os_message(errno)).context("Sem terminal (TTY) para perguntar"));
-    return Terminal(fd, true);
+Result<ControllingTty> ControllingTty::open() {
+    if (::isatty(STDIN_FILENO)) return ControllingTty(STDIN_FILENO, fs::UniqueFd());
+    fs::UniqueFd tty(::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY));
+    if (tty.get() < 0)
+        return fail(Error::msg("/dev/tty: " + os_message(errno)).context("Sem terminal (TTY) para perguntar"));
+    const int input = tty.get();
+    return ControllingTty(input, std::move(tty));
 }
 
-Terminal::Terminal(Terminal&& other) noexcept : input_(other.input_), owns_input_(other.owns_input_) {
-    other.owns_input_ = false;
-}
-
-Terminal::~Terminal() {
-    if (owns_input_) ::close(input_);
-}
-
-Result<void> Terminal::write(std::string_view text) const {
-    while (!text.empty()) {
-        ssize_t n = ::write(kOutput, text.data(), text.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return fail("escrever no terminal: " + os_message(errno));
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
+Result<void> ControllingTty::write(std::string_view text) const {
+    OMB_TRY_CTX(fs::write_all(kOutput, {reinterpret_cast<const unsigned char*>(text.data()), text.size()}),
+                "escrever no terminal");
     return {};
 }
 
-Result<bool> Terminal::wait_readable(int timeout_ms) const {
+Result<bool> ControllingTty::wait_readable(int timeout_ms) const {
     pollfd watched{input_, POLLIN, 0};
     for (;;) {
         int ready = ::poll(&watched, 1, timeout_ms);
@@ -58,7 +49,7 @@ Result<bool> Terminal::wait_readable(int timeout_ms) const {
     }
 }
 
-Result<void> Terminal::read_key(KeyDecoder& decoder, Key& key) const {
+Result<void> ControllingTty::read_key(KeyDecoder& decoder, Key& key) const {
     for (;;) {
         if (decoder.holding() && !OMB_TRY(wait_readable(kEscapeWaitMs))) {
             if (std::optional<Key> flushed = decoder.flush()) {
@@ -86,13 +77,10 @@ Result<void> Terminal::read_key(KeyDecoder& decoder, Key& key) const {
     }
 }
 
-Terminal::Size Terminal::size() const {
-    winsize window{};
-    for (int fd : {kOutput, input_}) {
-        if (::ioctl(fd, TIOCGWINSZ, &window) == 0 && window.ws_col > 0 && window.ws_row > 0)
-            return {window.ws_col, window.ws_row};
-    }
-    return {80, 24};
+cli::local_tty::WindowSize ControllingTty::size() const {
+    for (int fd : {kOutput, input_})
+        if (const auto size = cli::local_tty::window_size(fd)) return *size;
+    return {};
 }
 
 }  // namespace ombrivale::prompt

@@ -4,7 +4,7 @@
 #include <variant>
 #include <vector>
 
-namespace ombrivale::cli::inline_terminal {
+namespace ombrivale::cli::remote_shell {
 
 struct EscapeResult {
     struct Send {
@@ -35,4 +35,4 @@ private:
     bool tilde_held_ = false;
 };
 
-}  // namespace ombrivale::cli::inline_terminal
+}  // namespace ombrivale::cli::remote_shell

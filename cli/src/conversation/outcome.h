@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-namespace ombrivale::cli::inline_terminal {
+namespace ombrivale::cli::conversation {
 
 // How a terminal conversation ended, interactive or running a command.
 struct Outcome {
@@ -16,4 +16,4 @@ struct Outcome {
     bool operator==(const Outcome&) const = default;
 };
 
-}  // namespace ombrivale::cli::inline_terminal
+}  // namespace ombrivale::cli::conversation
