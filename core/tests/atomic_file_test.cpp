@@ -11,6 +11,7 @@
 
 #include "fs/atomic_file.h"
 #include "fs/read_file.h"
+#include "fs/regular_file.h"
 #include "support/temp_env.h"
 
 namespace ombrivale::fs {
@@ -92,7 +93,7 @@ TEST(AtomicFileTest, FailureLeavesTheOldFileAndNoTemporaryFile) {
     auto written = replace_file(path, bytes_of("new"), 0600, ModeRule::Exact);
     ::chmod(dir.path().c_str(), 0700);
     ASSERT_FALSE(written);
-    EXPECT_EQ(written.error().what(), "Permission denied");
+    EXPECT_EQ(written.error().what(), "não foi possível gravar " + path.string() + ": Permission denied");
     EXPECT_EQ(read_file(path), "old");
     EXPECT_EQ(entries_in(dir.path()), 1u);
 }
@@ -120,17 +121,77 @@ TEST(AtomicFileTest, ConcurrentReadersNeverSeeATornFile) {
     EXPECT_EQ(entries_in(dir.path()), 1u);
 }
 
-TEST(ReadFileTest, ReadsEveryByteOrGivesTheSystemError) {
+// The owner can always read a replaced file again, whatever mode it had; the rest of its mode stays.
+TEST(AtomicFileTest, AReplacedFileKeepsItsModeWithTheOwnersReadAndWriteAdded) {
+    struct Case {
+        const char* name;
+        mode_t before;
+        mode_t after;
+    };
+    const Case cases[] = {
+        {"no bits at all", 0000, 0600},
+        {"read-only for everyone", 0444, 0644},
+        {"private already", 0600, 0600},
+        {"group write kept", 0460, 0660},
+    };
+    ScopedUmask umask(077);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        auto path = dir.path() / "file";
+        std::ofstream(path) << "old";
+        ::chmod(path.c_str(), c.before);
+        ASSERT_TRUE(replace_file(path, bytes_of("new"), 0666, ModeRule::KeepExisting));
+        EXPECT_EQ(mode_of(path), c.after);
+        EXPECT_EQ(read_file(path), "new");
+    }
+}
+
+TEST(ReadFileTest, ReadsEveryByteOfARegularFileWithinItsLimit) {
     TempDir dir;
     // Several reads long, with NUL and bytes that are not UTF-8.
     std::string content;
     for (int i = 0; i < 20'000; ++i) content += static_cast<char>(i % 256);
     const auto path = dir.path() / "file";
     std::ofstream(path, std::ios::binary) << content;
-    EXPECT_EQ(fs::read_file(path), content);
+    EXPECT_EQ(fs::read_file(path, content.size()), content);
+    EXPECT_EQ(fs::read_file(path, content.size() - 1).error(), FileError::TooLarge);
+    EXPECT_EQ(fs::read_file(path, content.size() - 1).error().message(), "arquivo grande demais");
 
-    EXPECT_EQ(fs::read_file(dir.path() / "missing").error(), std::errc::no_such_file_or_directory);
-    EXPECT_EQ(fs::read_file(dir.path()).error(), std::errc::is_a_directory);
+    const auto link = dir.path() / "link";
+    std::filesystem::create_symlink(path, link);
+    EXPECT_EQ(fs::read_file(link, content.size()), content) << "a link to a regular file is read through";
+}
+
+// Every case must return at once: a FIFO without a writer blocks a plain open, and a device such as
+// /dev/zero never ends.
+TEST(ReadFileTest, RefusesWhatIsNotARegularFile) {
+    TempDir dir;
+    const auto fifo = dir.path() / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto zero = dir.path() / "zero";
+    std::filesystem::create_symlink("/dev/zero", zero);
+    const auto dangling = dir.path() / "dangling";
+    std::filesystem::create_symlink(dir.path() / "nothing", dangling);
+    struct Case {
+        const char* name;
+        std::filesystem::path path;
+        std::error_code error;
+    };
+    const Case cases[] = {
+        {"a FIFO", fifo, FileError::NotRegular},
+        {"a link to /dev/zero", zero, FileError::NotRegular},
+        {"a folder", dir.path(), std::make_error_code(std::errc::is_a_directory)},
+        {"a missing file", dir.path() / "missing", std::make_error_code(std::errc::no_such_file_or_directory)},
+        {"a dangling link", dangling, std::make_error_code(std::errc::no_such_file_or_directory)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto read = fs::read_file(c.path, 1024);
+        ASSERT_FALSE(read);
+        EXPECT_EQ(read.error(), c.error);
+    }
+    EXPECT_EQ(fs::read_file(fifo, 1024).error().message(), "não é um arquivo comum");
 }
 
 }  // namespace

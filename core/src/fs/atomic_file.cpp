@@ -88,18 +88,18 @@ std::optional<mode_t> forced_mode(const std::filesystem::path& path, mode_t mode
         case ModeRule::ApplyUmask: return std::nullopt;
         case ModeRule::Exact: return mode;
         case ModeRule::KeepExisting: {
+            // The owner always keeps reading and writing: a file replaced keeping mode 000 would
+            // report the change as made and then be unreadable by the next command.
             struct stat st {};
-            if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 07777;
+            if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return (st.st_mode & 07777) | S_IRUSR | S_IWUSR;
             return std::nullopt;
         }
     }
     return std::nullopt;
 }
 
-}  // namespace
-
-Result<void> replace_file(const std::filesystem::path& path, std::span<const unsigned char> bytes, mode_t mode,
-                          ModeRule rule) {
+Result<void> replace(const std::filesystem::path& path, std::span<const unsigned char> bytes, mode_t mode,
+                     ModeRule rule) {
     auto forced = forced_mode(path, mode, rule);
     auto file = OMB_TRY(create_temporary_beside(path, mode));
     if (forced && ::fchmod(file.fd(), *forced) != 0) return os_error(errno);
@@ -109,6 +109,15 @@ Result<void> replace_file(const std::filesystem::path& path, std::span<const uns
     if (::rename(file.path().c_str(), path.c_str()) != 0) return os_error(errno);
     file.keep();
     return sync_folder(path.parent_path());
+}
+
+}  // namespace
+
+Result<void> replace_file(const std::filesystem::path& path, std::span<const unsigned char> bytes, mode_t mode,
+                          ModeRule rule) {
+    auto replaced = replace(path, bytes, mode, rule);
+    if (!replaced) return fail(std::move(replaced).error().context("não foi possível gravar " + path.string()));
+    return {};
 }
 
 }  // namespace ombrivale::fs

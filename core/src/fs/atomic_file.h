@@ -14,15 +14,16 @@ enum class ModeRule {
     ApplyUmask,
     // The file gets exactly this mode whatever the umask (files holding secrets).
     Exact,
-    // A replaced file keeps its own mode, as a rewrite in place would; a new file follows ApplyUmask.
+    // A replaced file keeps its own mode, as a rewrite in place would, with the owner's read and
+    // write bits added; a new file follows ApplyUmask.
     KeepExisting,
 };
 
 // Replaces the file at `path` with `bytes` so that a reader, or a crash at any point, sees either
 // the whole old file or the whole new one, never a torn or empty file: the bytes go to a new
 // temporary file in the same folder, are flushed to disk and renamed over `path`. The new file gets
-// `mode` under `rule`. A symbolic link at `path` is
-// replaced, not followed. Errors are the operating system's, without context.
+// `mode` under `rule`. A symbolic link at `path` is replaced, not followed. An error is the operating
+// system's under the context "não foi possível gravar {path}".
 Result<void> replace_file(const std::filesystem::path& path, std::span<const unsigned char> bytes, mode_t mode,
                           ModeRule rule);
 
