@@ -12,6 +12,7 @@
 #include "fs/atomic_file.h"
 #include "fs/read_file.h"
 #include "fs/regular_file.h"
+#include "support/hostile_file.h"
 #include "support/temp_env.h"
 
 namespace ombrivale::fs {
@@ -46,14 +47,19 @@ private:
 TEST(AtomicFileTest, ReplacesContentAndSetsTheModeByRule) {
     struct Case {
         const char* name;
+        mode_t before;
         mode_t mode;
         ModeRule rule;
         mode_t expected;
     };
     const Case cases[] = {
-        {"umask narrows a shared file", 0666, ModeRule::ApplyUmask, 0644},
-        {"exact mode wider than the umask allows", 0640, ModeRule::Exact, 0640},
-        {"exact private mode", 0600, ModeRule::Exact, 0600},
+        {"umask narrows a shared file", 0664, 0666, ModeRule::ApplyUmask, 0644},
+        {"exact mode wider than the umask allows", 0664, 0640, ModeRule::Exact, 0640},
+        {"exact private mode", 0664, 0600, ModeRule::Exact, 0600},
+        {"a replaced file keeps its own mode", 0660, 0666, ModeRule::KeepExisting, 0660},
+        // The owner can always read it again: mode 000 kept would lose the next change unseen.
+        {"mode 000 gets the owner's read and write", 0000, 0666, ModeRule::KeepExisting, 0600},
+        {"read-only gets the owner's write", 0444, 0666, ModeRule::KeepExisting, 0644},
     };
     ScopedUmask umask(022);
     for (const auto& c : cases) {
@@ -61,7 +67,7 @@ TEST(AtomicFileTest, ReplacesContentAndSetsTheModeByRule) {
         TempDir dir;
         auto path = dir.path() / "file";
         std::ofstream(path) << "old content that is longer";
-        ::chmod(path.c_str(), 0664);
+        ::chmod(path.c_str(), c.before);
         ::umask(c.rule == ModeRule::Exact ? 077 : 022);
         ASSERT_TRUE(replace_file(path, bytes_of("new"), c.mode, c.rule));
         EXPECT_EQ(read_file(path), "new");
@@ -121,32 +127,6 @@ TEST(AtomicFileTest, ConcurrentReadersNeverSeeATornFile) {
     EXPECT_EQ(entries_in(dir.path()), 1u);
 }
 
-// The owner can always read a replaced file again, whatever mode it had; the rest of its mode stays.
-TEST(AtomicFileTest, AReplacedFileKeepsItsModeWithTheOwnersReadAndWriteAdded) {
-    struct Case {
-        const char* name;
-        mode_t before;
-        mode_t after;
-    };
-    const Case cases[] = {
-        {"no bits at all", 0000, 0600},
-        {"read-only for everyone", 0444, 0644},
-        {"private already", 0600, 0600},
-        {"group write kept", 0460, 0660},
-    };
-    ScopedUmask umask(077);
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        TempDir dir;
-        auto path = dir.path() / "file";
-        std::ofstream(path) << "old";
-        ::chmod(path.c_str(), c.before);
-        ASSERT_TRUE(replace_file(path, bytes_of("new"), 0666, ModeRule::KeepExisting));
-        EXPECT_EQ(mode_of(path), c.after);
-        EXPECT_EQ(read_file(path), "new");
-    }
-}
-
 TEST(ReadFileTest, ReadsEveryByteOfARegularFileWithinItsLimit) {
     TempDir dir;
     // Several reads long, with NUL and bytes that are not UTF-8.
@@ -167,31 +147,32 @@ TEST(ReadFileTest, ReadsEveryByteOfARegularFileWithinItsLimit) {
 // /dev/zero never ends.
 TEST(ReadFileTest, RefusesWhatIsNotARegularFile) {
     TempDir dir;
-    const auto fifo = dir.path() / "fifo";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const auto zero = dir.path() / "zero";
-    std::filesystem::create_symlink("/dev/zero", zero);
+    for (const auto& c : testing::non_regular_files) {
+        SCOPED_TRACE(c.name);
+        const auto path = dir.path() / std::to_string(&c - testing::non_regular_files);
+        ASSERT_TRUE(c.put(path));
+        const auto read = fs::read_file(path, 1024);
+        ASSERT_FALSE(read);
+        EXPECT_EQ(read.error(), FileError::NotRegular);
+        EXPECT_EQ(read.error().message(), "não é um arquivo comum");
+    }
+
     const auto dangling = dir.path() / "dangling";
     std::filesystem::create_symlink(dir.path() / "nothing", dangling);
     struct Case {
         const char* name;
         std::filesystem::path path;
-        std::error_code error;
+        std::errc error;
     };
     const Case cases[] = {
-        {"a FIFO", fifo, FileError::NotRegular},
-        {"a link to /dev/zero", zero, FileError::NotRegular},
-        {"a folder", dir.path(), std::make_error_code(std::errc::is_a_directory)},
-        {"a missing file", dir.path() / "missing", std::make_error_code(std::errc::no_such_file_or_directory)},
-        {"a dangling link", dangling, std::make_error_code(std::errc::no_such_file_or_directory)},
+        {"a folder", dir.path(), std::errc::is_a_directory},
+        {"a missing file", dir.path() / "missing", std::errc::no_such_file_or_directory},
+        {"a dangling link", dangling, std::errc::no_such_file_or_directory},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto read = fs::read_file(c.path, 1024);
-        ASSERT_FALSE(read);
-        EXPECT_EQ(read.error(), c.error);
+        EXPECT_EQ(fs::read_file(c.path, 1024).error(), c.error);
     }
-    EXPECT_EQ(fs::read_file(fifo, 1024).error().message(), "não é um arquivo comum");
 }
 
 }  // namespace

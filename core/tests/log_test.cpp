@@ -8,7 +8,7 @@
 #include "log/init_log.h"
 #include "log/log.h"
 #include "log/log_line.h"
-#include "support/bounded_child.h"
+#include "support/hostile_file.h"
 #include "support/temp_env.h"
 
 namespace ombrivale {

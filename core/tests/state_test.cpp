@@ -15,7 +15,7 @@
 
 #include "config/data_dir.h"
 #include "state/state_file.h"
-#include "support/bounded_child.h"
+#include "support/hostile_file.h"
 #include "support/log_capture.h"
 #include "support/temp_env.h"
 
@@ -220,18 +220,10 @@ TEST_F(StateFileTest, WriteFailureNamesTheFile) {
 // A FIFO or a device in the file's place is an unreadable file: defaults at once, with the warning,
 // and the next change puts a regular file there.
 TEST_F(StateFileTest, AFileThatIsNoRegularFileIsUnreadable) {
-    struct Case {
-        const char* name;
-        void (*make)(const std::filesystem::path&);
-    };
-    const Case cases[] = {
-        {"a FIFO", [](const std::filesystem::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
-        {"a link to /dev/zero", [](const std::filesystem::path& file) { std::filesystem::create_symlink("/dev/zero", file); }},
-    };
-    for (const Case& c : cases) {
+    for (const auto& c : testing::non_regular_files) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(path_);
-        c.make(path_);
+        ASSERT_TRUE(c.put(path_));
         LogCapture::instance().clear();
         EXPECT_EXIT(exit_within_bounds([&] {
                         const bool defaults = read_at(path_) == LocalState{} && current_workspace().value() == std::nullopt;

@@ -1,5 +1,3 @@
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "config/config.h"
-#include "support/bounded_child.h"
+#include "support/hostile_file.h"
 #include "support/log_capture.h"
 #include "support/peer_process.h"
 #include "support/temp_env.h"
@@ -401,21 +399,13 @@ TEST_F(UpdateCheck, AFreshAnswerOfAnotherServiceIsNoCache) {
 // A FIFO or a device where the cache belongs is no cache: the check goes on at once, asks the
 // service and puts a regular file in its place.
 TEST_F(UpdateCheck, ACacheThatIsNoRegularFileIsNoCacheAndIsReplaced) {
-    struct Case {
-        const char* name;
-        void (*make)(const fs::path&);
-    };
-    const Case cases[] = {
-        {"a FIFO", [](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
-        {"a link to /dev/zero", [](const fs::path& file) { fs::create_symlink("/dev/zero", file); }},
-    };
-    for (const Case& c : cases) {
+    for (const auto& c : testing::non_regular_files) {
         SCOPED_TRACE(c.name);
         service_->reset();
         offer(document("0.7.0", json::object()));
         fs::create_directories(cache_file().parent_path());
         fs::remove(cache_file());
-        c.make(cache_file());
+        ASSERT_TRUE(c.put(cache_file()));
         EXPECT_EXIT(exit_within_bounds([&] { return refreshed_info(config()) == VersionInfo{"0.7.0", {}}; }),
                     ::testing::ExitedWithCode(0), "");
         if (HasFailure()) return;  // the parent would block where the child did

@@ -10,7 +10,7 @@
 
 #include "config/data_dir.h"
 #include "encoding/base64.h"
-#include "support/bounded_child.h"
+#include "support/hostile_file.h"
 #include "support/fake_keychain.h"
 #include "support/log_capture.h"
 #include "support/temp_env.h"
@@ -305,19 +305,11 @@ TEST_F(VaultFailures, FailuresOfTheOverflowFileNameIt) {
 
 // A FIFO or a device in the file's place is an unusable vault: no login, at once.
 TEST_F(VaultFailures, AnOverflowFileThatIsNoRegularFileIsUnusable) {
-    struct Case {
-        const char* name;
-        void (*make)(const std::filesystem::path&);
-    };
-    const Case cases[] = {
-        {"a FIFO", [](const std::filesystem::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
-        {"a link to /dev/zero", [](const std::filesystem::path& file) { std::filesystem::create_symlink("/dev/zero", file); }},
-    };
-    for (const Case& c : cases) {
+    for (const auto& c : testing::non_regular_files) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(save(keychain_, secret_of_size(3000)));
         std::filesystem::remove(overflow_);
-        c.make(overflow_);
+        ASSERT_TRUE(c.put(overflow_));
         LogCapture::instance().clear();
         EXPECT_EXIT(exit_within_bounds([&] {
                         const auto loaded = load(keychain_);
