@@ -317,6 +317,35 @@ TEST_F(TerminalSessionTest, BrokenStreamsEndTheConversation) {
     }
 }
 
+TEST_F(TerminalSessionTest, ASendToAGatewayThatStopsReadingEndsAtItsLimitOrWhenGivenUp) {
+    // The agent of "stall" never reads after OPEN: once the socket buffers are full, a send waits.
+    const std::vector<unsigned char> chunk(max_payload_size, 'x');
+    const auto send_until_failure = [&](TerminalSession& session) {
+        constexpr int most_chunks = 10000;  // 320 MiB: far beyond any socket buffer
+        for (int i = 0; i < most_chunks; ++i) {
+            if (auto sent = session.write_data(chunk); !sent) return sent.error().what();
+        }
+        return std::string("every send went through");
+    };
+    const TerminalTarget target{"xterm-256color", "sealed:e30=", std::nullopt, 80, 24, false};
+
+    auto limited = connect_to(gateway(), "stall", std::nullopt, 1s);
+    ASSERT_TRUE(limited) << limited.error().what();
+    ASSERT_TRUE(limited->open(target));
+    EXPECT_EQ(send_until_failure(*limited), "enviar frame: tempo esgotado (1 s)");
+    std::move(*limited).close();
+
+    auto watched = connect_to(gateway(), "stall");
+    ASSERT_TRUE(watched) << watched.error().what();
+    ASSERT_TRUE(watched->open(target));
+    int asked = 0;
+    watched->give_up_sends_when([&asked] { return ++asked == 3; });
+    EXPECT_EQ(send_until_failure(*watched), "enviar frame: envio interrompido");
+    // Asked only while a send waited, and the send ended on the first yes.
+    EXPECT_EQ(asked, 3);
+    std::move(*watched).close();
+}
+
 TEST_F(TerminalSessionTest, HandshakeRefusalsNameTheirCause) {
     struct Case {
         const char* name;

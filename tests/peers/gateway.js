@@ -33,6 +33,8 @@
 //   hello-close           closes (4000) instead of answering HELLO
 //   stream:<bytes>        <bytes> of output as fast as the client takes it (byte i of each frame is
 //                         i % 251), then exit 0
+//   stall                 output "stalled\r\n", then never reads again, like a hung gateway: once the
+//                         socket buffers fill, the client's sends wait
 // In execution mode (an OPEN with a command) every scenario but no-confirm confirms first.
 //
 // Control endpoints (plain JSON):
@@ -573,6 +575,13 @@ const scenarios = {
       s.ws.close(4000, 'stand-in refuses');
     },
     run: () => {},
+  },
+  stall: {
+    run: async (s) => {
+      await s.confirmIfExec();
+      s.ws.pause();
+      await s.send(KIND.DATA, 'stalled\r\n');
+    },
   },
   stream: {
     run: async (s, bytes) => {
