@@ -293,6 +293,37 @@ TEST_F(AccountRealKeyring, ALoginTheProviderEndedMustBeRenewed) {
     EXPECT_EQ(outcome.err, "Sua sessão expirou ou foi encerrada. Rode `ombrivale login` para entrar de novo.\n");
 }
 
+TEST_F(AccountRealKeyring, ALogoutTheProviderRefusesStillRemovesTheLoginAndSaysSo) {
+    sign_in();
+    idp_->call("POST", "/__control/revoke-grants");
+    const auto logout = ombrivale({"logout"});
+    EXPECT_EQ(logout.status, 0);
+    EXPECT_EQ(logout.out, "Sessão encerrada.\n");
+    EXPECT_EQ(logout.err,
+              "Aviso: o Keycloak não confirmou o fim da sessão no servidor; o login foi apagado deste computador.\n");
+    EXPECT_EQ(ombrivale({"logout"}).out, "Você não estava logado.\n");
+}
+
+TEST_F(AccountRealKeyring, ABrokenLockFileStopsALoginBeforeTheBrowserButNotALogout) {
+    const fs::path lock = config_home_ / "ombrivale" / "login.lock";
+    const std::string refusal = "não foi possível abrir a trava de login " + lock.string() + ": Is a directory\n";
+    sign_in();
+    fs::remove(lock);
+    fs::create_directory(lock);
+
+    const auto logout = ombrivale({"logout"});
+    EXPECT_EQ(logout.status, 0) << logout.err;
+    EXPECT_EQ(logout.out, "Sessão encerrada.\n");
+    EXPECT_EQ(logout.err, "");
+    EXPECT_EQ(ombrivale({"ls"}).err, refusal);
+
+    const auto login = ombrivale({"login"});
+    EXPECT_EQ(login.status, 255);
+    EXPECT_EQ(login.out, "");
+    EXPECT_EQ(login.err, refusal);
+    EXPECT_EQ(ombrivale({"logout"}).out, "Você não estava logado.\n");
+}
+
 TEST_F(AccountRealKeyring, WithoutAStoredWorkspaceOnlyASingleOneIsTaken) {
     sign_in();
     struct Case {

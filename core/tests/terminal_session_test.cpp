@@ -9,7 +9,6 @@
 
 #include <cctype>
 #include <chrono>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,6 +20,7 @@
 #include "support/byte_text.h"
 #include "support/peer_process.h"
 #include "support/temp_env.h"
+#include "support/test_certificates.h"
 
 namespace ombrivale::terminal {
 namespace {
@@ -29,7 +29,7 @@ using nlohmann::json;
 using ombrivale::testing::bytes_of;
 using ombrivale::testing::PeerProcess;
 using ombrivale::testing::ScopedEnv;
-using ombrivale::testing::TempDir;
+using ombrivale::testing::TestCertificates;
 using namespace std::chrono_literals;
 
 constexpr const char* origin = "https://app.ombrivale.test";
@@ -425,26 +425,22 @@ TEST_F(TerminalSessionTest, KeysAndGrantAreCheckedBeforeAnyConnection) {
 // The wss variant: a gateway per certificate, all signed by throwaway CAs.
 class TerminalTlsTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        certificates_ = new TempDir();
-        const std::string script = std::string(OMBRIVALE_PEERS_DIR) + "/make-test-ca.sh";
-        ASSERT_EQ(std::system(("bash '" + script + "' '" + certificates_->path().string() + "'").c_str()), 0);
-    }
+    static void SetUpTestSuite() { certificates_ = new TestCertificates(); }
     static void TearDownTestSuite() {
         delete certificates_;
         certificates_ = nullptr;
     }
 
     static Gateway tls_gateway(const std::string& name) {
-        const auto dir = certificates_->path();
-        return Gateway({"--tls-cert", (dir / (name + ".pem")).string(), "--tls-key", (dir / (name + ".key")).string()});
+        return Gateway({"--tls-cert", certificates_->certificate(name).string(), "--tls-key",
+                        certificates_->key(name).string()});
     }
 
-    static TempDir* certificates_;
-    ScopedEnv roots_{"SSL_CERT_FILE", (certificates_->path() / "ca.pem").string()};
+    static TestCertificates* certificates_;
+    ScopedEnv roots_{"SSL_CERT_FILE", certificates_->ca().string()};
 };
 
-TempDir* TerminalTlsTest::certificates_ = nullptr;
+TestCertificates* TerminalTlsTest::certificates_ = nullptr;
 
 TEST_F(TerminalTlsTest, TrustedCertificateCarriesTheConversation) {
     const Gateway gateway = tls_gateway("trusted");

@@ -32,8 +32,8 @@ struct PendingLogin {
     Result<Session> finish(const Config& config, platform::Keychain& keychain, platform::Browser& browser) &&;
 };
 
-// Prepares a login: the PKCE verifier, the state, the listener and the authorization address.
-// Nothing is sent and the browser is not opened yet.
+// Prepares a login: the PKCE verifier, the state, the listener and the authorization address, once
+// the login lock file proves usable. Nothing is sent and the browser is not opened yet.
 Result<PendingLogin> start_login(const Config& config);
 
 // Writes a complete HTML answer ("200 OK", "400 Bad Request", ...) and closes the connection.

@@ -59,12 +59,11 @@ Result<net::Response> send_attempt(const std::string& url, std::span<const unsig
     const std::string proof = OMB_TRY(dpop_proof(key, url, nonce));
     std::vector<FormPair> pairs{{"client_id", "ombrivale-desktop"}};
     pairs.insert(pairs.end(), form.begin(), form.end());
-    net::Request request{"POST", url,
-                         {{"Content-Type", "application/x-www-form-urlencoded"}, {"DPoP", proof}},
-                         form_encode(pairs)};
+    const net::Request request{"POST", url,
+                               {{"Content-Type", "application/x-www-form-urlencoded"}, {"DPoP", proof}},
+                               form_encode(pairs)};
     // A fresh agent per attempt: each has its own 30 seconds.
     auto response = net::agent_with_timeout(attempt_limit).send(request, max_answer_bytes);
-    SecretString::adopt(std::move(*request.body));  // the body holds the grant's secrets
     if (!response) return fail(std::move(response).error().context("o Keycloak não respondeu"));
     return response;
 }

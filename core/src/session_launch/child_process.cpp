@@ -1,8 +1,6 @@
 #include "session_launch/child_process.h"
 
 #include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +10,7 @@
 #include <thread>
 
 #include "error/os_error.h"
+#include "platform/spawn.h"
 
 namespace ombrivale::session_launch {
 
@@ -82,37 +81,6 @@ Result<Pipe> make_pipe() {
     return Pipe{UniqueFd(fds[0]), UniqueFd(fds[1])};
 }
 
-class SpawnSettings {
-public:
-    SpawnSettings(int child_input, int child_output) {
-        ::posix_spawn_file_actions_init(&actions_);
-        ::posix_spawnattr_init(&attributes_);
-        ::posix_spawn_file_actions_adddup2(&actions_, child_input, STDIN_FILENO);
-        ::posix_spawn_file_actions_adddup2(&actions_, child_output, STDOUT_FILENO);
-        ::posix_spawn_file_actions_addopen(&actions_, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        // We ignore SIGPIPE; an ignored signal stays ignored across exec, which the child did not
-        // ask for.
-        sigset_t defaults;
-        ::sigemptyset(&defaults);
-        ::sigaddset(&defaults, SIGPIPE);
-        ::posix_spawnattr_setsigdefault(&attributes_, &defaults);
-        ::posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGDEF);
-    }
-    ~SpawnSettings() {
-        ::posix_spawnattr_destroy(&attributes_);
-        ::posix_spawn_file_actions_destroy(&actions_);
-    }
-    SpawnSettings(const SpawnSettings&) = delete;
-    SpawnSettings& operator=(const SpawnSettings&) = delete;
-
-    const posix_spawn_file_actions_t* actions() const { return &actions_; }
-    const posix_spawnattr_t* attributes() const { return &attributes_; }
-
-private:
-    posix_spawn_file_actions_t actions_;
-    posix_spawnattr_t attributes_;
-};
-
 }  // namespace
 
 pid_t ChildProcess::id() const {
@@ -131,15 +99,13 @@ Result<PipedChild> spawn_piped(const std::vector<std::string>& argv) {
     Pipe output = OMB_TRY(make_pipe());
     SharedExit exit = OMB_TRY(start_waiting());
 
-    std::vector<char*> args;
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-
-    const SpawnSettings settings(input.read.get(), output.write.get());
-    pid_t pid = 0;
-    const int started = ::posix_spawnp(&pid, args[0], settings.actions(), settings.attributes(), args.data(), environ);
-    publish(exit, started == 0 ? pid : ChildProcess::Exit::not_started);
-    if (started != 0) return os_error(started);
+    platform::ChildStart start;
+    start.redirect(STDIN_FILENO, input.read.get());
+    start.redirect(STDOUT_FILENO, output.write.get());
+    start.redirect_to_null(STDERR_FILENO, O_WRONLY);
+    const auto pid = start.spawn(argv);
+    publish(exit, pid ? *pid : ChildProcess::Exit::not_started);
+    if (!pid) return fail(pid.error());
     return PipedChild{ChildProcess(std::move(exit)), std::move(input.write), std::move(output.read)};
 }
 
