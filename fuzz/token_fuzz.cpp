@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "identity/token.h"
+#include "identity/token_answer.h"
 #include "invariants.h"
 
 namespace identity = ombrivale::identity;
