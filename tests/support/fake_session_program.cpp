@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "error/os_error.h"
-#include "fs/atomic_file.h"
 #include "fs/descriptor.h"
 
 namespace ombrivale::testing {

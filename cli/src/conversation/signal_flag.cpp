@@ -6,7 +6,8 @@
 #include <array>
 #include <atomic>
 #include <string>
-#include <system_error>
+
+#include "error/os_error.h"
 
 namespace ombrivale::cli::conversation {
 namespace {
@@ -28,7 +29,7 @@ Result<SignalFlag> SignalFlag::watch(int signal) {
     // window change must not end the conversation. The loop looks at the flag often enough.
     action.sa_flags = SA_RESTART;
     if (::sigaction(signal, &action, &previous_actions[index]) != 0)
-        return fail(std::error_code(errno, std::generic_category()).message());
+        return os_error(errno);
     return SignalFlag(signal);
 }
 

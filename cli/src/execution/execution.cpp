@@ -14,7 +14,7 @@
 #include "conversation/ping_clock.h"
 #include "conversation/remote_term.h"
 #include "conversation/signal_flag.h"
-#include "fs/atomic_file.h"
+#include "fs/descriptor.h"
 
 namespace ombrivale::cli::execution {
 namespace {

@@ -7,7 +7,8 @@
 #include <array>
 #include <atomic>
 #include <string>
-#include <system_error>
+
+#include "error/os_error.h"
 
 namespace ombrivale::cli::local_tty {
 namespace {
@@ -24,8 +25,6 @@ struct Restore {
     std::array<bool, restoring_signals.size()> installed{};
 };
 Restore restore_state;
-
-std::string os_message(int code) { return std::error_code(code, std::generic_category()).message(); }
 
 const struct sigaction* previous_action(int signal) {
     for (std::size_t i = 0; i < restoring_signals.size(); ++i)
@@ -64,7 +63,7 @@ void remove_handlers() {
 
 Result<RawMode> RawMode::enter(int fd, RawOutput output) {
     termios saved{};
-    if (::tcgetattr(fd, &saved) != 0) return fail("tcgetattr: " + os_message(errno));
+    if (::tcgetattr(fd, &saved) != 0) return os_error(errno, "tcgetattr");
     termios raw = saved;
     ::cfmakeraw(&raw);
     if (output == RawOutput::Kept) raw.c_oflag = saved.c_oflag;
@@ -77,7 +76,7 @@ Result<RawMode> RawMode::enter(int fd, RawOutput output) {
         const int code = errno;
         restore_state.active.store(false);
         remove_handlers();
-        return fail("tcsetattr (raw): " + os_message(code));
+        return os_error(code, "tcsetattr (raw)");
     }
     return RawMode(fd, saved);
 }

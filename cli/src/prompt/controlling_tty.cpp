@@ -6,10 +6,8 @@
 #include <string.h>  // explicit_bzero
 #include <unistd.h>
 
-#include <string>
-#include <system_error>
-
-#include "fs/atomic_file.h"
+#include "error/os_error.h"
+#include "fs/descriptor.h"
 
 namespace ombrivale::prompt {
 
@@ -20,15 +18,13 @@ constexpr int kOutput = STDERR_FILENO;
 // send a whole sequence at once; a person does not type that fast.
 constexpr int kEscapeWaitMs = 50;
 
-std::string os_message(int code) { return std::error_code(code, std::generic_category()).message(); }
-
 }  // namespace
 
 Result<ControllingTty> ControllingTty::open() {
     if (::isatty(STDIN_FILENO)) return ControllingTty(STDIN_FILENO, fs::UniqueFd());
     fs::UniqueFd tty(::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY));
     if (tty.get() < 0)
-        return fail(Error::msg("/dev/tty: " + os_message(errno)).context("Sem terminal (TTY) para perguntar"));
+        return fail(os_error(errno, "/dev/tty").error().context("Sem terminal (TTY) para perguntar"));
     const int input = tty.get();
     return ControllingTty(input, std::move(tty));
 }
@@ -44,7 +40,7 @@ Result<bool> ControllingTty::wait_readable(int timeout_ms) const {
     for (;;) {
         int ready = ::poll(&watched, 1, timeout_ms);
         if (ready < 0 && errno == EINTR) continue;
-        if (ready < 0) return fail("ler o terminal: " + os_message(errno));
+        if (ready < 0) return os_error(errno, "ler o terminal");
         return ready > 0;
     }
 }
@@ -66,7 +62,7 @@ Result<void> ControllingTty::read_key(KeyDecoder& decoder, Key& key) const {
         // A terminal that hung up reads as the end of input or, on Linux, as EIO, depending on when
         // the hang-up lands: both mean the same to the user.
         if (n == 0 || (n < 0 && errno == EIO)) return fail("O terminal fechou antes da resposta.");
-        if (n < 0) return fail("ler o terminal: " + os_message(errno));
+        if (n < 0) return os_error(errno, "ler o terminal");
         std::optional<Key> decoded = decoder.feed(byte);
         ::explicit_bzero(&byte, sizeof byte);
         if (decoded) {

@@ -8,7 +8,6 @@
 #include <array>
 #include <optional>
 #include <string_view>
-#include <system_error>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -16,7 +15,8 @@
 #include "app/overloaded.h"
 #include "conversation/ping_clock.h"
 #include "conversation/signal_flag.h"
-#include "fs/atomic_file.h"
+#include "error/os_error.h"
+#include "fs/descriptor.h"
 #include "local_tty/raw_mode.h"
 #include "local_tty/window_size.h"
 #include "remote_shell/escape_filter.h"
@@ -36,8 +36,6 @@ using local_tty::WindowSize;
 constexpr std::size_t key_chunk_size = 4096;
 
 constexpr std::string_view execution_frame = "terminal: frame de execução numa sessão de terminal";
-
-std::string os_message(int code) { return std::error_code(code, std::generic_category()).message(); }
 
 // How the conversation ended, with the line shown to the user.
 struct Ended {
@@ -162,7 +160,7 @@ private:
         do {
             got = ::read(STDIN_FILENO, keys.data(), keys.size());
         } while (got < 0 && errno == EINTR);
-        if (got < 0) return fail("ler stdin: " + os_message(errno));
+        if (got < 0) return os_error(errno, "ler stdin");
         if (got == 0) return disconnected_locally();
         const EscapeResult result = escape_.feed(std::span(keys.data(), static_cast<std::size_t>(got)));
         if (std::holds_alternative<EscapeResult::Disconnect>(result.value)) return disconnected_locally();
@@ -196,7 +194,7 @@ private:
         pollfd input{STDIN_FILENO, POLLIN, 0};
         const int ready = ::poll(&input, 1, 0);
         if (ready < 0 && errno == EINTR) return false;
-        if (ready < 0) return fail(os_message(errno));
+        if (ready < 0) return os_error(errno);
         return ready > 0;
     }
 

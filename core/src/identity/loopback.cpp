@@ -13,23 +13,9 @@
 
 namespace ombrivale::identity {
 
-Socket::Socket(Socket&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-
-Socket& Socket::operator=(Socket&& other) noexcept {
-    if (this != &other) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-}
-
-Socket::~Socket() {
-    if (fd_ >= 0) ::close(fd_);
-}
-
 Result<void> CallbackConnection::set_read_timeout(std::chrono::seconds limit) {
     const timeval timeout{static_cast<time_t>(limit.count()), 0};
-    if (::setsockopt(socket_.fd(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout) != 0) return os_error(errno);
+    if (::setsockopt(socket_.get(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout) != 0) return os_error(errno);
     return {};
 }
 
@@ -39,7 +25,7 @@ std::optional<std::string> CallbackConnection::read_first_line() {
     std::string line;
     char chunk[1024];
     for (;;) {
-        const ssize_t n = ::recv(socket_.fd(), chunk, sizeof chunk, 0);
+        const ssize_t n = ::recv(socket_.get(), chunk, sizeof chunk, 0);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return std::nullopt;
         if (n == 0) break;
@@ -54,10 +40,10 @@ std::optional<std::string> CallbackConnection::read_first_line() {
     return line;
 }
 
-void CallbackConnection::write_all(std::string_view bytes) {
+void CallbackConnection::send_all(std::string_view bytes) {
     while (!bytes.empty()) {
         // MSG_NOSIGNAL: a browser that closed the tab must not kill the process with SIGPIPE.
-        const ssize_t n = ::send(socket_.fd(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        const ssize_t n = ::send(socket_.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return;
         bytes.remove_prefix(static_cast<std::size_t>(n));
@@ -65,24 +51,24 @@ void CallbackConnection::write_all(std::string_view bytes) {
 }
 
 Result<LoopbackListener> LoopbackListener::bind() {
-    Socket socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (socket.fd() < 0) return os_error(errno);
+    fs::UniqueFd socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (socket.get() < 0) return os_error(errno);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = 0;
     socklen_t size = sizeof address;
-    if (::bind(socket.fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(socket.fd(), SOMAXCONN) != 0 ||
-        ::getsockname(socket.fd(), reinterpret_cast<sockaddr*>(&address), &size) != 0)
+    if (::bind(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(socket.get(), SOMAXCONN) != 0 ||
+        ::getsockname(socket.get(), reinterpret_cast<sockaddr*>(&address), &size) != 0)
         return os_error(errno);
     return LoopbackListener(std::move(socket), ntohs(address.sin_port));
 }
 
 Result<CallbackConnection> LoopbackListener::accept() {
     for (;;) {
-        const int fd = ::accept4(socket_.fd(), nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd >= 0) return CallbackConnection(Socket(fd));
+        const int fd = ::accept4(socket_.get(), nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd >= 0) return CallbackConnection(fs::UniqueFd(fd));
         // A client that gave up before it was accepted is not the login's failure.
         if (errno != EINTR && errno != ECONNABORTED) return os_error(errno);
     }

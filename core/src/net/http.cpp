@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "text/ascii.h"
+
 namespace ombrivale::net {
 
 namespace {
@@ -56,11 +58,6 @@ std::string_view trim(std::string_view text) {
     if (first == std::string_view::npos) return {};
     const auto last = text.find_last_not_of(" \t\r\n");
     return text.substr(first, last - first + 1);
-}
-
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-    const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
-    return std::ranges::equal(a, b, [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 // "HTTP/1.1 200 OK" or "HTTP/2 200" -> 200.
@@ -121,7 +118,7 @@ HeaderList header_list(const Request& request) {
     const auto add = [&](const std::string& line) { list = curl_slist_append(list, line.c_str()); };
     bool has_content_type = false;
     for (const auto& [name, value] : request.headers) {
-        has_content_type = has_content_type || equal_ignoring_case(name, "Content-Type");
+        has_content_type = has_content_type || text::equal_ignoring_ascii_case(name, "Content-Type");
         // "Name:" would tell libcurl to drop the header; "Name;" is how it sends an empty one.
         add(value.empty() ? name + ";" : name + ": " + value);
     }
@@ -314,7 +311,7 @@ const char* reason_phrase(std::uint16_t status) {
 }  // namespace
 
 std::optional<std::string_view> Response::header(std::string_view name) const {
-    const auto found = std::ranges::find_if(headers, [&](const Header& h) { return equal_ignoring_case(h.first, name); });
+    const auto found = std::ranges::find_if(headers, [&](const Header& h) { return text::equal_ignoring_ascii_case(h.first, name); });
     if (found == headers.end()) return std::nullopt;
     return found->second;
 }

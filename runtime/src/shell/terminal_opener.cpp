@@ -11,7 +11,6 @@
 
 #include "api/connection.h"
 #include "error/os_error.h"
-#include "fs/atomic_file.h"
 #include "fs/private_folder.h"
 #include "platform/sibling_exe.h"
 #include "fs/descriptor.h"
