@@ -234,6 +234,8 @@ void CatalogModel::workspaceQueryEdited(const QString& text) {
 
 void CatalogModel::workspaceSelected(const QString& alias) { dispatch(Action::workspaceSelected{alias.toStdString()}); }
 
+void CatalogModel::mainWindowClosed() { emit quitRequested(); }
+
 void CatalogModel::linkOpened(const QString& url) { dispatch(Action::linkOpened{url.toStdString()}); }
 
 void CatalogModel::darkModeChanged(bool dark) { dispatch(Action::darkModeChanged{dark}); }

@@ -95,6 +95,8 @@ public:
     Q_INVOKABLE void workspaceSwitchClosed();
     Q_INVOKABLE void workspaceQueryEdited(const QString& text);
     Q_INVOKABLE void workspaceSelected(const QString& alias);
+    // Closing the main window ends the application, whatever other window is open.
+    Q_INVOKABLE void mainWindowClosed();
 
     // From the shell.
     void linkOpened(const QString& url);
@@ -106,7 +108,8 @@ signals:
     void workspaceQueryChanged();
     void focusWorkspaceSearchTokenChanged();
     void connectingAsShownChanged();
-    // The engine asks the application to quit (a downloaded update was confirmed).
+    // The application ends: the main window closed, or the engine asks for it (a downloaded update
+    // was confirmed, and installs on the way out).
     void quitRequested();
 
 private slots:

@@ -78,7 +78,7 @@ QVariant WorkspaceRowsModel::data(const QModelIndex& index, int role) const {
 }
 
 QHash<int, QByteArray> WorkspaceRowsModel::roleNames() const {
-    return {{KindRole, "kind"},   {TextRole, "text"}, {AliasRole, "alias"},       {LabelRole, "label"},
+    return {{KindRole, "kind"},   {TextRole, "line"}, {AliasRole, "alias"},       {LabelRole, "label"},
             {ChipRole, "chip"},   {TooltipRole, "tooltip"}, {SelectedRole, "selected"}};
 }
 
