@@ -17,6 +17,7 @@ Item {
     function open() { catalog.accessClicked(item.id) }
     function showMenu(x, y) { menu.openFor(card, item.id, x, y) }
 
+    objectName: "card:" + item.id
     implicitHeight: grid ? 150 : 56
     height: implicitHeight
     opacity: item.opacity
@@ -85,6 +86,7 @@ Item {
                 }
                 Item { Layout.fillWidth: true }
                 StarButton {
+                    objectName: "star"
                     Layout.alignment: Qt.AlignTop
                     favorite: card.item.favorite
                     label: card.item.favoriteLabel
@@ -96,6 +98,7 @@ Item {
                 Layout.minimumHeight: 12
             }
             PlainLabel {
+                objectName: "cardName"
                 Layout.fillWidth: true
                 text: card.item.name
                 font.pixelSize: Style.headline
@@ -108,6 +111,7 @@ Item {
                 spacing: 8
                 Badge { text: card.item.badge }
                 Availability {
+                    objectName: "availability"
                     online: card.item.online
                     text: card.item.availability
                 }
@@ -123,6 +127,7 @@ Item {
                 size: 32
             }
             PlainLabel {
+                objectName: "cardName"
                 Layout.fillWidth: true
                 text: card.item.name
                 font.pixelSize: Style.headline
@@ -142,12 +147,14 @@ Item {
                 Layout.preferredWidth: 120
                 Layout.fillHeight: true
                 Availability {
+                    objectName: "availability"
                     anchors.verticalCenter: parent.verticalCenter
                     online: card.item.online
                     text: card.item.availability
                 }
             }
             StarButton {
+                objectName: "star"
                 favorite: card.item.favorite
                 label: card.item.favoriteLabel
                 onClicked: card.catalog.toggleFavorite(card.item.id)
@@ -174,9 +181,11 @@ Item {
     component Availability: Row {
         property bool online
         property alias text: availabilityText.text
+        readonly property color dotColor: dot.color
         spacing: 5
         Accessible.ignored: true
         Rectangle {
+            id: dot
             anchors.verticalCenter: parent.verticalCenter
             width: 7
             height: 7

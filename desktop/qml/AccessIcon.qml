@@ -16,6 +16,7 @@ Rectangle {
 
     Image {
         id: picture
+        objectName: "picture"
         anchors.centerIn: parent
         width: frame.size * 0.5
         height: frame.size * 0.5
@@ -26,6 +27,7 @@ Rectangle {
         visible: status === Image.Ready
     }
     Symbol {
+        objectName: "kindSymbol"
         anchors.centerIn: parent
         visible: picture.status !== Image.Ready
         name: frame.item.symbol

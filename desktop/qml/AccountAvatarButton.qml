@@ -50,6 +50,7 @@ ToolButton {
 
     AccountPanel {
         id: panel
+        objectName: "accountPanel"
         catalog: avatar.catalog
         y: avatar.height + 6
     }

@@ -46,12 +46,14 @@ ColumnLayout {
             Layout.topMargin: 6
             spacing: 8
             PushButton {
+                objectName: "updateButton"
                 text: page.account.updateButton
                 enabled: page.account.updateEnabled
                 highlighted: true
                 onClicked: page.catalog.updatePressed()
             }
             PlainLabel {
+                objectName: "updateHint"
                 visible: page.account.updateHint
                 Layout.fillWidth: true
                 text: page.tr.t("account.update.hint")
@@ -75,6 +77,7 @@ ColumnLayout {
             Layout.fillWidth: true
             spacing: 1
             PlainLabel {
+                objectName: "userName"
                 visible: page.account.userName !== ""
                 Layout.fillWidth: true
                 text: page.account.userName
@@ -114,6 +117,7 @@ ColumnLayout {
             }
         }
         PushButton {
+            objectName: "switchButton"
             text: page.tr.t("account.workspace.switch")
             tooltip: page.tr.t("account.workspace.switchAria")
             onClicked: page.catalog.workspaceSwitchOpened()
@@ -132,6 +136,7 @@ ColumnLayout {
     RowLayout {
         Layout.margins: 12
         PushButton {
+            objectName: "preferencesButton"
             text: page.tr.t("account.preferences")
             onClicked: {
                 page.catalog.panelToggled()

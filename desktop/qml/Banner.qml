@@ -32,6 +32,7 @@ Rectangle {
             wrapMode: Text.Wrap
         }
         PushButton {
+            objectName: "bannerButton"
             visible: banner.action !== ""
             text: banner.action
             onClicked: banner.activated()

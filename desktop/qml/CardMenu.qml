@@ -1,39 +1,40 @@
 import QtQuick
-import Ombrivale
 import QtQuick.Controls
+import Ombrivale
 
 // The context menu of an access card, one for the whole list. Its entries are worked out when it
-// opens and act on the access it was opened for, whatever the snapshots do meanwhile.
+// opens (absent ones are not there at all) and act on the access it opened for, whatever the
+// snapshots do meanwhile.
 Menu {
     id: menu
 
     required property CatalogModel catalog
-    property string accessId
-    property var entries: ({})
 
     function openFor(card, id, x, y) {
-        accessId = id
-        entries = catalog.cardMenu(id)
+        while (count > 0)
+            takeItem(0).destroy()
+        const entries = catalog.cardMenu(id)
+        if (entries.favoriteLabel === undefined)
+            return
+        add("menuFavorite", entries.favoriteLabel, () => catalog.toggleFavorite(id))
+        if (entries.copyLink !== "")
+            add("menuCopyLink", catalog.tr.t("catalog.item.copyLink"), () => catalog.copyText(entries.copyLink))
+        if (entries.useOtherCredential)
+            add("menuOtherCredential", catalog.tr.t("dialogs.credential.useOtherCredential"),
+                () => catalog.useOtherCredential(id))
         popup(card, x, y)
     }
 
-    MenuItem {
-        text: menu.entries.favoriteLabel ?? ""
-        Accessible.onPressAction: triggered()
-        onTriggered: menu.catalog.toggleFavorite(menu.accessId)
+    function add(name, text, run) {
+        addItem(entry.createObject(null, {objectName: name, text: text, run: run}))
     }
-    MenuItem {
-        visible: !!menu.entries.copyLink
-        height: visible ? implicitHeight : 0
-        text: menu.catalog.tr.t("catalog.item.copyLink")
-        Accessible.onPressAction: triggered()
-        onTriggered: menu.catalog.copyText(menu.entries.copyLink)
-    }
-    MenuItem {
-        visible: menu.entries.useOtherCredential === true
-        height: visible ? implicitHeight : 0
-        text: menu.catalog.tr.t("dialogs.credential.useOtherCredential")
-        Accessible.onPressAction: triggered()
-        onTriggered: menu.catalog.useOtherCredential(menu.accessId)
+
+    Component {
+        id: entry
+        MenuItem {
+            property var run
+            Accessible.onPressAction: triggered()
+            onTriggered: run()
+        }
     }
 }

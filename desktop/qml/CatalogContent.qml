@@ -10,18 +10,21 @@ Item {
     readonly property var screen: catalog.screen
 
     Skeleton {
+        objectName: "skeleton"
         anchors.fill: parent
         visible: content.screen.kind === "skeleton"
         label: content.screen.title
         columns: content.catalog.rows.columns
     }
     StateScreen {
+        objectName: "stateScreen"
         anchors.fill: parent
         visible: content.screen.kind === "message"
         screen: content.screen
         onActivated: content.catalog.screenButtonPressed()
     }
     CatalogList {
+        objectName: "catalogList"
         anchors.fill: parent
         visible: content.screen.kind === "sections"
         catalog: content.catalog

@@ -39,6 +39,7 @@ ListView {
 
     CardMenu {
         id: cardMenu
+        objectName: "cardMenu"
         catalog: list.catalog
     }
 }

@@ -25,6 +25,7 @@ Item {
 
     SectionHeader {
         id: header
+        objectName: "section:" + row.sectionKey
         visible: row.kind === "header"
         y: row.topGap
         width: row.width

@@ -29,10 +29,12 @@ ToolBar {
         spacing: 8
 
         AccountAvatarButton {
+            objectName: "accountButton"
             catalog: toolbar.catalog
         }
         Item { Layout.fillWidth: true }
         SearchField {
+            objectName: "catalogSearch"
             Layout.preferredWidth: 260
             text: toolbar.catalog.query
             placeholderText: toolbar.tr.t("catalog.toolbar.searchPlaceholder")
@@ -44,6 +46,7 @@ ToolBar {
             Accessible.role: Accessible.Grouping
             Accessible.name: toolbar.tr.t("catalog.toolbar.view")
             SymbolButton {
+                objectName: "viewGrid"
                 symbol: "square.grid.2x2"
                 label: toolbar.tr.t("catalog.toolbar.grid")
                 chosen: !toolbar.listLayout
@@ -53,6 +56,7 @@ ToolBar {
                 onClicked: toolbar.catalog.viewChosen("grid")
             }
             SymbolButton {
+                objectName: "viewList"
                 symbol: "list.bullet"
                 label: toolbar.tr.t("catalog.toolbar.list")
                 chosen: toolbar.listLayout
@@ -63,6 +67,7 @@ ToolBar {
             }
         }
         SymbolButton {
+            objectName: "refresh"
             symbol: "arrow.clockwise"
             label: toolbar.tr.t("catalog.toolbar.refresh")
             onClicked: toolbar.catalog.refreshPressed()

@@ -58,6 +58,7 @@ ApplicationWindow {
         spacing: 0
 
         Banner {
+            objectName: "banner"
             Layout.fillWidth: true
             visible: window.catalog.snapshot.hasWarning
             text: window.catalog.snapshot.warning

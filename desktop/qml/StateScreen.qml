@@ -16,18 +16,21 @@ Item {
         spacing: 12
 
         BusyIndicator {
+            objectName: "stateProgress"
             visible: state.screen.progress
             running: visible
             Layout.alignment: Qt.AlignHCenter
             Accessible.ignored: true
         }
         Symbol {
+            objectName: "stateSymbol"
             visible: !state.screen.progress && state.screen.symbol !== ""
             Layout.alignment: Qt.AlignHCenter
             name: state.screen.symbol
             size: 40
         }
         PlainLabel {
+            objectName: "stateTitle"
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             text: state.screen.title
@@ -37,6 +40,7 @@ Item {
             Accessible.role: Accessible.Heading
         }
         TextEdit {
+            objectName: "stateDescription"
             visible: state.screen.description !== ""
             Layout.alignment: Qt.AlignHCenter
             Layout.maximumWidth: 420
@@ -54,6 +58,7 @@ Item {
             Accessible.name: text
         }
         PlainLabel {
+            objectName: "stateNotice"
             visible: state.screen.notice !== ""
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
@@ -63,6 +68,7 @@ Item {
             wrapMode: Text.Wrap
         }
         PushButton {
+            objectName: "stateButton"
             visible: state.screen.button !== ""
             Layout.alignment: Qt.AlignHCenter
             text: state.screen.button

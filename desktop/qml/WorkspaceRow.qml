@@ -18,6 +18,8 @@ ItemDelegate {
 
     readonly property bool isWorkspace: kind === "workspace"
 
+    objectName: kind === "workspace" ? "workspace:" + alias : kind
+
     height: kind === "heading" ? (line === "" ? 4 : 26) : kind === "noResults" ? 32 : 34
     enabled: isWorkspace
     focusPolicy: isWorkspace ? Qt.StrongFocus : Qt.NoFocus

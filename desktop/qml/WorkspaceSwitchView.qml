@@ -20,6 +20,7 @@ ColumnLayout {
         Layout.bottomMargin: 6
         spacing: 6
         SymbolButton {
+            objectName: "switcherBack"
             symbol: "chevron.left"
             label: page.tr.t("workspaceSwitch.back")
             onClicked: page.catalog.workspaceSwitchClosed()
@@ -33,6 +34,7 @@ ColumnLayout {
     }
     SearchField {
         id: search
+        objectName: "workspaceSearch"
         Layout.fillWidth: true
         Layout.leftMargin: 10
         Layout.rightMargin: 10
@@ -46,6 +48,7 @@ ColumnLayout {
     }
     ListView {
         id: list
+        objectName: "workspaceList"
         Layout.fillWidth: true
         Layout.preferredHeight: 320
         Layout.bottomMargin: 6

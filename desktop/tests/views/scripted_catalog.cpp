@@ -1,6 +1,8 @@
 #include "views/scripted_catalog.h"
 
 #include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QImage>
 #include <QMetaObject>
 
@@ -99,6 +101,8 @@ void ScriptedCatalog::clearActions() {
     engine_->actions_.clear();
     emit actionsChanged();
 }
+
+QString ScriptedCatalog::clipboard() const { return QGuiApplication::clipboard()->text(); }
 
 void ScriptedCatalog::push(const QVariantMap& description) { push(snapshot_of(description)); }
 

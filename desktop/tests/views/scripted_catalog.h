@@ -45,6 +45,7 @@ public:
     // "quit" or "focusWorkspaceSearch".
     Q_INVOKABLE void event(const QString& name);
     Q_INVOKABLE void clearActions();
+    Q_INVOKABLE QString clipboard() const;
 
     void push(interface::Snapshot snapshot);
 
