@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# The desktop window over 50,000 accesses, under Xvfb: launch to first frame, search keystroke to
+# frame, resident memory. Usage: bench/desktop_catalog_bench.sh [BUILD_FOLDER]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build}
+exec xvfb-run -a -s "-screen 0 1920x1080x24" "$build/bench/desktop_catalog_bench" -platform xcb
