@@ -60,16 +60,6 @@ Result<TemporaryFile> create_temporary_beside(const std::filesystem::path& path,
     }
 }
 
-Result<void> write_all(int fd, std::span<const unsigned char> bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return os_error(errno);
-        bytes = bytes.subspan(static_cast<std::size_t>(n));
-    }
-    return {};
-}
-
 // Makes the rename itself durable, so after a crash the folder names the new file and not the
 // old one that a key stored elsewhere no longer opens.
 Result<void> sync_folder(const std::filesystem::path& folder) {
@@ -97,6 +87,16 @@ std::optional<mode_t> forced_mode(const std::filesystem::path& path, mode_t mode
 }
 
 }  // namespace
+
+Result<void> write_all(int fd, std::span<const unsigned char> bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return os_error(errno);
+        bytes = bytes.subspan(static_cast<std::size_t>(n));
+    }
+    return {};
+}
 
 Result<void> replace_file(const std::filesystem::path& path, std::span<const unsigned char> bytes, mode_t mode,
                           ModeRule rule) {

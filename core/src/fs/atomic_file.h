@@ -26,4 +26,8 @@ enum class ModeRule {
 Result<void> replace_file(const std::filesystem::path& path, std::span<const unsigned char> bytes, mode_t mode,
                           ModeRule rule);
 
+// Writes every byte, resuming after short writes and interruptions. The error is the operating
+// system's.
+Result<void> write_all(int fd, std::span<const unsigned char> bytes);
+
 }  // namespace ombrivale::fs
