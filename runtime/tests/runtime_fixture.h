@@ -1,0 +1,56 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fake_world.h"
+#include "runtime/runtime.h"
+#include "support/temp_env.h"
+
+namespace ombrivale::runtime::fakes {
+
+inline const std::filesystem::path session_program = "/opt/ombrivale/ombrivale-session";
+
+// A runtime over the fake world, in a throwaway data directory, in Portuguese.
+class RuntimeTest : public ::testing::Test {
+protected:
+    void TearDown() override { stop(); }
+
+    void start(std::optional<deep_link::Link> link = std::nullopt);
+    // Shutdown; waits until the runtime has let its observer go, then ends every fake wait.
+    void stop();
+
+    void send(Msg message) const { sender_->send(std::move(message)); }
+    void dispatch(state::Action action) const { send(Msg::Action{std::move(action)}); }
+
+    // The first snapshot at or after delivery `from` that matches; fails the test when none comes.
+    interface::Snapshot wait_for(const std::function<bool(const interface::Snapshot&)>& matches,
+                                 std::size_t from = 0) const;
+    // The default catalog shown with both its icons.
+    interface::Snapshot wait_ready() const;
+    std::size_t mark() const { return journal_->size(); }
+    // What the observer received right after the first `event` at or after delivery `from`.
+    std::optional<Delivery> delivery_after(interface::ShellEvent event, std::size_t from) const;
+
+    std::filesystem::path state_file() const { return home_.path() / "config" / "ombrivale" / "state.json"; }
+
+    testing::TempDir home_;
+    testing::ScopedEnv config_home_{"XDG_CONFIG_HOME", (home_.path() / "config").string()};
+    testing::ScopedEnv language_{"LANGUAGE", "pt_BR"};
+    std::shared_ptr<FakeWorld> world_ = std::make_shared<FakeWorld>();
+    std::shared_ptr<Journal> journal_ = std::make_shared<Journal>();
+    std::optional<Sender> sender_;
+};
+
+// Every access a snapshot shows, once each, in the order of its sections.
+std::vector<interface::AccessItem> shown_items(const interface::Snapshot& snapshot);
+std::optional<interface::AccessItem> shown_item(const interface::Snapshot& snapshot, std::string_view id);
+std::size_t icons_shown(const interface::Snapshot& snapshot);
+bool is_ready(const interface::Snapshot& snapshot);
+
+}  // namespace ombrivale::runtime::fakes
