@@ -362,6 +362,7 @@ Services FakeWorld::services() {
         },
         .start_thread = [self](std::move_only_function<void()> job) -> Result<void> {
             if (self->refuse_threads_) return fail("Resource temporarily unavailable");
+            ++self->threads_started_;
             std::thread(std::move(job)).detach();
             return {};
         },

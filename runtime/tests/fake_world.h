@@ -191,6 +191,7 @@ public:
     // Waits until the ticker has begun this many sleeps.
     bool wait_sleeps(std::size_t count) const;
     void refuse_threads(bool refuse);
+    int threads_started() const { return threads_started_; }
     // Ends every wait the fakes hold, so no worker or ticker outlives the test for long.
     void release();
 
@@ -217,6 +218,7 @@ private:
     int passes_ = 0;
     bool released_ = false;
     std::atomic<bool> refuse_threads_{false};
+    std::atomic<int> threads_started_{0};
 };
 
 api::Access online_access(std::string id, std::string name, api::ConnectionKind kind, bool with_icon);

@@ -21,6 +21,13 @@ void RuntimeTest::stop() {
     world_->release();
 }
 
+void RuntimeTest::reset() {
+    stop();
+    std::filesystem::remove(state_file());
+    journal_ = std::make_shared<Journal>();
+    world_ = std::make_shared<FakeWorld>();
+}
+
 interface::Snapshot RuntimeTest::wait_for(const std::function<bool(const interface::Snapshot&)>& matches,
                                           std::size_t from) const {
     auto found = journal_->wait_snapshot(matches, from);

@@ -24,6 +24,8 @@ protected:
     void start(std::optional<deep_link::Link> link = std::nullopt);
     // Shutdown; waits until the runtime has let its observer go, then ends every fake wait.
     void stop();
+    // For the next row of a table: stops, then starts over from a new world and no state file.
+    void reset();
 
     void send(Msg message) const { sender_->send(std::move(message)); }
     void dispatch(state::Action action) const { send(Msg::Action{std::move(action)}); }

@@ -81,10 +81,7 @@ TEST_F(RuntimeTest, SeedsItselfFromTheStateFile) {
         EXPECT_EQ(first.language, c.preferences.language == i18n::Language::En ? i18n::Language::En : i18n::Language::Pt);
         const Snapshot shown = wait_for([&](const Snapshot& s) { return is_ready(s) && !s.sections.empty(); });
         EXPECT_EQ(shown.currentWorkspace->alias, c.workspace);
-        stop();
-        std::filesystem::remove(state_file());
-        journal_ = std::make_shared<Journal>();
-        world_ = std::make_shared<FakeWorld>();
+        reset();
     }
 }
 
@@ -186,9 +183,7 @@ TEST_F(RuntimeTest, TheResumeDecidesWhatFollows) {
         world_->set_resume([&] { return c.resumed; });
         start();
         wait_for(c.shows);
-        stop();
-        journal_ = std::make_shared<Journal>();
-        world_ = std::make_shared<FakeWorld>();
+        reset();
     }
 }
 
@@ -317,9 +312,7 @@ TEST_F(RuntimeTest, AnUpdateCheckAtStartOffersANewerBuildAndStagesIt) {
         staged.downloaded = true;
         wait_for([&](const Snapshot& s) { return s.updateNotice == staged; });
         EXPECT_EQ(world_->stagings(), 1);
-        stop();
-        journal_ = std::make_shared<Journal>();
-        world_ = std::make_shared<FakeWorld>();
+        reset();
     }
 }
 
