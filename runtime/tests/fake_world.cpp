@@ -3,12 +3,20 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <thread>
 #include <utility>
 
 #include "error/login_required.h"
+#include "support/log_capture.h"
 
 namespace ombrivale::runtime::fakes {
+
+namespace {
+// Every test of this binary reads the log from the capture, installed before anything else (a
+// Catalog's own log set-up included) could install the log file.
+[[maybe_unused]] const bool log_captured = (testing::LogCapture::instance(), true);
+}  // namespace
 
 // --- Journal ---
 
@@ -241,6 +249,19 @@ Result<void> FakeApi::remove_credential(const api::Client& client, std::string_v
                   [](const Handlers& h) { return h.remove_credential(); });
 }
 
+ProgramScript replying(std::string status, std::string message, std::vector<std::string> later_lines) {
+    ProgramScript script;
+    script.first_reply = session_launch::Reply{std::move(status), std::move(message), std::nullopt};
+    script.later_lines = std::move(later_lines);
+    return script;
+}
+
+ProgramScript unstartable(std::string failure) {
+    ProgramScript script;
+    script.start_failure = std::move(failure);
+    return script;
+}
+
 // --- FakeWorld ---
 
 struct FakeWorld::Login {
@@ -319,7 +340,8 @@ Services FakeWorld::services() {
                     {program.string(), std::string(workspace), std::string(access_id), window, logon.json().dump()});
                 script = self->program_;
             }
-            if (script.start_failure) return fail(*script.start_failure);
+            if (script.start_failure)
+                return fail(Error::msg("No such file or directory").context(*script.start_failure));
             int ends[2];
             if (::pipe2(ends, O_CLOEXEC) != 0) return fail("pipe");
             session_launch::UniqueFd reading(ends[0]);
@@ -475,5 +497,28 @@ void FakeWorld::release() {
     }
     changed_.notify_all();
 }
+
+std::vector<interface::AccessItem> shown_items(const interface::Snapshot& snapshot) {
+    std::vector<interface::AccessItem> items;
+    for (const auto& section : snapshot.sections)
+        for (interface::AccessItem item : section.items)
+            if (std::ranges::find(items, item.id, &interface::AccessItem::id) == items.end())
+                items.push_back(std::move(item));
+    return items;
+}
+
+std::optional<interface::AccessItem> shown_item(const interface::Snapshot& snapshot, std::string_view id) {
+    for (interface::AccessItem& item : shown_items(snapshot))
+        if (item.id == id) return std::move(item);
+    return std::nullopt;
+}
+
+std::size_t icons_shown(const interface::Snapshot& snapshot) {
+    return std::ranges::count_if(shown_items(snapshot), [](const auto& item) { return item.icon.has_value(); });
+}
+
+bool is_ready(const interface::Snapshot& snapshot) { return is<interface::Status::ready>(snapshot.status); }
+
+bool is_ready_with_icons(const interface::Snapshot& snapshot) { return is_ready(snapshot) && icons_shown(snapshot) == 2; }
 
 }  // namespace ombrivale::runtime::fakes

@@ -141,9 +141,12 @@ private:
 struct ProgramScript {
     session_launch::Reply first_reply{"ok", "", std::nullopt};
     std::vector<std::string> later_lines;
-    // The program could not be started.
+    // The program could not be started: the outermost message, over the system's.
     std::optional<std::string> start_failure;
 };
+
+ProgramScript replying(std::string status, std::string message = "", std::vector<std::string> later_lines = {});
+ProgramScript unstartable(std::string failure);
 
 struct LaunchRecord {
     std::string program;
@@ -226,6 +229,14 @@ api::Access online_access(std::string id, std::string name, api::ConnectionKind 
 // application with an icon, and a terminal without one.
 std::vector<api::Access> acme_catalog();
 api::credential::StoredCredential password_credential(std::string id, std::string username, std::string domain);
+
+// Every access a snapshot shows, once each, in the order of its sections.
+std::vector<interface::AccessItem> shown_items(const interface::Snapshot& snapshot);
+std::optional<interface::AccessItem> shown_item(const interface::Snapshot& snapshot, std::string_view id);
+std::size_t icons_shown(const interface::Snapshot& snapshot);
+bool is_ready(const interface::Snapshot& snapshot);
+// The default catalog shown, with both its icons.
+bool is_ready_with_icons(const interface::Snapshot& snapshot);
 
 template <class Case, class Status>
 bool is(const Status& status) {

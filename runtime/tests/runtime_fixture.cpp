@@ -1,7 +1,5 @@
 #include "runtime_fixture.h"
 
-#include <algorithm>
-
 namespace ombrivale::runtime::fakes {
 
 void RuntimeTest::start(std::optional<deep_link::Link> link) {
@@ -53,28 +51,7 @@ std::optional<Delivery> RuntimeTest::delivery_after(interface::ShellEvent event,
 }
 
 interface::Snapshot RuntimeTest::wait_ready() const {
-    return wait_for([](const interface::Snapshot& s) { return is_ready(s) && icons_shown(s) == 2; });
+    return wait_for(is_ready_with_icons);
 }
-
-std::vector<interface::AccessItem> shown_items(const interface::Snapshot& snapshot) {
-    std::vector<interface::AccessItem> items;
-    for (const auto& section : snapshot.sections)
-        for (interface::AccessItem item : section.items)
-            if (std::ranges::find(items, item.id, &interface::AccessItem::id) == items.end())
-                items.push_back(std::move(item));
-    return items;
-}
-
-std::optional<interface::AccessItem> shown_item(const interface::Snapshot& snapshot, std::string_view id) {
-    for (interface::AccessItem& item : shown_items(snapshot))
-        if (item.id == id) return std::move(item);
-    return std::nullopt;
-}
-
-std::size_t icons_shown(const interface::Snapshot& snapshot) {
-    return std::ranges::count_if(shown_items(snapshot), [](const auto& item) { return item.icon.has_value(); });
-}
-
-bool is_ready(const interface::Snapshot& snapshot) { return is<interface::Status::ready>(snapshot.status); }
 
 }  // namespace ombrivale::runtime::fakes

@@ -49,10 +49,4 @@ protected:
     std::optional<Sender> sender_;
 };
 
-// Every access a snapshot shows, once each, in the order of its sections.
-std::vector<interface::AccessItem> shown_items(const interface::Snapshot& snapshot);
-std::optional<interface::AccessItem> shown_item(const interface::Snapshot& snapshot, std::string_view id);
-std::size_t icons_shown(const interface::Snapshot& snapshot);
-bool is_ready(const interface::Snapshot& snapshot);
-
 }  // namespace ombrivale::runtime::fakes
