@@ -2,32 +2,23 @@
 
 namespace ombrivale::runtime::fakes {
 
-void RuntimeTest::start(std::optional<deep_link::Link> link) {
-    const Config config = Config::make("https://api.test", "https://idp.test/realms/test").value();
-    auto sender =
-        spawn(config, session_program, std::make_shared<RecordingObserver>(journal_), std::move(link), world_->services());
+void ObservedRuntime::start_runtime(const Config& config, const std::filesystem::path& session_exe,
+                                    Services services, std::optional<deep_link::Link> link) {
+    auto sender = spawn(config, session_exe, std::make_shared<RecordingObserver>(journal_), std::move(link),
+                        std::move(services));
     ASSERT_TRUE(sender) << sender.error().what();
     sender_.emplace(*sender);
 }
 
-void RuntimeTest::stop() {
-    if (sender_) {
-        sender_->send(Msg::Shutdown{});
-        EXPECT_TRUE(journal_->wait_released());
-        sender_.reset();
-    }
-    world_->release();
+void ObservedRuntime::stop_runtime() {
+    if (!sender_) return;
+    sender_->send(Msg::Shutdown{});
+    EXPECT_TRUE(journal_->wait_released());
+    sender_.reset();
 }
 
-void RuntimeTest::reset() {
-    stop();
-    std::filesystem::remove(state_file());
-    journal_ = std::make_shared<Journal>();
-    world_ = std::make_shared<FakeWorld>();
-}
-
-interface::Snapshot RuntimeTest::wait_for(const std::function<bool(const interface::Snapshot&)>& matches,
-                                          std::size_t from) const {
+interface::Snapshot ObservedRuntime::wait_for(const std::function<bool(const interface::Snapshot&)>& matches,
+                                              std::size_t from) const {
     auto found = journal_->wait_snapshot(matches, from);
     if (!found) {
         ADD_FAILURE() << "no such snapshot among " << journal_->size() << " deliveries";
@@ -36,7 +27,7 @@ interface::Snapshot RuntimeTest::wait_for(const std::function<bool(const interfa
     return *found;
 }
 
-std::optional<Delivery> RuntimeTest::delivery_after(interface::ShellEvent event, std::size_t from) const {
+std::optional<Delivery> ObservedRuntime::delivery_after(interface::ShellEvent event, std::size_t from) const {
     std::optional<Delivery> next;
     journal_->wait_until([&](const std::vector<Delivery>& deliveries) {
         for (std::size_t at = from; at + 1 < deliveries.size(); ++at) {
@@ -50,8 +41,21 @@ std::optional<Delivery> RuntimeTest::delivery_after(interface::ShellEvent event,
     return next;
 }
 
-interface::Snapshot RuntimeTest::wait_ready() const {
-    return wait_for(is_ready_with_icons);
+void RuntimeTest::start(std::optional<deep_link::Link> link) {
+    start_runtime(Config::make("https://api.test", "https://idp.test/realms/test").value(), session_program,
+                  world_->services(), std::move(link));
+}
+
+void RuntimeTest::stop() {
+    stop_runtime();
+    world_->release();
+}
+
+void RuntimeTest::reset() {
+    stop();
+    std::filesystem::remove(state_file());
+    journal_ = std::make_shared<Journal>();
+    world_ = std::make_shared<FakeWorld>();
 }
 
 }  // namespace ombrivale::runtime::fakes
