@@ -120,10 +120,9 @@ TEST_F(CatalogTest, RunsTheEngineFromItsLaunchLinkUntilReleased) {
 
     const std::size_t from = journal_->size();
     (*catalog)->dispatch(interface::Action::workspaceSwitchOpened{});
-    ASSERT_TRUE(journal_->wait_until([&](const auto& deliveries) { return deliveries.size() >= from + 2; }));
-    const auto deliveries = journal_->deliveries();
-    EXPECT_EQ(deliveries[from], fakes::Delivery(interface::ShellEvent::focusWorkspaceSearch));
-    EXPECT_EQ(std::get<Snapshot>(deliveries[from + 1]).workspaceQuery, "");
+    const auto next = journal_->after(interface::ShellEvent::focusWorkspaceSearch, from);
+    ASSERT_TRUE(next && std::holds_alternative<Snapshot>(*next));
+    EXPECT_EQ(std::get<Snapshot>(*next).workspaceQuery, "");
 
     catalog->reset();
     EXPECT_TRUE(journal_->wait_released());

@@ -69,6 +69,20 @@ std::optional<interface::Snapshot> Journal::wait_snapshot(
     return found;
 }
 
+std::optional<Delivery> Journal::after(interface::ShellEvent event, std::size_t from) const {
+    std::optional<Delivery> next;
+    wait_until([&](const std::vector<Delivery>& deliveries) {
+        for (std::size_t at = from; at + 1 < deliveries.size(); ++at) {
+            if (deliveries[at] == Delivery(event)) {
+                next = deliveries[at + 1];
+                return true;
+            }
+        }
+        return false;
+    });
+    return next;
+}
+
 std::size_t Journal::size() const {
     std::lock_guard lock(mutex_);
     return deliveries_.size();

@@ -44,6 +44,8 @@ public:
     // The first snapshot at or after delivery `from` for which `matches` holds, once it arrives.
     std::optional<interface::Snapshot> wait_snapshot(const std::function<bool(const interface::Snapshot&)>& matches,
                                                      std::size_t from = 0) const;
+    // What came right after the first `event` at or after delivery `from`, once it has come.
+    std::optional<Delivery> after(interface::ShellEvent event, std::size_t from) const;
     std::size_t size() const;
     bool wait_released() const;
 

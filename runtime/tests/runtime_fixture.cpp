@@ -27,20 +27,6 @@ interface::Snapshot ObservedRuntime::wait_for(const std::function<bool(const int
     return *found;
 }
 
-std::optional<Delivery> ObservedRuntime::delivery_after(interface::ShellEvent event, std::size_t from) const {
-    std::optional<Delivery> next;
-    journal_->wait_until([&](const std::vector<Delivery>& deliveries) {
-        for (std::size_t at = from; at + 1 < deliveries.size(); ++at) {
-            if (deliveries[at] == Delivery(event)) {
-                next = deliveries[at + 1];
-                return true;
-            }
-        }
-        return false;
-    });
-    return next;
-}
-
 void RuntimeTest::start(std::optional<deep_link::Link> link) {
     start_runtime(Config::make("https://api.test", "https://idp.test/realms/test").value(), session_program,
                   world_->services(), std::move(link));

@@ -29,8 +29,6 @@ protected:
     interface::Snapshot wait_for(const std::function<bool(const interface::Snapshot&)>& matches,
                                  std::size_t from = 0) const;
     std::size_t mark() const { return journal_->size(); }
-    // What the observer received right after the first `event` at or after delivery `from`.
-    std::optional<Delivery> delivery_after(interface::ShellEvent event, std::size_t from) const;
 
     std::shared_ptr<Journal> journal_ = std::make_shared<Journal>();
     std::optional<Sender> sender_;

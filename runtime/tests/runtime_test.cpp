@@ -102,13 +102,13 @@ TEST_F(RuntimeTest, ShellEventsComeJustBeforeTheSnapshotOfTheirMessage) {
 
     std::size_t from = mark();
     dispatch(state::Action::WorkspaceSwitchOpened{});
-    const auto after_focus = delivery_after(ShellEvent::focusWorkspaceSearch, from);
+    const auto after_focus = journal_->after(ShellEvent::focusWorkspaceSearch, from);
     ASSERT_TRUE(after_focus && std::holds_alternative<Snapshot>(*after_focus));
     EXPECT_EQ(std::get<Snapshot>(*after_focus).workspaceQuery, "");
 
     from = mark();
     dispatch(state::Action::UpdatePressed{});
-    const auto after_quit = delivery_after(ShellEvent::quit, from);
+    const auto after_quit = journal_->after(ShellEvent::quit, from);
     ASSERT_TRUE(after_quit && std::holds_alternative<Snapshot>(*after_quit));
 }
 
@@ -194,17 +194,19 @@ protected:
         start();
         wait_for(logged_out);
     }
-    // The snapshot of the next message, and of nothing else.
-    Snapshot next_snapshot(std::size_t from) const {
-        return wait_for([](const Snapshot&) { return true; }, from);
+    // The first snapshot at or after `from` whose status is no longer `before`: a late start-up
+    // answer may still bring snapshots that change nothing.
+    Snapshot next_status(std::size_t from, const interface::Status& before) const {
+        return wait_for([&](const Snapshot& s) { return s.status != before; }, from);
     }
 };
 
 TEST_F(SignedOutTest, ABrowserLoginShowsItsAddressInTheSameStepAndSignsIn) {
     const std::size_t from = mark();
     dispatch(state::Action::LoginPressed{});
-    const Snapshot first = next_snapshot(from);
-    EXPECT_EQ(first.status, (interface::Status::loggingIn{"https://idp.test/auth/0"}));
+    // Never a step that shows the login without its address.
+    EXPECT_EQ(next_status(from, interface::Status::loggedOut{}).status,
+              (interface::Status::loggingIn{"https://idp.test/auth/0"}));
 
     world_->api->accept_tokens({"token-2"});
     world_->complete_login(0, std::string("token-2"));
@@ -216,7 +218,8 @@ TEST_F(SignedOutTest, ALoginThatCannotStartFailsInTheSameStep) {
     world_->refuse_login_start("Address already in use");
     const std::size_t from = mark();
     dispatch(state::Action::LoginPressed{});
-    EXPECT_EQ(next_snapshot(from).status, (interface::Status::error{"Address already in use"}));
+    EXPECT_EQ(next_status(from, interface::Status::loggedOut{}).status,
+              (interface::Status::error{"Address already in use"}));
     EXPECT_EQ(world_->logins_started(), 0u);
 }
 
@@ -231,7 +234,7 @@ TEST_F(SignedOutTest, ALoginGivenUpStopsWaitingAndItsAnswerIsDropped) {
 
     const std::size_t from = mark();
     dispatch(state::Action::CancelLogin{});
-    EXPECT_TRUE(logged_out(next_snapshot(from)));
+    EXPECT_TRUE(logged_out(next_status(from, interface::Status::loggingIn{"https://idp.test/auth/1"})));
     EXPECT_TRUE(world_->login_cancelled(1));
     world_->complete_login(1, std::string("token-late"));
     dispatch(state::Action::SearchChanged{"after"});
