@@ -60,7 +60,8 @@ export OMBRIVALE_ISSUER=$idp/realms/test
 # The stand-in browser signs the test user in without a page.
 export PATH=$root/tests/peers:$PATH OMBRIVALE_TEST_BROWSER_LOG=$work/browser.log OMBRIVALE_TEST_BROWSER_JAR=$work/jar.txt
 
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb
+# Xvfb has no graphics card: Qt Quick's own software renderer draws the window.
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb QT_QUICK_BACKEND=software
 "$work/app/ombrivale-app" >"$work/app.log" 2>&1 &
 app=$!
 pids+=("$app")

@@ -81,6 +81,7 @@ protected:
     }
 
     testing::ScopedEnv platform_{"QT_QPA_PLATFORM", "offscreen"};
+    testing::ScopedEnv renderer_{"QT_QUICK_BACKEND", "software"};
     testing::ScopedEnv runtime_dir_{"XDG_RUNTIME_DIR", (home_.path() / "run").string()};
 };
 
@@ -125,6 +126,7 @@ TEST(AppProgram, ABadServiceAddressEndsTheStart) {
     testing::TempDir home;
     testing::ScopedEnv config("XDG_CONFIG_HOME", (home.path() / "config").string());
     testing::ScopedEnv platform("QT_QPA_PLATFORM", "offscreen");
+    testing::ScopedEnv renderer("QT_QUICK_BACKEND", "software");
     testing::ScopedEnv api("OMBRIVALE_API_URL", "http://example.com");
     const auto run = testing::run_program(OMBRIVALE_APP, {"--smoke"}, home.path());
     EXPECT_EQ(run.status, 1) << testing::describe(run);
