@@ -1,0 +1,187 @@
+import QtQuick
+import Ombrivale
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// The credentials manager: the stored credentials of the current workspace, where keys are imported
+// or generated, passwords changed and credentials removed. It presents the change-password and
+// new-key sheets and the removal confirmation.
+Sheet {
+    id: sheet
+
+    required property CatalogModel catalog
+    readonly property var tr: catalog.tr
+
+    objectName: "credentialsManager"
+    shown: manager.open
+    width: 480
+    height: 420
+    padding: 0
+    spacing: 0
+    accessibleName: tr.t("credentials.title")
+    defaultButton: doneButton
+    onDismissed: manager.close()
+
+    CredentialsManager {
+        id: manager
+        catalog: sheet.catalog
+    }
+
+    RowLayout {
+        Layout.fillWidth: true
+        Layout.margins: 16
+        spacing: 8
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.alignment: Qt.AlignTop
+            spacing: 2
+            Heading {
+                Layout.fillWidth: true
+                text: sheet.tr.t("credentials.title")
+            }
+            Note {
+                Layout.fillWidth: true
+                text: sheet.tr.t("credentials.description")
+            }
+        }
+        PushButton {
+            objectName: "importKey"
+            visible: manager.offersNewKeys
+            Layout.alignment: Qt.AlignTop
+            text: sheet.tr.t("credentials.importKey")
+            onClicked: manager.newKey("paste")
+        }
+        PushButton {
+            objectName: "generateKey"
+            visible: manager.offersNewKeys
+            Layout.alignment: Qt.AlignTop
+            text: sheet.tr.t("credentials.generateKey")
+            onClicked: manager.newKey("generate")
+        }
+    }
+    Divider {}
+    Item {
+        Layout.fillWidth: true
+        Layout.fillHeight: true
+
+        BusyIndicator {
+            objectName: "credentialsLoading"
+            anchors.centerIn: parent
+            visible: manager.content === "loading"
+            running: visible
+            Accessible.name: sheet.tr.t("credentials.loading")
+        }
+        ListView {
+            objectName: "credentialList"
+            anchors.fill: parent
+            anchors.margins: 8
+            visible: manager.content === "list"
+            clip: true
+            spacing: 4
+            model: manager.rows
+            Accessible.role: Accessible.List
+            Accessible.name: sheet.tr.t("credentials.title")
+            ScrollBar.vertical: ScrollBar {}
+            delegate: CredentialRow {
+                width: ListView.view.width
+                catalog: sheet.catalog
+                manager: manager
+            }
+        }
+        Note {
+            objectName: "credentialsNote"
+            anchors.centerIn: parent
+            width: Math.min(parent.width - 48, 360)
+            visible: manager.content === "empty" || manager.content === "unavailable"
+            horizontalAlignment: Text.AlignHCenter
+            font.pixelSize: Style.callout
+            text: manager.content === "unavailable" ? sheet.tr.t("credentials.unavailable")
+                                                     : sheet.tr.t("credentials.empty")
+        }
+        ColumnLayout {
+            objectName: "credentialsError"
+            anchors.centerIn: parent
+            width: Math.min(parent.width - 48, 360)
+            visible: manager.content === "error"
+            spacing: 8
+            PlainLabel {
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                text: sheet.tr.t("credentials.error")
+                color: Style.secondaryText
+                wrapMode: Text.Wrap
+            }
+            Note {
+                objectName: "credentialsErrorMessage"
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                text: manager.errorMessage
+            }
+            PushButton {
+                objectName: "credentialsRetry"
+                Layout.alignment: Qt.AlignHCenter
+                text: sheet.tr.t("credentials.retry")
+                onClicked: manager.retry()
+            }
+        }
+    }
+    Divider {}
+    RowLayout {
+        Layout.fillWidth: true
+        Layout.margins: 12
+        Item { Layout.fillWidth: true }
+        PushButton {
+            id: doneButton
+            objectName: "credentialsDone"
+            text: sheet.tr.t("credentials.done")
+            highlighted: true
+            onClicked: manager.close()
+        }
+    }
+
+    ChangePasswordSheet {
+        catalog: sheet.catalog
+    }
+    NewKeySheet {
+        catalog: sheet.catalog
+    }
+    Sheet {
+        id: confirm
+        objectName: "removeConfirm"
+        shown: manager.removeOpen
+        width: 320
+        accessibleName: manager.removeTitle
+        // Return keeps the credential: the destructive button is never the default.
+        defaultButton: cancelButton
+        onDismissed: manager.cancelRemoval()
+
+        Heading {
+            Layout.fillWidth: true
+            text: manager.removeTitle
+        }
+        PlainLabel {
+            Layout.fillWidth: true
+            text: sheet.tr.t("credentials.removeBody")
+            wrapMode: Text.Wrap
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            Item { Layout.fillWidth: true }
+            PushButton {
+                id: cancelButton
+                objectName: "removeCancel"
+                focus: true
+                text: sheet.tr.t("credentials.cancel")
+                onClicked: manager.cancelRemoval()
+            }
+            PushButton {
+                id: removeButton
+                objectName: "removeConfirmButton"
+                text: sheet.tr.t("credentials.removeConfirm")
+                palette.buttonText: "#d70015"
+                onClicked: manager.confirmRemoval()
+            }
+        }
+    }
+}
