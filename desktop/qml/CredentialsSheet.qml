@@ -13,17 +13,17 @@ Sheet {
     readonly property var tr: catalog.tr
 
     objectName: "credentialsManager"
-    shown: manager.open
+    shown: credentials.open
     width: 480
     height: 420
     padding: 0
     spacing: 0
     accessibleName: tr.t("credentials.title")
     defaultButton: doneButton
-    onDismissed: manager.close()
+    onDismissed: credentials.close()
 
     CredentialsManager {
-        id: manager
+        id: credentials
         catalog: sheet.catalog
     }
 
@@ -46,17 +46,17 @@ Sheet {
         }
         PushButton {
             objectName: "importKey"
-            visible: manager.offersNewKeys
+            visible: credentials.offersNewKeys
             Layout.alignment: Qt.AlignTop
             text: sheet.tr.t("credentials.importKey")
-            onClicked: manager.newKey("paste")
+            onClicked: credentials.newKey("paste")
         }
         PushButton {
             objectName: "generateKey"
-            visible: manager.offersNewKeys
+            visible: credentials.offersNewKeys
             Layout.alignment: Qt.AlignTop
             text: sheet.tr.t("credentials.generateKey")
-            onClicked: manager.newKey("generate")
+            onClicked: credentials.newKey("generate")
         }
     }
     Divider {}
@@ -67,7 +67,7 @@ Sheet {
         BusyIndicator {
             objectName: "credentialsLoading"
             anchors.centerIn: parent
-            visible: manager.content === "loading"
+            visible: credentials.content === "loading"
             running: visible
             Accessible.name: sheet.tr.t("credentials.loading")
         }
@@ -75,34 +75,34 @@ Sheet {
             objectName: "credentialList"
             anchors.fill: parent
             anchors.margins: 8
-            visible: manager.content === "list"
+            visible: credentials.content === "list"
             clip: true
             spacing: 4
-            model: manager.rows
+            model: credentials.rows
             Accessible.role: Accessible.List
             Accessible.name: sheet.tr.t("credentials.title")
             ScrollBar.vertical: ScrollBar {}
             delegate: CredentialRow {
                 width: ListView.view.width
                 catalog: sheet.catalog
-                manager: manager
+                manager: credentials
             }
         }
         Note {
             objectName: "credentialsNote"
             anchors.centerIn: parent
             width: Math.min(parent.width - 48, 360)
-            visible: manager.content === "empty" || manager.content === "unavailable"
+            visible: credentials.content === "empty" || credentials.content === "unavailable"
             horizontalAlignment: Text.AlignHCenter
             font.pixelSize: Style.callout
-            text: manager.content === "unavailable" ? sheet.tr.t("credentials.unavailable")
+            text: credentials.content === "unavailable" ? sheet.tr.t("credentials.unavailable")
                                                      : sheet.tr.t("credentials.empty")
         }
         ColumnLayout {
             objectName: "credentialsError"
             anchors.centerIn: parent
             width: Math.min(parent.width - 48, 360)
-            visible: manager.content === "error"
+            visible: credentials.content === "error"
             spacing: 8
             PlainLabel {
                 Layout.fillWidth: true
@@ -115,13 +115,13 @@ Sheet {
                 objectName: "credentialsErrorMessage"
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
-                text: manager.errorMessage
+                text: credentials.errorMessage
             }
             PushButton {
                 objectName: "credentialsRetry"
                 Layout.alignment: Qt.AlignHCenter
                 text: sheet.tr.t("credentials.retry")
-                onClicked: manager.retry()
+                onClicked: credentials.retry()
             }
         }
     }
@@ -135,29 +135,33 @@ Sheet {
             objectName: "credentialsDone"
             text: sheet.tr.t("credentials.done")
             highlighted: true
-            onClicked: manager.close()
+            onClicked: credentials.close()
         }
     }
 
+    // Above the manager, also when both open with one snapshot.
     ChangePasswordSheet {
+        z: 1
         catalog: sheet.catalog
     }
     NewKeySheet {
+        z: 1
         catalog: sheet.catalog
     }
     Sheet {
         id: confirm
+        z: 1
         objectName: "removeConfirm"
-        shown: manager.removeOpen
+        shown: credentials.removeOpen
         width: 320
-        accessibleName: manager.removeTitle
+        accessibleName: credentials.removeTitle
         // Return keeps the credential: the destructive button is never the default.
         defaultButton: cancelButton
-        onDismissed: manager.cancelRemoval()
+        onDismissed: credentials.cancelRemoval()
 
         Heading {
             Layout.fillWidth: true
-            text: manager.removeTitle
+            text: credentials.removeTitle
         }
         PlainLabel {
             Layout.fillWidth: true
@@ -173,14 +177,14 @@ Sheet {
                 objectName: "removeCancel"
                 focus: true
                 text: sheet.tr.t("credentials.cancel")
-                onClicked: manager.cancelRemoval()
+                onClicked: credentials.cancelRemoval()
             }
             PushButton {
                 id: removeButton
                 objectName: "removeConfirmButton"
                 text: sheet.tr.t("credentials.removeConfirm")
                 palette.buttonText: "#d70015"
-                onClicked: manager.confirmRemoval()
+                onClicked: credentials.confirmRemoval()
             }
         }
     }

@@ -15,7 +15,7 @@ ApplicationWindow {
 
     title: tr.t("preferences.title")
     width: 480
-    height: form.implicitHeight + 40
+    height: form.implicitHeight + 56
     minimumWidth: 480
     minimumHeight: height
     maximumWidth: 480
@@ -30,24 +30,17 @@ ApplicationWindow {
         when: window.mainWindow !== null
     }
 
-    component FormRow: RowLayout {
-        property string label
-        default property alias content: holder.data
-        Layout.fillWidth: true
-        spacing: 16
-        PlainLabel {
-            Layout.preferredWidth: 150
-            Layout.alignment: Qt.AlignTop
-            topPadding: 4
-            text: parent.label
-            horizontalAlignment: Text.AlignRight
-            wrapMode: Text.Wrap
-        }
-        ColumnLayout {
-            id: holder
-            Layout.fillWidth: true
-            spacing: 4
-        }
+    component FormLabel: PlainLabel {
+        Layout.preferredWidth: 150
+        Layout.alignment: Qt.AlignTop
+        topPadding: 4
+        horizontalAlignment: Text.AlignRight
+        wrapMode: Text.Wrap
+    }
+    component FormCell: ColumnLayout {
+        // The label column's width and the spacing away.
+        Layout.preferredWidth: parent ? parent.width - 166 : 0
+        spacing: 4
     }
 
     Rectangle {
@@ -57,14 +50,18 @@ ApplicationWindow {
         color: Style.surface
         border.color: Style.separator
 
-        ColumnLayout {
+        GridLayout {
             id: form
             anchors.fill: parent
             anchors.margins: 16
-            spacing: 14
+            columns: 2
+            columnSpacing: 16
+            rowSpacing: 14
 
-            FormRow {
-                label: window.tr.t("preferences.appearance.label")
+            FormLabel {
+                text: window.tr.t("preferences.appearance.label")
+            }
+            FormCell {
                 RowLayout {
                     objectName: "appearance"
                     spacing: 0
@@ -82,8 +79,10 @@ ApplicationWindow {
                     }
                 }
             }
-            FormRow {
-                label: window.tr.t("preferences.language.label")
+            FormLabel {
+                text: window.tr.t("preferences.language.label")
+            }
+            FormCell {
                 PlainComboBox {
                     id: language
                     readonly property var choices: ["system", "pt", "en"]
@@ -95,8 +94,10 @@ ApplicationWindow {
                     onActivated: index => window.preferences.languageChosen(choices[index])
                 }
             }
-            FormRow {
-                label: window.tr.t("preferences.sessions.label")
+            FormLabel {
+                text: window.tr.t("preferences.sessions.label")
+            }
+            FormCell {
                 CheckField {
                     objectName: "retina"
                     Layout.fillWidth: true
@@ -109,8 +110,10 @@ ApplicationWindow {
                     text: window.tr.t("preferences.sessions.retinaHint")
                 }
             }
-            FormRow {
-                label: window.tr.t("preferences.updates.label")
+            FormLabel {
+                text: window.tr.t("preferences.updates.label")
+            }
+            FormCell {
                 RowLayout {
                     Layout.alignment: Qt.AlignRight
                     spacing: 8
@@ -131,8 +134,10 @@ ApplicationWindow {
                     text: window.preferences.updateCaption
                 }
             }
-            FormRow {
-                label: window.tr.t("preferences.cli.label")
+            FormLabel {
+                text: window.tr.t("preferences.cli.label")
+            }
+            FormCell {
                 PushButton {
                     objectName: "installCli"
                     Layout.alignment: Qt.AlignRight
@@ -145,8 +150,10 @@ ApplicationWindow {
                     text: window.tr.t("preferences.cli.installHint")
                 }
             }
-            FormRow {
-                label: window.tr.t("preferences.cli.agents")
+            FormLabel {
+                text: window.tr.t("preferences.cli.agents")
+            }
+            FormCell {
                 PushButton {
                     objectName: "agentsPage"
                     Layout.alignment: Qt.AlignRight

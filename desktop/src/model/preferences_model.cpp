@@ -61,27 +61,11 @@ PreferencesModel::PreferencesModel(CatalogModel& catalog, SettingsServices servi
 PreferencesModel::~PreferencesModel() { reply_->close(); }
 
 QString PreferencesModel::theme() const {
-    switch (snapshot() ? snapshot()->preferences.theme : state::Theme::System) {
-        case state::Theme::Light:
-            return QStringLiteral("light");
-        case state::Theme::Dark:
-            return QStringLiteral("dark");
-        case state::Theme::System:
-            break;
-    }
-    return QStringLiteral("system");
+    return qt_text(state::theme_text(snapshot() ? snapshot()->preferences.theme : state::Theme::System));
 }
 
 QString PreferencesModel::language_choice() const {
-    switch (snapshot() ? snapshot()->preferences.language : i18n::Language::System) {
-        case i18n::Language::Pt:
-            return QStringLiteral("pt");
-        case i18n::Language::En:
-            return QStringLiteral("en");
-        case i18n::Language::System:
-            break;
-    }
-    return QStringLiteral("system");
+    return qt_text(i18n::language_text(snapshot() ? snapshot()->preferences.language : i18n::Language::System));
 }
 
 QString PreferencesModel::version() const {
@@ -94,17 +78,11 @@ QString PreferencesModel::update_caption() const {
 }
 
 void PreferencesModel::themeChosen(const QString& theme) {
-    const state::Theme chosen = theme == QStringLiteral("light")  ? state::Theme::Light
-                                : theme == QStringLiteral("dark") ? state::Theme::Dark
-                                                                  : state::Theme::System;
-    dispatch(Action::themeSelected{chosen});
+    dispatch(Action::themeSelected{state::theme_from_text(theme.toStdString())});
 }
 
 void PreferencesModel::languageChosen(const QString& language) {
-    const i18n::Language chosen = language == QStringLiteral("pt")   ? i18n::Language::Pt
-                                  : language == QStringLiteral("en") ? i18n::Language::En
-                                                                     : i18n::Language::System;
-    dispatch(Action::languageSelected{chosen});
+    dispatch(Action::languageSelected{i18n::language_from_text(language.toStdString())});
 }
 
 void PreferencesModel::retinaToggled(bool enabled) { dispatch(Action::retinaDefaultToggled{enabled}); }
