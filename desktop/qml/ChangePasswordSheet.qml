@@ -11,7 +11,7 @@ Sheet {
     required property CatalogModel catalog
     readonly property var tr: catalog.tr
 
-    objectName: "changePassword"
+    objectName: "changePasswordSheet"
     shown: change.open
     width: 320
     accessibleName: change.title

@@ -2,7 +2,8 @@ import QtQuick
 import Ombrivale
 
 // The sheets of the main window: the credential prompt, the connecting-as sheet and the credentials
-// manager, each shown while the snapshot (or, for connecting-as, the catalog model) says so.
+// manager, each shown while the snapshot (or, for connecting-as, the catalog model) says so; and
+// above the manager the sheets it presents.
 Item {
     id: sheets
 
@@ -15,6 +16,21 @@ Item {
         catalog: sheets.catalog
     }
     CredentialsSheet {
+        id: manager
         catalog: sheets.catalog
+    }
+    // Above the manager, also when both open with one snapshot.
+    ChangePasswordSheet {
+        z: 1
+        catalog: sheets.catalog
+    }
+    NewKeySheet {
+        z: 1
+        catalog: sheets.catalog
+    }
+    RemoveConfirmSheet {
+        z: 1
+        catalog: sheets.catalog
+        manager: manager.model
     }
 }

@@ -12,6 +12,9 @@ Sheet {
     required property CatalogModel catalog
     readonly property var tr: catalog.tr
 
+    // The manager's view model, for the removal confirmation.
+    readonly property CredentialsManager model: credentials
+
     objectName: "credentialsManager"
     shown: credentials.open
     width: 480
@@ -136,56 +139,6 @@ Sheet {
             text: sheet.tr.t("credentials.done")
             highlighted: true
             onClicked: credentials.close()
-        }
-    }
-
-    // Above the manager, also when both open with one snapshot.
-    ChangePasswordSheet {
-        z: 1
-        catalog: sheet.catalog
-    }
-    NewKeySheet {
-        z: 1
-        catalog: sheet.catalog
-    }
-    Sheet {
-        id: confirm
-        z: 1
-        objectName: "removeConfirm"
-        shown: credentials.removeOpen
-        width: 320
-        accessibleName: credentials.removeTitle
-        // Return keeps the credential: the destructive button is never the default.
-        defaultButton: cancelButton
-        onDismissed: credentials.cancelRemoval()
-
-        Heading {
-            Layout.fillWidth: true
-            text: credentials.removeTitle
-        }
-        PlainLabel {
-            Layout.fillWidth: true
-            text: sheet.tr.t("credentials.removeBody")
-            wrapMode: Text.Wrap
-        }
-        RowLayout {
-            Layout.fillWidth: true
-            spacing: 8
-            Item { Layout.fillWidth: true }
-            PushButton {
-                id: cancelButton
-                objectName: "removeCancel"
-                focus: true
-                text: sheet.tr.t("credentials.cancel")
-                onClicked: credentials.cancelRemoval()
-            }
-            PushButton {
-                id: removeButton
-                objectName: "removeConfirmButton"
-                text: sheet.tr.t("credentials.removeConfirm")
-                palette.buttonText: "#d70015"
-                onClicked: credentials.confirmRemoval()
-            }
         }
     }
 }

@@ -12,7 +12,7 @@ Sheet {
     required property CatalogModel catalog
     readonly property var tr: catalog.tr
 
-    objectName: "newKey"
+    objectName: "newKeySheet"
     shown: key.open
     width: 360
     accessibleName: key.title
