@@ -294,6 +294,23 @@ TEST(Snapshot, SharesImagesAndSecretsAndNeverChangesAfterwards) {
     EXPECT_EQ(after.credentialDialog->password.view().data(), given.credential_dialog->password.view().data());
 }
 
+// A reader diffing two snapshots tells a changed item from an unchanged one by its identity.
+TEST(Snapshot, AnItemKeepsItsIdentityUntilItChanges) {
+    state::State given = signed_in();
+    const Snapshot before = Snapshot::of(given);
+    state::update(given, state::Action::SearchChanged{"acesso"});
+    const state::ItemIcon png{state::Shared<std::string>(std::string("png")), "image/png"};
+    state::update(given, state::Action::IconLoaded{"acme", session, "d2", png});
+    const Snapshot after = Snapshot::of(given);
+
+    const AccessItems& was = before.sections[0].items;
+    const AccessItems& now = after.sections[0].items;
+    ASSERT_EQ(now.id(0), "d1");
+    ASSERT_EQ(now.id(1), "d2");
+    EXPECT_EQ(was.identity(0), now.identity(0));
+    EXPECT_NE(was.identity(1), now.identity(1));
+}
+
 TEST(InterfaceAction, PayloadsCompareWholeAndAnAbsentChoiceIsAChoice) {
     EXPECT_NE(Action(Action::credentialSelected{std::nullopt}), Action(Action::credentialSelected{""}));
     EXPECT_NE(Action(Action::searchChanged{" ana "}), Action(Action::searchChanged{"ana"}));

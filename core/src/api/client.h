@@ -46,6 +46,7 @@ public:
         : config_(std::move(config)), token_(std::move(token)), stop_(std::move(stop)), time_limit_(time_limit) {}
 
     const Config& config() const { return config_; }
+    const std::string& token() const { return token_; }
 
     // Who is signed in, and the workspaces that are ready for use, in the service's order.
     Result<Context> context() const;

@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <tuple>
 #include <utility>
 #include <vector>
 
+#include "fs/descriptor.h"
 #include "identity/stored.h"
 #include "log/log.h"
 #include "platform/process.h"
@@ -17,20 +19,11 @@ namespace {
 
 constexpr std::string_view log_target = "ombrivale_core::session_launch";
 
-// A child that will not take its request is told so by the end of its input, not by us: a
-// failed write is left at that.
-void write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-}
-
 void send_request(fs::UniqueFd input, const Opening& opening) {
     const SecretString request = opening.line();
-    write_all(input.get(), request.view());
+    // A child that will not take its request is told so by the end of its input, not by us: a
+    // failed write is left at that.
+    std::ignore = fs::write_all(input.get(), request.view());
 }
 
 // The stored login's JSON, as it is kept in the vault; none when no login is stored.

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -131,6 +132,12 @@ public:
     std::size_t size() const { return items_.size(); }
     bool empty() const { return items_.empty(); }
     AccessItem operator[](std::size_t at) const { return AccessItem::of(items_[at]); }
+    // The access's id, read in place.
+    std::string_view id(std::size_t at) const { return items_[at].access.id; }
+    // Equal in two snapshots for an item that did not change: the engine builds a new item for every
+    // change (a favourite, an icon). Compare only while both snapshots are held, so that a freed
+    // item's address cannot come back for another.
+    const void* identity(std::size_t at) const { return &items_[at]; }
     state::IndexIterator<AccessItems, AccessItem> begin() const { return {this, 0}; }
     state::IndexIterator<AccessItems, AccessItem> end() const { return {this, size()}; }
 
