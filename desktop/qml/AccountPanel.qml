@@ -38,7 +38,7 @@ Popup {
 
     Connections {
         target: panel.catalog
-        function onSnapshotChanged() { panel.follow() }
+        function onSnapshotRecordChanged() { panel.follow() }
     }
     Component {
         id: account

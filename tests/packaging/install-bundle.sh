@@ -67,6 +67,8 @@ file(INSTALL DESTINATION "\${CMAKE_INSTALL_PREFIX}/Ombrivale.app/Contents/MacOS"
 file(INSTALL DESTINATION "\${CMAKE_INSTALL_PREFIX}/Ombrivale.app/Contents" TYPE FILE FILES "$fake/Info.plist")
 CMAKE
 odd='o p&t$x%"'
+# Only this install's registrations count below (the real build may hold the desktop application).
+rm -f "$work/calls"
 install_bundle "$fake" "$work/$odd"
 programs=$work/$odd/Ombrivale.app/Contents/MacOS
 for program in ombrivale-app ombrivale ombrivale-session; do

@@ -26,6 +26,30 @@ QString translated(const interface::Snapshot* snapshot, const TextRef& text) {
     return qt_text(translate(language_of(snapshot), text));
 }
 
+ScreenRecord screen_of(const interface::Snapshot* snapshot) {
+    const StateScreen screen = state_screen(snapshot);
+    ScreenRecord record;
+    switch (screen.kind) {
+        case StateScreen::Kind::Skeleton:
+            record.kind = QStringLiteral("skeleton");
+            break;
+        case StateScreen::Kind::Message:
+            record.kind = QStringLiteral("message");
+            break;
+        case StateScreen::Kind::Sections:
+            record.kind = QStringLiteral("sections");
+            break;
+    }
+    record.symbol = qt_text(screen.symbol);
+    record.title = translated(snapshot, screen.title);
+    if (screen.description) record.description = translated(snapshot, *screen.description);
+    if (screen.notice) record.notice = qt_text(*screen.notice);
+    if (screen.button) record.button = translated(snapshot, *screen.button);
+    record.prominent = screen.prominent;
+    record.progress = screen.progress;
+    return record;
+}
+
 // The item with this id in the snapshot's sections, built only for the one found.
 std::optional<interface::AccessItem> find_item(const interface::Snapshot& snapshot, std::string_view id) {
     for (const auto& section : snapshot.sections)
@@ -37,7 +61,11 @@ std::optional<interface::AccessItem> find_item(const interface::Snapshot& snapsh
 }  // namespace
 
 CatalogModel::CatalogModel(std::shared_ptr<IconImages> icons)
-    : mailbox_(std::make_shared<Mailbox>(this, "collect")), icons_(icons), rows_(std::move(icons)) {
+    : mailbox_(std::make_shared<Mailbox>(this, "collect")),
+      icons_(icons),
+      screen_(screen_of(nullptr)),
+      account_(nullptr),
+      rows_(std::move(icons)) {
     connecting_as_timer_.setSingleShot(true);
     connecting_as_timer_.setInterval(ConnectingAsDisplay::delay_ms);
     connect(&connecting_as_timer_, &QTimer::timeout, this, [this] {
@@ -85,8 +113,21 @@ void CatalogModel::apply(interface::Snapshot snapshot) {
     sync_field(search_field_, snapshot_->search, query_, &CatalogModel::queryChanged);
     sync_field(workspace_field_, snapshot_->workspaceQuery.value_or(std::string()), workspace_query_,
                &CatalogModel::workspaceQueryChanged);
+    publish_records();
     emit snapshotChanged();
     follow_connecting_as();
+}
+
+void CatalogModel::publish_records() {
+    const auto publish = [this](auto& held, auto made, void (CatalogModel::*changed)()) {
+        if (held == made) return;
+        held = std::move(made);
+        emit(this->*changed)();
+    };
+    publish(record_, SnapshotRecord(snapshot_.get()), &CatalogModel::snapshotRecordChanged);
+    publish(translator_, Translator(language_of(snapshot_.get())), &CatalogModel::languageChanged);
+    publish(screen_, screen_of(snapshot_.get()), &CatalogModel::screenChanged);
+    publish(account_, AccountRecord(snapshot_.get()), &CatalogModel::accountChanged);
 }
 
 void CatalogModel::sync_field(EditedField& field, const std::string& engine_value, QString& text,
@@ -122,33 +163,6 @@ void CatalogModel::on_event(interface::ShellEvent event) {
             emit focusWorkspaceSearchTokenChanged();
             break;
     }
-}
-
-Translator CatalogModel::translator() const { return Translator(language_of(snapshot_.get())); }
-
-ScreenRecord CatalogModel::screen() const {
-    const StateScreen screen = state_screen(snapshot_.get());
-    const interface::Snapshot* snapshot = snapshot_.get();
-    ScreenRecord record;
-    switch (screen.kind) {
-        case StateScreen::Kind::Skeleton:
-            record.kind = QStringLiteral("skeleton");
-            break;
-        case StateScreen::Kind::Message:
-            record.kind = QStringLiteral("message");
-            break;
-        case StateScreen::Kind::Sections:
-            record.kind = QStringLiteral("sections");
-            break;
-    }
-    record.symbol = qt_text(screen.symbol);
-    record.title = translated(snapshot, screen.title);
-    if (screen.description) record.description = translated(snapshot, *screen.description);
-    if (screen.notice) record.notice = qt_text(*screen.notice);
-    if (screen.button) record.button = translated(snapshot, *screen.button);
-    record.prominent = screen.prominent;
-    record.progress = screen.progress;
-    return record;
 }
 
 QVariant CatalogModel::connecting_as_shown() const {

@@ -35,10 +35,12 @@ class CatalogModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("the application shell makes the one catalog model")
-    Q_PROPERTY(ombrivale::desktop::SnapshotRecord snapshot READ snapshot_record NOTIFY snapshotChanged)
-    Q_PROPERTY(ombrivale::desktop::Translator tr READ translator NOTIFY snapshotChanged)
-    Q_PROPERTY(ombrivale::desktop::ScreenRecord screen READ screen NOTIFY snapshotChanged)
-    Q_PROPERTY(ombrivale::desktop::AccountRecord account READ account NOTIFY snapshotChanged)
+    // Each record tells of a change only when what it shows changed, so a snapshot that changes
+    // little (an icon arrived) redraws little.
+    Q_PROPERTY(ombrivale::desktop::SnapshotRecord snapshot READ snapshot_record NOTIFY snapshotRecordChanged)
+    Q_PROPERTY(ombrivale::desktop::Translator tr READ translator NOTIFY languageChanged)
+    Q_PROPERTY(ombrivale::desktop::ScreenRecord screen READ screen NOTIFY screenChanged)
+    Q_PROPERTY(ombrivale::desktop::AccountRecord account READ account NOTIFY accountChanged)
     // The catalog search as the user typed it.
     Q_PROPERTY(QString query READ query NOTIFY queryChanged)
     // The workspace switcher's search as the user typed it.
@@ -61,10 +63,10 @@ public:
     // Sends one action to the engine, from the main thread.
     void dispatch(interface::Action action);
 
-    SnapshotRecord snapshot_record() const { return SnapshotRecord(snapshot_); }
-    Translator translator() const;
-    ScreenRecord screen() const;
-    AccountRecord account() const { return AccountRecord(snapshot_.get()); }
+    SnapshotRecord snapshot_record() const { return record_; }
+    Translator translator() const { return translator_; }
+    ScreenRecord screen() const { return screen_; }
+    AccountRecord account() const { return account_; }
     QString query() const { return query_; }
     QString workspace_query() const { return workspace_query_; }
     int focus_workspace_search_token() const { return focus_workspace_search_token_; }
@@ -104,7 +106,12 @@ public:
     void darkModeChanged(bool dark);
 
 signals:
+    // Every snapshot, for the presenters that read `current()`.
     void snapshotChanged();
+    void snapshotRecordChanged();
+    void languageChanged();
+    void screenChanged();
+    void accountChanged();
     void queryChanged();
     void workspaceQueryChanged();
     void focusWorkspaceSearchTokenChanged();
@@ -120,6 +127,7 @@ private:
     explicit CatalogModel(std::shared_ptr<IconImages> icons);
 
     void apply(interface::Snapshot snapshot);
+    void publish_records();
     void on_event(interface::ShellEvent event);
     void follow_connecting_as();
     void sync_field(EditedField& field, const std::string& engine_value, QString& text, void (CatalogModel::*changed)());
@@ -128,6 +136,10 @@ private:
     std::unique_ptr<EngineHandle> engine_;
     std::shared_ptr<IconImages> icons_;
     std::shared_ptr<const interface::Snapshot> snapshot_;
+    SnapshotRecord record_;
+    Translator translator_;
+    ScreenRecord screen_;
+    AccountRecord account_;
     CatalogRowsModel rows_;
     WorkspaceRowsModel workspaces_;
     QString query_;

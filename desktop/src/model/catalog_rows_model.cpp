@@ -33,32 +33,34 @@ void CatalogRowsModel::set_width(double width) {
 }
 
 void CatalogRowsModel::lay_out(std::shared_ptr<const interface::Snapshot> snapshot) {
-    // The rows of the previous snapshot are read while the changes are applied.
+    // The rows of the previous snapshot (and the keys, which view its texts) are read while the
+    // changes are applied.
     const std::shared_ptr<const interface::Snapshot> previous = snapshot_;
     snapshot_ = std::move(snapshot);
     std::vector<CatalogEntry> next;
+    next.reserve(keys_.size());
     for (const CatalogRow& row : catalog_rows(snapshot_->sections, snapshot_->preferences.view, columns_))
         next.push_back({snapshot_.get(), row});
-    const std::vector<RowKey> old_keys = keys_of(rows_);
-    const std::vector<RowKey> new_keys = keys_of(next);
+    std::vector<RowKey> new_keys = keys_of(next);
     const bool retranslate = previous && previous->language != snapshot_->language;
-    replace_rows(std::move(next), old_keys, new_keys, [](const CatalogEntry& was, const CatalogEntry& now) {
+    replace_rows(std::move(next), keys_, new_keys, [](const CatalogEntry& was, const CatalogEntry& now) {
         return same_catalog_row(was.snapshot->sections, was.row, now.snapshot->sections, now.row);
     });
+    keys_ = std::move(new_keys);
     if (retranslate) refresh_all();
 }
 
 QVariant CatalogRowsModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
-    const CatalogEntry& entry = rows_[static_cast<std::size_t>(index.row())];
-    const CatalogRow& row = entry.row;
-    const interface::SectionSnapshot& section = entry.snapshot->sections[row.section];
-    const bool header = row.kind == CatalogRow::Kind::Header;
+    const CatalogEntry& entry = row(static_cast<std::size_t>(index.row()));
+    const CatalogRow& shown = entry.row;
+    const interface::SectionSnapshot& section = entry.snapshot->sections[shown.section];
+    const bool header = shown.kind == CatalogRow::Kind::Header;
     switch (role) {
         case KindRole:
             return header ? QStringLiteral("header") : QStringLiteral("cards");
         case TopGapRole:
-            return row.top_gap;
+            return shown.top_gap;
         case SectionKeyRole:
             return qt_text(section.key);
         case TitleRole:
@@ -69,7 +71,7 @@ QVariant CatalogRowsModel::data(const QModelIndex& index, int role) const {
             return section.collapsed;
         case CardsRole: {
             QVariantList cards;
-            for (std::size_t at = row.first; at < row.first + row.count; ++at)
+            for (std::size_t at = shown.first; at < shown.first + shown.count; ++at)
                 cards.push_back(QVariant::fromValue(CardRecord(section.items[at], entry.snapshot->language, *icons_)));
             return cards;
         }

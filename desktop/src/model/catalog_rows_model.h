@@ -59,6 +59,8 @@ private:
 
     std::shared_ptr<IconImages> icons_;
     std::shared_ptr<const interface::Snapshot> snapshot_;
+    // The keys of the rows shown.
+    std::vector<RowKey> keys_;
     double width_ = 0;
     int columns_ = 1;
 };

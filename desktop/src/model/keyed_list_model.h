@@ -19,47 +19,58 @@ public:
     using QAbstractListModel::QAbstractListModel;
 
     int rowCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+        return parent.isValid() ? 0 : static_cast<int>(front_.size() + back_.size());
     }
 
 protected:
     using SameRow = std::function<bool(const Row& old_row, const Row& new_row)>;
 
+    // The row at this index, also while changes are being applied.
+    const Row& row(std::size_t at) const {
+        return at < front_.size() ? front_[at] : back_[back_.size() - 1 - (at - front_.size())];
+    }
+
     // `old_keys` name the current rows, `new_keys` the rows of `next`, and `same` tells whether an
-    // old row shows what a new one does. Rows must stay readable through `data` while the changes
-    // are applied: a row of either version may be asked for.
+    // old row shows what a new one does. Rows of either version stay readable through `row` while
+    // the changes are applied.
     void replace_rows(std::vector<Row> next, std::span<const RowKey> old_keys, std::span<const RowKey> new_keys,
                       const SameRow& same) {
         const auto changes = plan_list_changes(old_keys, new_keys, [&](std::size_t old_index, std::size_t new_index) {
-            return same(rows_[old_index], next[new_index]);
+            return same(front_[old_index], next[new_index]);
         });
         if (!changes) {
             beginResetModel();
-            rows_ = std::move(next);
+            front_ = std::move(next);
             endResetModel();
             return;
         }
+        // The rows are split at the place being worked on: `front_` before it in order, `back_`
+        // after it in reverse. A search can remove or bring back thousands of scattered ranges;
+        // this way every row moves once, not once per range.
         std::vector<ListChange> updates;
         for (const ListChange& change : *changes) {
-            const int first = static_cast<int>(change.first);
-            const int last = static_cast<int>(change.last);
+            const std::size_t first = change.first;
+            const std::size_t last = change.last;
             switch (change.kind) {
                 case ListChange::Kind::Remove:
-                    beginRemoveRows({}, first, last);
-                    rows_.erase(rows_.begin() + first, rows_.begin() + last + 1);
+                    beginRemoveRows({}, static_cast<int>(first), static_cast<int>(last));
+                    split_at(last + 1);
+                    front_.resize(first);
                     endRemoveRows();
                     break;
                 case ListChange::Kind::Insert:
-                    beginInsertRows({}, first, last);
-                    rows_.insert(rows_.begin() + first, next.begin() + first, next.begin() + last + 1);
+                    beginInsertRows({}, static_cast<int>(first), static_cast<int>(last));
+                    split_at(first);
+                    front_.insert(front_.end(), next.begin() + first, next.begin() + last + 1);
                     endInsertRows();
                     break;
                 case ListChange::Kind::Move: {
-                    const int to = static_cast<int>(change.to);
-                    beginMoveRows({}, first, first, {}, to);
-                    Row moved = rows_[change.first];
-                    rows_.erase(rows_.begin() + first);
-                    rows_.insert(rows_.begin() + to, std::move(moved));
+                    beginMoveRows({}, static_cast<int>(first), static_cast<int>(first), {}, static_cast<int>(change.to));
+                    split_at(change.to);
+                    const auto moved = back_.end() - 1 - static_cast<std::ptrdiff_t>(first - change.to);
+                    Row row = std::move(*moved);
+                    back_.erase(moved);
+                    front_.push_back(std::move(row));
                     endMoveRows();
                     break;
                 }
@@ -68,17 +79,32 @@ protected:
                     break;
             }
         }
-        rows_ = std::move(next);
+        back_.clear();
+        front_ = std::move(next);
         for (const ListChange& update : updates)
             emit dataChanged(index(static_cast<int>(update.first)), index(static_cast<int>(update.last)));
     }
 
     // Every row shows new content (the language changed, say).
     void refresh_all() {
-        if (!rows_.empty()) emit dataChanged(index(0), index(static_cast<int>(rows_.size()) - 1));
+        if (rowCount() > 0) emit dataChanged(index(0), index(rowCount() - 1));
     }
 
-    std::vector<Row> rows_;
+private:
+    // Moves the split so that `front_` holds exactly the first `at` rows.
+    void split_at(std::size_t at) {
+        while (front_.size() > at) {
+            back_.push_back(std::move(front_.back()));
+            front_.pop_back();
+        }
+        while (front_.size() < at) {
+            front_.push_back(std::move(back_.back()));
+            back_.pop_back();
+        }
+    }
+
+    std::vector<Row> front_;
+    std::vector<Row> back_;
 };
 
 }  // namespace ombrivale::desktop

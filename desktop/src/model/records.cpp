@@ -26,29 +26,24 @@ QString Translator::tWith(const QString& key, const QVariantMap& params) const {
     return translated(language_, text);
 }
 
-bool SnapshotRecord::dark() const { return snapshot_ && snapshot_->dark; }
-
-bool SnapshotRecord::panel_open() const { return snapshot_ && snapshot_->panelOpen; }
-
-QString SnapshotRecord::panel_page() const {
-    switch (desktop::panel_page(snapshot_.get())) {
+SnapshotRecord::SnapshotRecord(const interface::Snapshot* snapshot) {
+    if (!snapshot) return;
+    present = true;
+    dark = snapshot->dark;
+    panel_open = snapshot->panelOpen;
+    switch (desktop::panel_page(snapshot)) {
         case PanelPage::Account:
-            return QStringLiteral("account");
+            panel_page = QStringLiteral("account");
+            break;
         case PanelPage::Switcher:
-            return QStringLiteral("switcher");
+            panel_page = QStringLiteral("switcher");
+            break;
         case PanelPage::None:
             break;
     }
-    return QStringLiteral("none");
-}
-
-bool SnapshotRecord::has_warning() const { return snapshot_ && snapshot_->warning; }
-
-QString SnapshotRecord::warning() const { return has_warning() ? qt_text(*snapshot_->warning) : QString(); }
-
-QString SnapshotRecord::view() const {
-    const bool list = snapshot_ && snapshot_->preferences.view == state::View::List;
-    return list ? QStringLiteral("list") : QStringLiteral("grid");
+    has_warning = snapshot->warning.has_value();
+    if (snapshot->warning) warning = qt_text(*snapshot->warning);
+    if (snapshot->preferences.view == state::View::List) view = QStringLiteral("list");
 }
 
 CardRecord::CardRecord(const interface::AccessItem& item, i18n::Language language, IconImages& icons)

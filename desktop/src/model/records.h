@@ -1,7 +1,5 @@
 #pragma once
 
-#include <memory>
-
 #include <QMetaType>
 #include <QString>
 #include <QVariantMap>
@@ -31,6 +29,8 @@ public:
 
     i18n::Language language() const { return language_; }
 
+    bool operator==(const Translator&) const = default;
+
 private:
     i18n::Language language_ = i18n::Language::System;
 };
@@ -39,30 +39,29 @@ private:
 class SnapshotRecord {
     Q_GADGET
     QML_VALUE_TYPE(snapshotRecord)
-    Q_PROPERTY(bool present READ present CONSTANT)
-    Q_PROPERTY(bool dark READ dark CONSTANT)
-    Q_PROPERTY(bool panelOpen READ panel_open CONSTANT)
-    Q_PROPERTY(QString panelPage READ panel_page CONSTANT)
-    Q_PROPERTY(bool hasWarning READ has_warning CONSTANT)
-    Q_PROPERTY(QString warning READ warning CONSTANT)
-    Q_PROPERTY(QString view READ view CONSTANT)
+    Q_PROPERTY(bool present MEMBER present CONSTANT)
+    Q_PROPERTY(bool dark MEMBER dark CONSTANT)
+    Q_PROPERTY(bool panelOpen MEMBER panel_open CONSTANT)
+    // "none", "account" or "switcher".
+    Q_PROPERTY(QString panelPage MEMBER panel_page CONSTANT)
+    Q_PROPERTY(bool hasWarning MEMBER has_warning CONSTANT)
+    Q_PROPERTY(QString warning MEMBER warning CONSTANT)
+    // "grid" or "list"; grid before the first snapshot.
+    Q_PROPERTY(QString view MEMBER view CONSTANT)
 
 public:
     SnapshotRecord() = default;
-    explicit SnapshotRecord(std::shared_ptr<const interface::Snapshot> snapshot) : snapshot_(std::move(snapshot)) {}
+    explicit SnapshotRecord(const interface::Snapshot* snapshot);
 
-    bool present() const { return snapshot_ != nullptr; }
-    bool dark() const;
-    bool panel_open() const;
-    // "none", "account" or "switcher".
-    QString panel_page() const;
-    bool has_warning() const;
-    QString warning() const;
-    // "grid" or "list"; grid before the first snapshot.
-    QString view() const;
+    bool present = false;
+    bool dark = false;
+    bool panel_open = false;
+    QString panel_page = QStringLiteral("none");
+    bool has_warning = false;
+    QString warning;
+    QString view = QStringLiteral("grid");
 
-private:
-    std::shared_ptr<const interface::Snapshot> snapshot_;
+    bool operator==(const SnapshotRecord&) const = default;
 };
 
 // What fills the main window below the warning strip.
@@ -88,6 +87,8 @@ public:
     QString button;
     bool prominent = false;
     bool progress = false;
+
+    bool operator==(const ScreenRecord&) const = default;
 };
 
 // One access card.
@@ -157,6 +158,8 @@ public:
     QString user_chip;
     QString workspace_label;
     QString workspace_chip;
+
+    bool operator==(const AccountRecord&) const = default;
 };
 
 // Whom a launch under way connects as.

@@ -34,18 +34,18 @@ void WorkspaceRowsModel::show(std::shared_ptr<const interface::Snapshot> snapsho
     snapshot_ = std::move(snapshot);
     std::vector<SwitcherEntry> next;
     for (const SwitcherRow& row : switcher_rows(*snapshot_)) next.push_back({snapshot_.get(), row});
-    const std::vector<RowKey> old_keys = keys_of(rows_);
-    const std::vector<RowKey> new_keys = keys_of(next);
-    replace_rows(std::move(next), old_keys, new_keys, same_row);
+    std::vector<RowKey> new_keys = keys_of(next);
+    replace_rows(std::move(next), keys_, new_keys, same_row);
+    keys_ = std::move(new_keys);
     if (previous && previous->language != snapshot_->language) refresh_all();
 }
 
 QVariant WorkspaceRowsModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
-    const SwitcherEntry& entry = rows_[static_cast<std::size_t>(index.row())];
-    const SwitcherRow& row = entry.row;
+    const SwitcherEntry& entry = row(static_cast<std::size_t>(index.row()));
+    const SwitcherRow& shown = entry.row;
     if (role == KindRole) {
-        switch (row.kind) {
+        switch (shown.kind) {
             case SwitcherRow::Kind::Heading:
                 return QStringLiteral("heading");
             case SwitcherRow::Kind::NoResults:
@@ -55,12 +55,12 @@ QVariant WorkspaceRowsModel::data(const QModelIndex& index, int role) const {
         }
     }
     if (role == TextRole) {
-        if (row.kind == SwitcherRow::Kind::NoResults)
+        if (shown.kind == SwitcherRow::Kind::NoResults)
             return qt_text(translate(entry.snapshot->language, {"workspaceSwitch.noResults", {}}));
-        return row.heading ? qt_text(translate(entry.snapshot->language, *row.heading)) : QString();
+        return shown.heading ? qt_text(translate(entry.snapshot->language, *shown.heading)) : QString();
     }
-    if (row.kind != SwitcherRow::Kind::Workspace) return {};
-    const interface::WorkspaceItem& workspace = switcher_workspace(*entry.snapshot, row);
+    if (shown.kind != SwitcherRow::Kind::Workspace) return {};
+    const interface::WorkspaceItem& workspace = switcher_workspace(*entry.snapshot, shown);
     switch (role) {
         case AliasRole:
             return qt_text(workspace.alias);

@@ -44,6 +44,8 @@ public:
 
 private:
     std::shared_ptr<const interface::Snapshot> snapshot_;
+    // The keys of the rows shown.
+    std::vector<RowKey> keys_;
 };
 
 }  // namespace ombrivale::desktop

@@ -1,29 +1,85 @@
 #include "presenters/keyed_changes.h"
 
-#include <unordered_map>
-#include <unordered_set>
+#include <cstring>
+
 
 namespace ombrivale::desktop {
 
 namespace {
 
-struct KeyHash {
-    std::size_t operator()(const RowKey& key) const {
-        const std::size_t group = std::hash<std::string_view>{}(key.group);
-        const std::size_t id = std::hash<std::string_view>{}(key.id);
-        return group ^ (id + 0x9e3779b97f4a7c15ULL + (group << 6) + (group >> 2)) ^ (std::size_t{key.part} << 1);
+// Row keys are short texts, hashed for every row of every snapshot: eight bytes at a time.
+std::uint64_t mix(std::uint64_t hash, std::string_view text) {
+    constexpr std::uint64_t multiplier = 0x9e3779b97f4a7c15ULL;
+    std::size_t at = 0;
+    for (; at + 8 <= text.size(); at += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text.data() + at, 8);
+        hash = (hash ^ word) * multiplier;
+        hash ^= hash >> 32;
     }
-};
-
-using KeyIndex = std::unordered_map<RowKey, std::size_t, KeyHash>;
-
-std::optional<KeyIndex> index_of(std::span<const RowKey> keys) {
-    KeyIndex index;
-    index.reserve(keys.size());
-    for (std::size_t at = 0; at < keys.size(); ++at)
-        if (!index.emplace(keys[at], at).second) return std::nullopt;
-    return index;
+    std::uint64_t tail = text.size();
+    std::memcpy(&tail, text.data() + at, text.size() - at);
+    hash = (hash ^ tail ^ (std::uint64_t{text.size()} << 56)) * multiplier;
+    return hash ^ (hash >> 29);
 }
+
+std::uint64_t hash_of(const RowKey& key) { return mix(mix(key.part, key.group), key.id); }
+
+// Where each key of a list stands: open addressing in one flat table, no allocation per key.
+class KeyIndex {
+public:
+    static std::optional<KeyIndex> of(std::span<const RowKey> keys) {
+        KeyIndex index(keys);
+        for (std::size_t at = 0; at < keys.size(); ++at)
+            if (!index.insert(at)) return std::nullopt;
+        return index;
+    }
+
+    // The position of the key in the list, or none.
+    std::optional<std::size_t> find(const RowKey& key) const {
+        if (keys_.empty()) return std::nullopt;
+        const std::uint64_t hash = hash_of(key);
+        for (std::size_t slot = hash & mask_;; slot = (slot + 1) & mask_) {
+            const Slot& entry = slots_[slot];
+            if (entry.position == empty) return std::nullopt;
+            if (entry.hash == hash && keys_[entry.position] == key) return entry.position;
+        }
+    }
+
+    bool contains(const RowKey& key) const { return find(key).has_value(); }
+
+private:
+    static constexpr std::size_t empty = SIZE_MAX;
+
+    struct Slot {
+        std::uint64_t hash = 0;
+        std::size_t position = empty;
+    };
+
+    explicit KeyIndex(std::span<const RowKey> keys) : keys_(keys) {
+        std::size_t size = 16;
+        while (size < keys.size() * 2) size *= 2;
+        slots_.resize(size);
+        mask_ = size - 1;
+    }
+
+    // False when the key is there already.
+    bool insert(std::size_t position) {
+        const std::uint64_t hash = hash_of(keys_[position]);
+        for (std::size_t slot = hash & mask_;; slot = (slot + 1) & mask_) {
+            Slot& entry = slots_[slot];
+            if (entry.position == empty) {
+                entry = {hash, position};
+                return true;
+            }
+            if (entry.hash == hash && keys_[entry.position] == keys_[position]) return false;
+        }
+    }
+
+    std::span<const RowKey> keys_;
+    std::vector<Slot> slots_;
+    std::size_t mask_ = 0;
+};
 
 // Appends [first, last] as a change, joining it to the previous one when they touch.
 void add_range(std::vector<ListChange>& changes, ListChange::Kind kind, std::size_t first, std::size_t last) {
@@ -57,8 +113,8 @@ std::optional<std::vector<ListChange>> plan_list_changes(std::span<const RowKey>
 
     const auto old_middle = from.subspan(head, from.size() - head - tail);
     const auto new_middle = to.subspan(head, to.size() - head - tail);
-    const auto old_index = index_of(old_middle);
-    const auto new_index = index_of(new_middle);
+    const auto old_index = KeyIndex::of(old_middle);
+    const auto new_index = KeyIndex::of(new_middle);
     if (!old_index || !new_index) return std::nullopt;
 
     // Removals, bottom up, so that every index still names the row it named before.
@@ -79,11 +135,11 @@ std::optional<std::vector<ListChange>> plan_list_changes(std::span<const RowKey>
     for (std::size_t at = 0; at < new_middle.size(); ++at) {
         const std::size_t position = head + at;
         const auto in_old = old_index->find(new_middle[at]);
-        if (in_old == old_index->end()) {
+        if (!in_old) {
             add_range(changes, ListChange::Kind::Insert, position, position);
             continue;
         }
-        const std::size_t old_position = head + in_old->second;
+        const std::size_t old_position = head + *in_old;
         old_of[position] = old_position;
         if (current[placed] == old_position) {
             ++placed;

@@ -167,5 +167,28 @@ TEST_F(CatalogModelTest, CatalogRowsChangeMinimally) {
     EXPECT_GE(removals.size(), 1);
 }
 
+// Rows that trade places move (the views keep them), and the model reads right at every step.
+TEST_F(CatalogModelTest, ReorderedRowsMove) {
+    auto model = start();
+    CatalogRowsModel& rows = *model->rows();
+    QAbstractItemModelTester tester(&rows, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    const std::vector<SharedItem> items = {item("a"), item("b"), item("c"), item("d"), item("e")};
+    const auto listed = [](std::vector<SharedItem> order) {
+        auto snapshot = ready({section("others", std::nullopt, std::move(order))});
+        snapshot.preferences.view = state::View::List;
+        return snapshot;
+    };
+    deliver(*model, listed(items));
+    QSignalSpy moves(&rows, &QAbstractItemModel::rowsMoved);
+    QSignalSpy resets(&rows, &QAbstractItemModel::modelReset);
+    deliver(*model, listed({items[4], items[2], items[0], items[1], items[3]}));
+    std::vector<QString> ids;
+    for (int at = 0; at < rows.rowCount(); ++at)
+        ids.push_back(rows.data(rows.index(at), CatalogRowsModel::CardsRole).toList().front().value<CardRecord>().id);
+    EXPECT_EQ(ids, (std::vector<QString>{"e", "c", "a", "b", "d"}));
+    EXPECT_GE(moves.size(), 1);
+    EXPECT_EQ(resets.size(), 0);
+}
+
 }  // namespace
 }  // namespace ombrivale::desktop
