@@ -110,9 +110,10 @@ TEST_F(RuntimeRealKeyring, AnExpiredAccessTokenIsAnsweredByOneResumeAndOneRetry)
     const std::size_t refreshed = refreshes();
     const std::size_t from = mark();
     dispatch(state::Action::RefreshPressed{});
+    // Late start-up results may be delivered around the refresh, so the service says when it is done.
+    ASSERT_TRUE(testing::wait_until([] { return bearers_of("/api/v1/workspaces/acme/catalog").size() >= 3; }));
     wait_for([](const Snapshot& s) { return shows(s, "acme") && fakes::icons_shown(s) == 2; }, from + 1);
     const auto bearers = bearers_of("/api/v1/workspaces/acme/catalog");
-    ASSERT_GE(bearers.size(), 3u);
     EXPECT_EQ(bearers[bearers.size() - 2], used);
     EXPECT_NE(bearers.back(), used);
     EXPECT_EQ(refreshes(), refreshed + 1);

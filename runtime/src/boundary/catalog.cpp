@@ -1,5 +1,6 @@
 #include "boundary/catalog.h"
 
+#include <exception>
 #include <utility>
 
 #include "boundary/action_mapping.h"
@@ -13,8 +14,10 @@
 
 namespace ombrivale::runtime {
 
-Result<std::shared_ptr<Catalog>> Catalog::create(std::shared_ptr<CatalogObserver> observer,
-                                                 std::optional<std::string> link, Services services) {
+namespace {
+
+Result<Sender> start_engine(std::shared_ptr<CatalogObserver> observer, std::optional<std::string> link,
+                            Services services) {
     init_log();
     auto config = Config::make(env_or("OMBRIVALE_API_URL", default_api_url), env_or("OMBRIVALE_ISSUER", default_issuer));
     if (!config) return fail(std::move(config.error()).context("configuração de api/issuer inválida"));
@@ -22,9 +25,22 @@ Result<std::shared_ptr<Catalog>> Catalog::create(std::shared_ptr<CatalogObserver
     std::filesystem::path session_exe = platform::sibling_exe("ombrivale-session").value_or("ombrivale-session");
     std::optional<deep_link::Link> launch_link;
     if (link) launch_link = deep_link::parse(*link);
-    Sender sender = OMB_TRY(spawn(std::move(*config), std::move(session_exe), std::move(observer),
-                                  std::move(launch_link), std::move(services)));
-    return std::make_shared<Catalog>(std::move(sender));
+    return spawn(std::move(*config), std::move(session_exe), std::move(observer), std::move(launch_link),
+                 std::move(services));
+}
+
+}  // namespace
+
+// A fault of the core reaches the user interface as a failure with its message, never unwinding
+// into it.
+Result<std::shared_ptr<Catalog>> Catalog::create(std::shared_ptr<CatalogObserver> observer,
+                                                 std::optional<std::string> link, Services services) {
+    try {
+        Sender sender = OMB_TRY(start_engine(std::move(observer), std::move(link), std::move(services)));
+        return std::make_shared<Catalog>(std::move(sender));
+    } catch (const std::exception& fault) {
+        return fail(fault.what());
+    }
 }
 
 // A failed send means the engine is gone already; a release has nothing to report.
