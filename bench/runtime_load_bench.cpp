@@ -162,7 +162,7 @@ int main(int argc, char** argv) {
     testing::ScopedEnv issuer("OMBRIVALE_ISSUER", "http://127.0.0.1:9/realms/bench");
 
     // The engine as the desktop application runs it; only the stored login is the stand-in's token.
-    runtime::Services services = runtime::system_services();
+    runtime::Services services = runtime::system_services(platform::system_services());
     services.resume = [](const Config&) -> Result<std::string> { return std::string("test-token"); };
     auto observer = std::make_shared<LoadObserver>(static_cast<std::size_t>(accesses));
 

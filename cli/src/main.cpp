@@ -7,6 +7,7 @@
 #include "app/entry.h"
 #include "app/standard_output.h"
 #include "platform/process_start.h"
+#include "platform/services.h"
 
 int main(int argc, char** argv) {
     if (auto started = ombrivale::platform::start_process(); !started) {
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
     ombrivale::cli::CheckedOutput output(STDOUT_FILENO);
     std::ostream out(&output);
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    const int status = ombrivale::cli::entry(args, out, std::cerr);
+    const ombrivale::platform::Services services = ombrivale::platform::system_services();
+    const int status = ombrivale::cli::entry(args, services, out, std::cerr);
     return ombrivale::cli::finish_output(status, out, output, std::cerr);
 }

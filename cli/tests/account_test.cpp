@@ -11,7 +11,7 @@
 
 #include "account/listing.h"
 #include "platform/keychain.h"
-#include "support/peer_process.h"
+#include "support/signed_in_stand_ins.h"
 #include "support/program_run.h"
 #include "support/temp_env.h"
 #include "vault/vault.h"
@@ -21,7 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-using testing::PeerProcess;
 using testing::ProgramRun;
 using testing::read_file;
 using testing::run_program;
@@ -131,19 +130,8 @@ constexpr const char* not_logged_in = "Você não está logado. Rode `ombrivale 
 // The real `ombrivale` against the stand-in provider and service (which accepts only tokens the
 // provider issued), the stand-in browser first on PATH and the session's real Secret Service.
 // Each test has its own HOME (browser profile) and data directory, and starts with an empty vault.
-class AccountRealKeyring : public ::testing::Test {
+class AccountRealKeyring : public testing::ProviderAndService {
 protected:
-    static void SetUpTestSuite() {
-        idp_ = new PeerProcess("idp.js");
-        service_ = new PeerProcess("service.js", {"--idp", idp_->base_url()});
-    }
-    static void TearDownTestSuite() {
-        delete service_;
-        delete idp_;
-        service_ = nullptr;
-        idp_ = nullptr;
-    }
-
     void SetUp() override {
         ASSERT_NE(std::getenv("DBUS_SESSION_BUS_ADDRESS"), nullptr)
             << "no D-Bus session: run the tests inside scripts/with-keyring";
@@ -180,9 +168,6 @@ protected:
                                          {"organizations", organizations}}}});
     }
 
-    static PeerProcess* idp_;
-    static PeerProcess* service_;
-    const std::string issuer_ = idp_->base_url() + "/realms/test";
     TempDir home_;
     fs::path config_home_ = home_.path() / "config";
     ScopedEnv home_env_{"HOME", home_.path().string()};
@@ -194,9 +179,6 @@ protected:
     ScopedEnv issuer_env_{"OMBRIVALE_ISSUER", issuer_};
     std::unique_ptr<platform::Keychain> keychain_;
 };
-
-PeerProcess* AccountRealKeyring::idp_ = nullptr;
-PeerProcess* AccountRealKeyring::service_ = nullptr;
 
 TEST_F(AccountRealKeyring, WithoutALoginEveryListingAsksForOne) {
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{

@@ -33,7 +33,8 @@ protected:
 
     Outcome run(const std::vector<std::string>& args) {
         std::ostringstream out, err;
-        int status = entry(args, out, err);
+        // No command here reaches the system: every service is missing.
+        int status = entry(args, platform::Services{}, out, err);
         return {status, out.str(), err.str()};
     }
     fs::path data_dir() const { return config_.path() / "ombrivale"; }

@@ -27,8 +27,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "connect/terminal_outcome.h"
-#include "inline_terminal/escape_filter.h"
+#include "connect/exit_status.h"
+#include "remote_shell/escape_filter.h"
 #include "support/signed_in_stand_ins.h"
 #include "support/temp_env.h"
 
@@ -36,9 +36,9 @@ namespace ombrivale::cli {
 namespace {
 
 namespace fs = std::filesystem;
-using inline_terminal::EscapeFilter;
-using inline_terminal::EscapeResult;
-using inline_terminal::Outcome;
+using conversation::Outcome;
+using remote_shell::EscapeFilter;
+using remote_shell::EscapeResult;
 using nlohmann::json;
 using ombrivale::testing::PeerProcess;
 using ombrivale::testing::read_file;
@@ -49,7 +49,7 @@ using Clock = std::chrono::steady_clock;
 
 std::vector<unsigned char> bytes(std::string_view text) { return {text.begin(), text.end()}; }
 
-TEST(TerminalEscapeFilter, HoldsATildeAtLineStartAndDisconnectsOnTildeDot) {
+TEST(RemoteShellEscapeFilter, HoldsATildeAtLineStartAndDisconnectsOnTildeDot) {
     const EscapeResult nothing{EscapeResult::Nothing{}};
     const EscapeResult disconnect{EscapeResult::Disconnect{}};
     const auto send = [](std::string_view text) { return EscapeResult{EscapeResult::Send{bytes(text)}}; };
@@ -78,7 +78,7 @@ TEST(TerminalEscapeFilter, HoldsATildeAtLineStartAndDisconnectsOnTildeDot) {
     }
 }
 
-TEST(TerminalExitStatus, MapsTheOutcomeOntoTheStatusOrTheReason) {
+TEST(TerminalAccessExitStatus, MapsTheOutcomeOntoTheStatusOrTheReason) {
     const auto outcome = [](std::optional<std::int64_t> exit, std::optional<std::string> reason, bool output_seen,
                             bool logon_failed) { return Outcome{exit, std::move(reason), output_seen, logon_failed}; };
     struct Case {
@@ -105,7 +105,7 @@ TEST(TerminalExitStatus, MapsTheOutcomeOntoTheStatusOrTheReason) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto status = terminal::exit_status(c.outcome);
+        const auto status = terminal_access::exit_status(c.outcome);
         EXPECT_EQ(status ? std::to_string(*status) : status.error().what(), c.status_or_error);
     }
 }

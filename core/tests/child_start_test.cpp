@@ -19,7 +19,7 @@
 
 #include "net/http.h"
 #include "platform/browser.h"
-#include "session_launch/child_process.h"
+#include "platform/child_process.h"
 #include "support/temp_env.h"
 
 namespace ombrivale {
@@ -91,12 +91,12 @@ std::vector<std::string> inherited_above_stderr(const std::string& listing) {
 }
 
 std::string session_child_listing() {
-    auto child = session_launch::spawn_piped({"sh", "-c", list_descriptors});
+    auto child = platform::spawn_piped({"sh", "-c", list_descriptors});
     if (!child) return "spawn failed: " + child.error().what();
-    child->input.reset();
+    child->pipes.input.reset();
     std::string listing;
     char chunk[4096];
-    for (ssize_t got; (got = ::read(child->output.get(), chunk, sizeof chunk)) > 0;)
+    for (ssize_t got; (got = ::read(child->pipes.output.get(), chunk, sizeof chunk)) > 0;)
         listing.append(chunk, static_cast<std::size_t>(got));
     child->process.wait();
     return listing;

@@ -7,10 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <set>
+#include <stop_token>
 
 #include "support/peer_process.h"
 #include "support/proxied_service.h"
+#include "support/shell_stand_ins.h"
 #include "support/temp_env.h"
 
 namespace ombrivale::net {
@@ -218,6 +221,41 @@ TEST_F(HttpTest, TimeLimits) {
             ASSERT_TRUE(response->body) << response->body.error().what();
             EXPECT_EQ(*response->body, "done");
         }
+    }
+}
+
+// A stop request ends a transfer that waits on a silent server long before its time limit, and one
+// not begun yet at once; either way the caller can tell it from a failure.
+TEST_F(HttpTest, AStopRequestCancelsTheTransfer) {
+    struct Case {
+        const char* name;
+        bool stop_before_sending;
+        int head_delay_ms;
+        int body_delay_ms;
+    };
+    const Case cases[] = {
+        {"before the request goes out", true, 0, 0},
+        {"while the head is awaited", false, 60'000, 0},
+        {"while the body streams in", false, 0, 60'000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        service_.reset();
+        service_.script({{"path", "/slow"},
+                         {"body", "done"},
+                         {"headDelayMs", c.head_delay_ms},
+                         {"bodyDelayMs", c.body_delay_ms}});
+        std::stop_source stop;
+        if (c.stop_before_sending) stop.request_stop();
+        auto sent = std::async(std::launch::async,
+                               [&] { return get(agent_with_timeout(120s, stop.get_token()), "/slow"); });
+        if (!c.stop_before_sending) {
+            ASSERT_TRUE(testing::wait_until([&] { return !service_.requests().empty(); }));
+            stop.request_stop();
+        }
+        const auto response = sent.get();
+        ASSERT_FALSE(response);
+        EXPECT_TRUE(response.error().is<Cancelled>()) << response.error().what();
     }
 }
 

@@ -10,6 +10,7 @@
 #include "json/document.h"
 #include "json/record.h"
 #include "json/variant.h"
+#include "json/write_string.h"
 #include "support/result_text.h"
 
 // The reader's own rules, on small records of the test's own; the service's records are in
@@ -120,6 +121,28 @@ TEST(JsonReaderTest, StringsAreDecodedAndMustBeValidUtf8) {
         {"cut sequence", "\"\xc3\"", "invalid unicode code point at line 1 column 3"},
         {"escape wins over bad byte", "\"\xff\\x\"", "invalid escape at line 1 column 4"},
     });
+}
+
+// The one writer of JSON strings: what it writes reads back as the text it was given.
+TEST(JsonWriteString, EscapesOnlyWhatJsonRequires) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string written;
+    } cases[] = {
+        {"empty", "", R"("")"},
+        {"quote and backslash", "a\"b\\c", R"("a\"b\\c")"},
+        {"the short escapes", "\b\f\n\r\t", R"("\b\f\n\r\t")"},
+        {"other controls as \\u00XX", std::string("\x00\x01\x1f", 3), R"("\u0000\u0001\u001f")"},
+        {"slash, DEL and UTF-8 as they are", "/\x7f Conexão 🚀", "\"/\x7f Conexão 🚀\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string written;
+        json::append_string(written, c.text);
+        EXPECT_EQ(written, c.written);
+        EXPECT_EQ(json::read_document<std::string>(written), c.text);
+    }
 }
 
 TEST(JsonReaderTest, NumbersKeepTheirRangeAndKind) {

@@ -129,7 +129,7 @@ TEST_F(SecretRequests, NoCopyOfASecretIsLeftInTheHeapOnItsWayToTheWire) {
         {"a refresh token and the token answer",
          [&](const api::Client& client, const SecretString& secret) {
              const identity::FormPair form[] = {{"grant_type", "refresh_token"}, {"refresh_token", secret.view()}};
-             (void)identity::token_request(client.config.issuer.href(), key_.span(), form);
+             (void)identity::token_request(client.config().issuer.href(), key_.span(), form);
          }},
     };
     for (const Case& c : cases) {

@@ -1,5 +1,4 @@
 #include <signal.h>
-#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
@@ -15,10 +14,11 @@
 #include <nlohmann/json.hpp>
 
 #include "identity/stored.h"
+#include "platform/session_program.h"
+#include "platform/sibling_exe.h"
 #include "session_launch/launch.h"
 #include "session_launch/opening.h"
 #include "session_launch/outcome.h"
-#include "session_launch/sibling_exe.h"
 #include "support/fake_keychain.h"
 #include "support/log_capture.h"
 #include "support/temp_env.h"
@@ -192,7 +192,8 @@ protected:
     Result<LaunchedSession> launch(const std::string& connection, const std::string& script,
                                    const std::filesystem::path& exe = stub) {
         ScopedEnv steps("OMBRIVALE_SESSION_STUB_SCRIPT_" + connection, script);
-        return launch_exe(exe, config_, "acme", connection, window_, logon_, keychain_);
+        return session_launch::launch(*platform::session_program_at(exe), config_, "acme", connection, window_, logon_,
+                                      keychain_);
     }
 
     // The login whose stored form is `grant_json`.
@@ -274,7 +275,7 @@ TEST_F(SessionLaunch, ClassifiesWhatTheProgramAnswersFirst) {
     }
 }
 
-TEST_F(SessionLaunch, HandsTheLaterRepliesAndTheChildToTheCaller) {
+TEST_F(SessionLaunch, HandsTheLaterRepliesToTheCallerAndReapsTheChild) {
     auto launched = launch("c1", "read\nreply {\"logon\":\"ok\"}\nreply second\nsleep 50\nreply third");
     ASSERT_TRUE(launched) << launched.error().what();
     EXPECT_EQ(launched->first_reply.logon, "ok");
@@ -287,9 +288,7 @@ TEST_F(SessionLaunch, HandsTheLaterRepliesAndTheChildToTheCaller) {
     }
     EXPECT_EQ(later, (std::vector<std::string>{"second", "third"}));
 
-    const int status = launched->child.wait();
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    EXPECT_EQ(launched->child.id(), recorded("c1")["pid"].get<pid_t>());
+    EXPECT_TRUE(reaped_within(recorded("c1")["pid"].get<pid_t>(), std::chrono::seconds(10)));
 }
 
 TEST_F(SessionLaunch, AFirstLineThatCannotBeReadIsAnErrorAndTheChildIsStillReaped) {
@@ -347,11 +346,13 @@ TEST_F(SessionLaunch, ParallelLaunchesDoNotHoldEachOthersPipesOpen) {
     std::future<Result<LaunchedSession>> slow_result = slow->done.get_future();
     std::thread([slow] {
         FakeKeychain no_login;
-        slow->done.set_value(launch_exe(stub, slow->config, "acme", "slow", slow->window, slow->logon, no_login));
+        slow->done.set_value(session_launch::launch(*platform::session_program_at(stub), slow->config, "acme", "slow",
+                                                    slow->window, slow->logon, no_login));
     }).detach();
 
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    auto lasting = launch_exe(stub, config_, "acme", "lasting", window_, logon_, keychain_);
+    auto lasting = session_launch::launch(*platform::session_program_at(stub), config_, "acme", "lasting", window_,
+                                          logon_, keychain_);
     ASSERT_TRUE(lasting) << lasting.error().what();
     EXPECT_EQ(lasting->first_reply.logon, "ok");
 
@@ -378,7 +379,7 @@ TEST_F(SessionLaunch, SurvivesAProgramThatExitsBeforeReadingItsRequest) {
 }
 
 TEST(SiblingExe, NamesAFileBesideTheRunningExecutable) {
-    const auto sibling = sibling_exe("ombrivale-session");
+    const auto sibling = platform::sibling_exe("ombrivale-session");
     ASSERT_TRUE(sibling) << sibling.error().what();
     EXPECT_TRUE(sibling->is_absolute());
     EXPECT_EQ(sibling->filename(), "ombrivale-session");

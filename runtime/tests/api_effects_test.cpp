@@ -58,7 +58,7 @@ TEST(CallWithRetry, ResumesOnceAndRepeatsOnceOnlyForARefusedToken) {
         });
         std::vector<std::string> used;
         const auto retried = call_with_retry(config, "t1", gate, [&](const api::Client& client) {
-            used.emplace_back(client.token);
+            used.emplace_back(client.token());
             return c.attempts.at(used.size() - 1);
         });
         EXPECT_EQ(retried.result, c.result);

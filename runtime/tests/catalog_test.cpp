@@ -12,7 +12,7 @@
 #include "fake_world.h"
 #include "platform/disk_image.h"
 #include "platform/relaunch.h"
-#include "session_launch/sibling_exe.h"
+#include "platform/sibling_exe.h"
 #include "support/log_capture.h"
 #include "support/result_text.h"
 #include "support/shell_stand_ins.h"
@@ -211,7 +211,7 @@ TEST(FreeFunctions, InstallToPathLinksTheProgramBesideTheExecutableOnce) {
     ScopedEnv log("OMBRIVALE_TEST_PKEXEC_LOG", (dir.path() / "pkexec.log").string());
     const auto elevation = platform::pkexec_elevation(testing::stand_in_pkexec());
     ASSERT_TRUE(install_to_path(*elevation, link));
-    EXPECT_EQ(std::filesystem::read_symlink(link), session_launch::sibling_exe("ombrivale").value());
+    EXPECT_EQ(std::filesystem::read_symlink(link), platform::sibling_exe("ombrivale").value());
     const auto prompts = testing::recorded_arguments(dir.path() / "pkexec.log").size();
 
     {

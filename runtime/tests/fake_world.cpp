@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "error/login_required.h"
+#include "fs/descriptor.h"
 #include "support/log_capture.h"
 
 namespace ombrivale::runtime::fakes {
@@ -184,8 +185,8 @@ auto FakeApi::answer(std::string name, const api::Client& client, std::vector<st
     bool accepted = false;
     {
         std::lock_guard lock(mutex_);
-        calls_.push_back({std::move(name), std::string(client.token), std::move(args)});
-        accepted = accepted_.contains(std::string(client.token));
+        calls_.push_back({std::move(name), client.token(), std::move(args)});
+        accepted = accepted_.contains(client.token());
         handlers = handlers_;
     }
     called_.notify_all();
@@ -358,8 +359,8 @@ Services FakeWorld::services() {
                 return fail(Error::msg("No such file or directory").context(*script.start_failure));
             int ends[2];
             if (::pipe2(ends, O_CLOEXEC) != 0) return fail("pipe");
-            session_launch::UniqueFd reading(ends[0]);
-            session_launch::UniqueFd writing(ends[1]);
+            fs::UniqueFd reading(ends[0]);
+            fs::UniqueFd writing(ends[1]);
             for (const std::string& line : script.later_lines) {
                 const std::string text = line + "\n";
                 if (::write(writing.get(), text.data(), text.size()) != static_cast<ssize_t>(text.size()))

@@ -41,7 +41,7 @@ protected:
         SignedInStandIns::TearDown();
     }
 
-    void start(Services services = system_services()) {
+    void start(Services services = system_services(platform::system_services())) {
         start_runtime(Config::make(service_->base_url(), issuer_).value(), OMBRIVALE_SESSION_STUB, std::move(services));
     }
     Snapshot wait_ready(std::string_view workspace = "acme") const {
@@ -231,7 +231,7 @@ TEST_F(RuntimeRealKeyring, AnUpdateCheckStagesANewerBuild) {
                        {"signature", signature},
                        {"downloadUrl", service_->base_url() + "/downloads/ombrivale-0.8.0.squashfs"}}}}}}}});
 
-    Services services = system_services();
+    Services services = system_services(platform::system_services());
     services.stage_update = [public_key](const Config& config) { return update::stage_update(config, public_key); };
     start(std::move(services));
     const Snapshot staged = wait_for([](const Snapshot& s) { return s.updateNotice && s.updateNotice->downloaded; });

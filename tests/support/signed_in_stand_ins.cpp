@@ -10,15 +10,15 @@
 
 namespace ombrivale::testing {
 
-PeerProcess* SignedInStandIns::idp_ = nullptr;
-PeerProcess* SignedInStandIns::service_ = nullptr;
+PeerProcess* ProviderAndService::idp_ = nullptr;
+PeerProcess* ProviderAndService::service_ = nullptr;
 
-void SignedInStandIns::SetUpTestSuite() {
+void ProviderAndService::SetUpTestSuite() {
     idp_ = new PeerProcess("idp.js");
     service_ = new PeerProcess("service.js", {"--idp", idp_->base_url()});
 }
 
-void SignedInStandIns::TearDownTestSuite() {
+void ProviderAndService::TearDownTestSuite() {
     delete service_;
     delete idp_;
     service_ = idp_ = nullptr;

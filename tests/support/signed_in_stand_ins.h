@@ -14,24 +14,30 @@
 
 namespace ombrivale::testing {
 
-// The program's commands end to end: the stand-in identity provider and service (which accepts
-// only the tokens the provider issued), shared by the suite, and a login made before every test
-// through the stand-in browser, first on PATH, and kept in the session's real Secret Service.
-// Every test has its own configuration folder and starts from the service's default fixture.
-class SignedInStandIns : public ::testing::Test {
+// The stand-in identity provider and service (which accepts only the tokens the provider issued),
+// shared by the suite.
+class ProviderAndService : public ::testing::Test {
 protected:
     static void SetUpTestSuite();
     static void TearDownTestSuite();
 
+    static PeerProcess* idp_;
+    static PeerProcess* service_;
+    const std::string issuer_ = idp_->base_url() + "/realms/test";
+};
+
+// The program's commands end to end: the stand-ins of `ProviderAndService` and a login made before
+// every test through the stand-in browser, first on PATH, and kept in the session's real Secret
+// Service. Every test has its own configuration folder and starts from the service's default
+// fixture.
+class SignedInStandIns : public ProviderAndService {
+protected:
     void SetUp() override;
     void TearDown() override;
 
     // Replaces parts of the service's fixture: {"catalogs":{"acme":{...}}, ...}.
     static void set_fixture(const nlohmann::json& fixture);
 
-    static PeerProcess* idp_;
-    static PeerProcess* service_;
-    const std::string issuer_ = idp_->base_url() + "/realms/test";
     TempDir home_;
     ScopedEnv config_env_{"XDG_CONFIG_HOME", (home_.path() / "config").string()};
     ScopedEnv api_env_{"OMBRIVALE_API_URL", service_->base_url()};

@@ -8,8 +8,6 @@
 #include "api/client.h"
 #include "identity/login.h"
 #include "identity/session.h"
-#include "platform/browser.h"
-#include "platform/keychain.h"
 #include "state/state_file.h"
 
 namespace ombrivale::cli {
@@ -17,32 +15,25 @@ namespace {
 
 // The browser login: the address goes to `on_url` before `finish` opens the browser, so a user
 // whose browser does not open can still paste it.
-Result<identity::Session> sign_in(const Config& config, const std::function<void(const std::string&)>& on_url) {
+Result<identity::Session> sign_in(const Config& config, const platform::Services& services,
+                                  const std::function<void(const std::string&)>& on_url) {
     auto pending = OMB_TRY(identity::start_login(config));
     on_url(pending.auth_url.href());
-    auto keychain = platform::secret_service_keychain();
-    auto browser = platform::xdg_open_browser();
-    return std::move(pending).finish(config, *keychain, *browser);
-}
-
-Result<identity::Session> resume(const Config& config) {
-    auto keychain = platform::secret_service_keychain();
-    return identity::Session::resume(config, *keychain);
+    return std::move(pending).finish(config, *services.keychain, *services.browser);
 }
 
 }  // namespace
 
-Result<void> login(const Config& config, std::ostream& out, std::ostream& err) {
-    OMB_TRY(sign_in(config, [&err](const std::string& url) {
+Result<void> login(const Config& config, const platform::Services& services, std::ostream& out, std::ostream& err) {
+    OMB_TRY(sign_in(config, services, [&err](const std::string& url) {
         err << "Abrindo o navegador para o login. Se ele não abrir, acesse:\n" << url << '\n' << std::flush;
     }));
     out << "Login feito.\n";
     return {};
 }
 
-Result<void> logout(const Config&, std::ostream& out, std::ostream& err) {
-    auto keychain = platform::secret_service_keychain();
-    const identity::LoggedOut outcome = OMB_TRY(identity::logout(*keychain));
+Result<void> logout(const platform::Services& services, std::ostream& out, std::ostream& err) {
+    const identity::LoggedOut outcome = OMB_TRY(identity::logout(*services.keychain));
     if (outcome == identity::LoggedOut::nothing_stored) {
         out << "Você não estava logado.\n";
         return {};
@@ -54,8 +45,9 @@ Result<void> logout(const Config&, std::ostream& out, std::ostream& err) {
     return {};
 }
 
-Result<void> ls(const Config& config, const std::optional<std::string>& chosen, bool json, std::ostream& out) {
-    const auto session = OMB_TRY(resume(config));
+Result<void> ls(const Config& config, const platform::Services& services, const std::optional<std::string>& chosen,
+                bool json, std::ostream& out) {
+    const auto session = OMB_TRY(identity::Session::resume(config, *services.keychain));
     const api::Client client{config, session.access_token};
     const auto alias = OMB_TRY(workspace(chosen, client));
     const auto accesses = OMB_TRY(client.catalog(alias));
@@ -66,9 +58,9 @@ Result<void> ls(const Config& config, const std::optional<std::string>& chosen, 
     return {};
 }
 
-Result<void> workspace_ls(const Config& config, const std::optional<std::string>& chosen, bool json,
-                          std::ostream& out) {
-    const auto session = OMB_TRY(resume(config));
+Result<void> workspace_ls(const Config& config, const platform::Services& services,
+                          const std::optional<std::string>& chosen, bool json, std::ostream& out) {
+    const auto session = OMB_TRY(identity::Session::resume(config, *services.keychain));
     const api::Client client{config, session.access_token};
     const auto current = OMB_TRY(state::current_workspace());
     const auto marked = chosen ? chosen : current;
@@ -80,8 +72,9 @@ Result<void> workspace_ls(const Config& config, const std::optional<std::string>
     return {};
 }
 
-Result<void> workspace_use(const Config& config, const std::string& alias, std::ostream& out) {
-    const auto session = OMB_TRY(resume(config));
+Result<void> workspace_use(const Config& config, const platform::Services& services, const std::string& alias,
+                           std::ostream& out) {
+    const auto session = OMB_TRY(identity::Session::resume(config, *services.keychain));
     const api::Client client{config, session.access_token};
     const auto listed = OMB_TRY(workspaces(client));
     if (std::ranges::none_of(listed, [&](const api::Workspace& w) { return w.alias == alias; }))

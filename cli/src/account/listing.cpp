@@ -3,6 +3,7 @@
 #include "app/table_text.h"
 #include "connect/labels.h"
 #include "deep_link/deep_link.h"
+#include "json/write_string.h"
 
 namespace ombrivale::cli {
 namespace {
@@ -26,35 +27,9 @@ void put_row(std::ostream& out, std::string_view mark, std::string_view name, st
     out << '\n';
 }
 
-// Quotes, backslashes and control characters escaped as JSON requires; everything else as is.
-void put_text(std::string& out, std::string_view text) {
-    static constexpr char hex[] = "0123456789abcdef";
-    out += '"';
-    for (const char c : text) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    out += "\\u00";
-                    out += hex[(c >> 4) & 0xF];
-                    out += hex[c & 0xF];
-                } else {
-                    out += c;
-                }
-        }
-    }
-    out += '"';
-}
-
 void put_optional_text(std::string& out, const std::optional<std::string>& text) {
     if (text)
-        put_text(out, *text);
+        json::append_string(out, *text);
     else
         out += "null";
 }
@@ -67,11 +42,11 @@ void put_credential(std::string& out, const std::optional<api::CredentialRef>& c
         return;
     }
     out += R"({"id":)";
-    put_text(out, credential->id);
+    json::append_string(out, credential->id);
     out += R"(,"username":)";
-    put_text(out, credential->username);
+    json::append_string(out, credential->username);
     out += R"(,"domain":)";
-    put_text(out, credential->domain);
+    json::append_string(out, credential->domain);
     out += '}';
 }
 
@@ -81,9 +56,9 @@ void put_category(std::string& out, const std::optional<api::CategoryRef>& categ
         return;
     }
     out += R"({"id":)";
-    put_text(out, category->id);
+    json::append_string(out, category->id);
     out += R"(,"name":)";
-    put_text(out, category->name);
+    json::append_string(out, category->name);
     out += R"(,"position":)";
     out += std::to_string(category->position);
     out += '}';
@@ -91,7 +66,7 @@ void put_category(std::string& out, const std::optional<api::CategoryRef>& categ
 
 void put_workspace(std::string& out, const api::Workspace& workspace, const std::optional<std::string>& marked) {
     out += R"({"alias":)";
-    put_text(out, workspace.alias);
+    json::append_string(out, workspace.alias);
     out += R"(,"name":)";
     put_optional_text(out, workspace.name);
     out += R"(,"current":)";
@@ -126,11 +101,11 @@ void print_accesses(const std::vector<api::Access>& accesses, std::ostream& out)
 
 std::string accesses_json(const api::Access& access, std::string_view workspace) {
     std::string out = R"({"id":)";
-    put_text(out, access.id);
+    json::append_string(out, access.id);
     out += R"(,"name":)";
-    put_text(out, access.name);
+    json::append_string(out, access.name);
     out += R"(,"type":)";
-    put_text(out, api::json_text(access.type));
+    json::append_string(out, api::json_text(access.type));
     out += R"(,"platform":)";
     put_optional_text(out, access.platform);
     out += R"(,"online":)";

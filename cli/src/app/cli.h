@@ -28,7 +28,7 @@ struct Ls {
     bool operator==(const Ls&) const = default;
 };
 struct Set {
-    std::string usuario;
+    std::string username;
     std::optional<std::string> domain;
     bool password_stdin = false;
     std::optional<std::string> key_file;  // "-" reads the key from standard input
@@ -36,7 +36,7 @@ struct Set {
     bool operator==(const Set&) const = default;
 };
 struct Generate {
-    std::string usuario;
+    std::string username;
     bool operator==(const Generate&) const = default;
 };
 struct Rm {
@@ -60,7 +60,7 @@ struct Ls {
     bool operator==(const Ls&) const = default;
 };
 struct Connect {
-    std::string acesso;
+    std::string access;
     std::optional<std::string> command;
     bool tty = false;
     std::optional<std::string> user;

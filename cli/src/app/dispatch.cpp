@@ -22,16 +22,17 @@ Result<int> exit_zero(Result<void> done) {
     return 0;
 }
 
-Result<int> run_workspace(const Config& config, const Cli& cli, const WorkspaceCmd& sub, std::ostream& out) {
+Result<int> run_workspace(const Config& config, const platform::Services& services, const Cli& cli,
+                          const WorkspaceCmd& sub, std::ostream& out) {
     return std::visit(
         Overloaded{
             [&](const workspace_cmd::Ls& ls) {
                 log_command("comando: workspace ls");
-                return exit_zero(workspace_ls(config, cli.workspace, ls.json, out));
+                return exit_zero(workspace_ls(config, services, cli.workspace, ls.json, out));
             },
             [&](const workspace_cmd::Use& use) {
                 log_command("comando: workspace use");
-                return exit_zero(workspace_use(config, use.alias, out));
+                return exit_zero(workspace_use(config, services, use.alias, out));
             },
         },
         sub);
@@ -39,29 +40,29 @@ Result<int> run_workspace(const Config& config, const Cli& cli, const WorkspaceC
 
 }  // namespace
 
-Result<int> run(const Cli& cli, std::ostream& out, std::ostream& err) {
+Result<int> run(const Cli& cli, const platform::Services& services, std::ostream& out, std::ostream& err) {
     auto config = OMB_TRY(Config::make(cli.api_url, cli.issuer));
     return std::visit(
         Overloaded{
             [&](const cmd::Login&) {
                 log_command("comando: login");
-                return exit_zero(login(config, out, err));
+                return exit_zero(login(config, services, out, err));
             },
             [&](const cmd::Logout&) {
                 log_command("comando: logout");
-                return exit_zero(logout(config, out, err));
+                return exit_zero(logout(services, out, err));
             },
             [&](const cmd::Ls& ls_cmd) {
                 log_command("comando: ls");
-                return exit_zero(ls(config, cli.workspace, ls_cmd.json, out));
+                return exit_zero(ls(config, services, cli.workspace, ls_cmd.json, out));
             },
             [&](const cmd::Connect& args) {
                 log_command("comando: connect");
-                return connect(config, cli.workspace, args, out, err);
+                return connect(config, services, cli.workspace, args, out, err);
             },
-            [&](const cmd::Workspace& workspace) { return run_workspace(config, cli, workspace.sub, out); },
+            [&](const cmd::Workspace& workspace) { return run_workspace(config, services, cli, workspace.sub, out); },
             [&](const cmd::Credential& credential) {
-                return exit_zero(credential::run(config, cli.workspace, credential.sub, out, err));
+                return exit_zero(credential::run(config, services, cli.workspace, credential.sub, out, err));
             },
             [&](const cmd::AddToUserPath&) -> Result<int> { return fail("comando só existe no Windows"); },
             [&](const cmd::RemoveFromUserPath&) -> Result<int> { return fail("comando só existe no Windows"); },

@@ -29,9 +29,9 @@ int run_skill(const cmd::Skill& skill, std::ostream& out, std::ostream& err) {
     return installed ? 0 : report_failure(installed.error(), err);
 }
 
-int run_with_log(const Cli& cli, std::ostream& out, std::ostream& err) {
+int run_with_log(const Cli& cli, const platform::Services& services, std::ostream& out, std::ostream& err) {
     init_log();
-    auto status = run(cli, out, err);
+    auto status = run(cli, services, out, err);
     if (status) return *status;
     log::error("ombrivale_cli", status.error().what());
     return report_failure(status.error(), err);
@@ -39,7 +39,8 @@ int run_with_log(const Cli& cli, std::ostream& out, std::ostream& err) {
 
 }  // namespace
 
-int entry(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int entry(const std::vector<std::string>& args, const platform::Services& services, std::ostream& out,
+          std::ostream& err) {
     auto parsed = parse_command_line(args);
     if (auto* answer = std::get_if<ParserExit>(&parsed)) {
         out << answer->out;
@@ -52,7 +53,7 @@ int entry(const std::vector<std::string>& args, std::ostream& out, std::ostream&
         out << completion::script(*command_tree(), completion->shell);
         return 0;
     }
-    return run_with_log(cli, out, err);
+    return run_with_log(cli, services, out, err);
 }
 
 }  // namespace ombrivale::cli

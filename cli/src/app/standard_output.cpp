@@ -53,7 +53,7 @@ int CheckedOutput::sync() { return drain() ? 0 : -1; }
 int finish_output(int status, std::ostream& out, const CheckedOutput& output, std::ostream& err) {
     out.flush();
     if (output.failure() == 0) return status;
-    const Error error = os_error(output.failure()).error().context("escrever no stdout");
+    const Error error = os_error(output.failure(), "escrever no stdout").error();
     log::error("ombrivale_cli", error.what());
     if (output.failure() != EPIPE) err << error.what() << '\n';
     return 255;

@@ -12,10 +12,9 @@
 #include "connect/rdp.h"
 #include "connect/stored_credential.h"
 #include "connect/target.h"
-#include "connect/terminal.h"
+#include "connect/terminal_access.h"
 #include "deep_link/deep_link.h"
 #include "identity/session.h"
-#include "platform/keychain.h"
 #include "update/check.h"
 #include "version.h"
 
@@ -46,9 +45,9 @@ Result<void> check_version(const Config& config) {
 }
 
 // A link when the argument is written as one; anything else is a query.
-Result<std::optional<deep_link::Link>> link_of(const std::string& acesso) {
-    if (!acesso.starts_with(link_scheme)) return std::nullopt;
-    auto link = deep_link::parse(acesso);
+Result<std::optional<deep_link::Link>> link_of(const std::string& argument) {
+    if (!argument.starts_with(link_scheme)) return std::nullopt;
+    auto link = deep_link::parse(argument);
     if (!link) return fail("Link do acesso inválido. O formato é ombrivale://connect/<workspace>/<id>.");
     return link;
 }
@@ -64,42 +63,43 @@ Result<std::string> link_workspace(const api::Client& client, const deep_link::L
 }
 
 Result<const api::Access*> target(const std::vector<api::Access>& catalog, const cmd::Connect& args,
-                                  const std::optional<deep_link::Link>& link, bool stdin_is_terminal) {
+                                  const std::optional<deep_link::Link>& link, bool stdin_is_tty) {
     if (link) return link_target(catalog, link->workspace, link->id);
-    if (args.command) return command_target(catalog, args.acesso);
-    return pick(catalog, args.acesso, stdin_is_terminal);
+    if (args.command) return command_target(catalog, args.access);
+    return pick(catalog, args.access, stdin_is_tty);
 }
 
-std::optional<terminal::ExecutionRequest> execution_request(const cmd::Connect& args) {
+std::optional<terminal_access::ExecutionRequest> execution_request(const cmd::Connect& args) {
     if (!args.command) return std::nullopt;
-    return terminal::ExecutionRequest{*args.command, args.tty};
+    return terminal_access::ExecutionRequest{*args.command, args.tty};
 }
 
 }  // namespace
 
-Result<int> connect(const Config& config, const std::optional<std::string>& workspace, const cmd::Connect& args,
-                    std::ostream& out, std::ostream& err) {
+Result<int> connect(const Config& config, const platform::Services& services,
+                    const std::optional<std::string>& workspace, const cmd::Connect& args, std::ostream& out,
+                    std::ostream& err) {
     if (args.command) OMB_TRY(check_command(*args.command));
     OMB_TRY(check_version(config));
-    const auto link = OMB_TRY(link_of(args.acesso));
+    const auto link = OMB_TRY(link_of(args.access));
 
-    const auto keychain = platform::secret_service_keychain();
-    const identity::Session session = OMB_TRY(identity::Session::resume(config, *keychain));
+    const identity::Session session = OMB_TRY(identity::Session::resume(config, *services.keychain));
     const api::Client client{config, session.access_token};
     const std::string alias = OMB_TRY(link ? link_workspace(client, *link) : cli::workspace(workspace, client));
     const std::vector<api::Access> catalog = OMB_TRY(client.catalog(alias));
-    const bool stdin_is_terminal = ::isatty(STDIN_FILENO) == 1;
+    const bool stdin_is_tty = ::isatty(STDIN_FILENO) == 1;
 
-    api::Access access = *OMB_TRY(target(catalog, args, link, stdin_is_terminal));
+    api::Access access = *OMB_TRY(target(catalog, args, link, stdin_is_tty));
     if (args.user) access.credential = OMB_TRY(stored_credential(client, alias, *args.user));
 
     if (access.type == api::ConnectionKind::Terminal)
-        return terminal::run(client, config, alias, access, stdin_is_terminal, execution_request(args), out, err);
+        return terminal_access::run(client, config, *services.keychain, alias, access, stdin_is_tty,
+                                    execution_request(args), out, err);
     if (args.command)
         return fail("\"" + access.name + "\" é um acesso de " + std::string(kind_label(access.type)) +
                     ": a execução (-c) só existe em acesso de terminal. Use um acesso de terminal do mesmo device "
                     "(veja `ombrivale ls --json`).");
-    return rdp::run(config, client, alias, access, stdin_is_terminal, out, err);
+    return rdp::run(config, services, client, alias, access, stdin_is_tty, out, err);
 }
 
 }  // namespace ombrivale::cli

@@ -2,18 +2,17 @@
 
 #include "identity/session.h"
 #include "log/log.h"
-#include "platform/keychain.h"
 #include "terminal/token.h"
 
-namespace ombrivale::cli::terminal {
+namespace ombrivale::cli::terminal_access {
 
 void report_accepted(const ReportContext& context) {
     (void)ombrivale::terminal::report_auth(context.client, context.workspace, context.access_id, false);
 }
 
-void report_refused(const Config& config, std::string_view workspace, std::string_view access_id) {
-    const auto keychain = platform::secret_service_keychain();
-    const auto session = identity::Session::resume(config, *keychain);
+void report_refused(const Config& config, platform::Keychain& keychain, std::string_view workspace,
+                    std::string_view access_id) {
+    const auto session = identity::Session::resume(config, keychain);
     if (!session) {
         log::warn("ombrivale_cli",
                   "não foi possível renovar a sessão para relatar a recusa: " + session.error().what());
@@ -25,4 +24,4 @@ void report_refused(const Config& config, std::string_view workspace, std::strin
         log::warn("ombrivale_cli", "não foi possível relatar a recusa da credencial: " + reported.error().what());
 }
 
-}  // namespace ombrivale::cli::terminal
+}  // namespace ombrivale::cli::terminal_access

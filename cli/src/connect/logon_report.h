@@ -4,10 +4,11 @@
 
 #include "api/client.h"
 #include "config/config.h"
+#include "platform/keychain.h"
 
 // Telling the service whether the device took the credential, so it can keep or drop what it
 // stored for the access.
-namespace ombrivale::cli::terminal {
+namespace ombrivale::cli::terminal_access {
 
 // What the conversation loops need to report an accepted logon.
 struct ReportContext {
@@ -21,6 +22,7 @@ void report_accepted(const ReportContext& context);
 
 // With a freshly resumed session, since the conversation may have outlived the token it began
 // with. Failures only leave a warning in the log.
-void report_refused(const Config& config, std::string_view workspace, std::string_view access_id);
+void report_refused(const Config& config, platform::Keychain& keychain, std::string_view workspace,
+                    std::string_view access_id);
 
-}  // namespace ombrivale::cli::terminal
+}  // namespace ombrivale::cli::terminal_access

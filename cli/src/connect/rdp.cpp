@@ -7,12 +7,10 @@
 #include "app/overloaded.h"
 #include "connect/labels.h"
 #include "connect/stored_credential.h"
-#include "platform/keychain.h"
 #include "prompt/prompt.h"
 #include "secret/secret.h"
 #include "session_launch/launch.h"
 #include "session_launch/outcome.h"
-#include "session_launch/sibling_exe.h"
 
 namespace ombrivale::cli::rdp {
 namespace {
@@ -39,9 +37,10 @@ private:
 // What a round needs beyond the logon.
 struct Round {
     const Config& config;
+    const platform::Services& services;
     const std::string& workspace;
     const api::Access& access;
-    bool stdin_is_terminal;
+    bool stdin_is_tty;
     StoreOffer& offer;
     std::ostream& out;
     std::ostream& err;
@@ -49,7 +48,7 @@ struct Round {
 
 Result<Logon> initial_logon(const Round& round) {
     if (round.access.credential) return Logon{Logon::Stored{round.access.credential->id}};
-    if (!round.stdin_is_terminal)
+    if (!round.stdin_is_tty)
         return fail(no_credential_in_use(round.access.name));
     return prompt("", false, round.offer.get());
 }
@@ -62,14 +61,10 @@ std::string refused_identity(const Logon& logon, const api::Access& access) {
     return "";
 }
 
-// The session program beside the running executable, symbolic links resolved, so a link to the
-// program elsewhere on PATH still finds it.
 Result<SessionOutcome> launch_round(const Round& round, const Logon& logon, const std::optional<WindowIdentity>& window) {
-    const auto exe = OMB_TRY(session_launch::sibling_exe("ombrivale-session"));
-    const auto keychain = platform::secret_service_keychain();
-    // Our ends of its pipes close when this goes out of scope; the program runs on regardless.
-    auto launched = OMB_TRY(session_launch::launch_exe(exe, round.config, round.workspace, round.access.id, window,
-                                                       logon, *keychain));
+    // Our end of its output closes when this goes out of scope; the program runs on regardless.
+    auto launched = OMB_TRY(session_launch::launch(*round.services.session_program, round.config, round.workspace,
+                                                   round.access.id, window, logon, *round.services.keychain));
     return session_launch::classify(std::move(launched.first_reply));
 }
 
@@ -83,12 +78,12 @@ Result<std::optional<Logon>> next_logon(const SessionOutcome& outcome, const Rou
                 return std::nullopt;
             },
             [&](const SessionOutcome::CredentialRejected&) -> Next {
-                if (!round.stdin_is_terminal) return fail("O servidor recusou a credencial.");
+                if (!round.stdin_is_tty) return fail("O servidor recusou a credencial.");
                 round.err << "O servidor recusou a credencial.\n" << std::flush;
                 return OMB_TRY(prompt(refused_identity(current, round.access), true, round.offer.get()));
             },
             [&](const SessionOutcome::CredentialNotFound&) -> Next {
-                if (!round.stdin_is_terminal)
+                if (!round.stdin_is_tty)
                     return fail(
                         "A credencial guardada não existe mais: guarde outra com `ombrivale credential set`, ou rode "
                         "num terminal para digitá-la.");
@@ -115,10 +110,11 @@ Result<Logon> prompt(std::string_view initial_user, bool retry, bool offer_store
                               std::move(password), store}};
 }
 
-Result<int> run(const Config& config, const api::Client& client, const std::string& workspace,
-                const api::Access& access, bool stdin_is_terminal, std::ostream& out, std::ostream& err) {
+Result<int> run(const Config& config, const platform::Services& services, const api::Client& client,
+                const std::string& workspace, const api::Access& access, bool stdin_is_tty, std::ostream& out,
+                std::ostream& err) {
     StoreOffer offer(client, workspace);
-    const Round round{config, workspace, access, stdin_is_terminal, offer, out, err};
+    const Round round{config, services, workspace, access, stdin_is_tty, offer, out, err};
     Logon logon = OMB_TRY(initial_logon(round));
     const std::optional<WindowIdentity> window = WindowIdentity::make(access.type, access.name, std::nullopt);
     for (;;) {

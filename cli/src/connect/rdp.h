@@ -9,6 +9,7 @@
 #include "api/connection.h"
 #include "config/config.h"
 #include "error/error.h"
+#include "platform/services.h"
 
 // Desktops and applications: the outside session program shows them; we hand it the credential
 // and read its first answer.
@@ -18,8 +19,9 @@ namespace ombrivale::cli::rdp {
 // credential is asked for again on a terminal, round after round, until the session opens or
 // something fails; the program is then left running on its own. The logon of every round, typed
 // passwords included, is wiped however this ends.
-Result<int> run(const Config& config, const api::Client& client, const std::string& workspace,
-                const api::Access& access, bool stdin_is_terminal, std::ostream& out, std::ostream& err);
+Result<int> run(const Config& config, const platform::Services& services, const api::Client& client,
+                const std::string& workspace, const api::Access& access, bool stdin_is_tty, std::ostream& out,
+                std::ostream& err);
 
 // Asks on the terminal for "DOMAIN\user", the password and, when `offer_store`, whether the service
 // keeps the credential (`retry` words that as an update of the stored one).

@@ -4,20 +4,16 @@
 #include <vector>
 
 #include "connect/labels.h"
+#include "text/ascii.h"
 
 namespace ombrivale::cli {
 namespace {
 
 using api::credential::StoredCredential;
 
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return std::ranges::equal(a, b, {}, fold, fold);
-}
-
 bool matches(const StoredCredential& credential, const TypedIdentity& wanted) {
-    return equal_ignoring_ascii_case(credential.username, wanted.username) &&
-           (!wanted.domain || equal_ignoring_ascii_case(credential.domain, *wanted.domain));
+    return text::equal_ignoring_ascii_case(credential.username, wanted.username) &&
+           (!wanted.domain || text::equal_ignoring_ascii_case(credential.domain, *wanted.domain));
 }
 
 }  // namespace

@@ -55,11 +55,11 @@ Result<const api::Access*> command_target(std::span<const api::Access> catalog, 
     return fail("Mais de um acesso se chama " + quoted(query) + ". Com -c, use o id ou o link do acesso.");
 }
 
-Result<const api::Access*> pick(std::span<const api::Access> catalog, std::string_view query, bool stdin_is_terminal) {
+Result<const api::Access*> pick(std::span<const api::Access> catalog, std::string_view query, bool stdin_is_tty) {
     const Resolution resolution = resolve(catalog, query);
     if (const auto* found = std::get_if<Resolution::Found>(&resolution.value)) return found->access;
     if (const auto* several = std::get_if<Resolution::Ambiguous>(&resolution.value)) {
-        if (stdin_is_terminal) return choose(several->accesses, query);
+        if (stdin_is_tty) return choose(several->accesses, query);
         return ambiguous(several->accesses, query);
     }
     return fail("Nenhum acesso corresponde a " + quoted(query) + ".");

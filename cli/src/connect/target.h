@@ -19,6 +19,6 @@ Result<const api::Access*> link_target(std::span<const api::Access> catalog, std
 Result<const api::Access*> command_target(std::span<const api::Access> catalog, std::string_view query);
 
 // Any query; several candidates are offered as a choice on a terminal and refused elsewhere.
-Result<const api::Access*> pick(std::span<const api::Access> catalog, std::string_view query, bool stdin_is_terminal);
+Result<const api::Access*> pick(std::span<const api::Access> catalog, std::string_view query, bool stdin_is_tty);
 
 }  // namespace ombrivale::cli

@@ -15,7 +15,6 @@
 #include "credential/secret_input.h"
 #include "identity/session.h"
 #include "log/log.h"
-#include "platform/keychain.h"
 #include "prompt/prompt.h"
 
 namespace ombrivale::cli::credential {
@@ -27,7 +26,7 @@ using Json = nlohmann::ordered_json;
 struct Call {
     const api::Client& client;
     const std::string& workspace;
-    bool stdin_is_terminal;
+    bool stdin_is_tty;
     std::ostream& out;
     std::ostream& err;
 };
@@ -39,10 +38,10 @@ Result<T> explained(Result<T> result) {
 }
 
 // Refusals that need neither the login nor the service, so they come before either is touched.
-Result<void> check_set_input(const credential_cmd::Set& set, bool stdin_is_terminal) {
+Result<void> check_set_input(const credential_cmd::Set& set, bool stdin_is_tty) {
     if (set.key_file == "-" && set.passphrase_stdin)
         return fail("O stdin já leva a chave (--key-file -): a passphrase só pode vir por prompt.");
-    if (!set.key_file && !stdin_is_terminal && !set.password_stdin)
+    if (!set.key_file && !stdin_is_tty && !set.password_stdin)
         return fail(
             "Sem terminal (TTY) para pedir a senha. Use --password-stdin (senha pelo stdin) ou --key-file <arquivo> "
             "para importar uma chave.");
@@ -76,19 +75,19 @@ Result<void> list(const Call& call, const credential_cmd::Ls& ls) {
 // when standard input already carried the key; else a hidden prompt that accepts no answer.
 Result<SecretString> key_passphrase(const Call& call, const credential_cmd::Set& set) {
     if (set.passphrase_stdin) return read_stdin_secret();
-    if (!call.stdin_is_terminal || set.key_file == "-") return SecretString();
+    if (!call.stdin_is_tty || set.key_file == "-") return SecretString();
     return prompt::password("Passphrase da chave (Enter se não tiver)", prompt::Empty::Accepted);
 }
 
 Result<void> import_key(const Call& call, const credential_cmd::Set& set) {
     const SecretString key = OMB_TRY(read_key(*set.key_file));
     const SecretString passphrase = OMB_TRY(key_passphrase(call, set));
-    auto saved = call.client.import_credential_key(call.workspace, set.usuario, key, passphrase);
+    auto saved = call.client.import_credential_key(call.workspace, set.username, key, passphrase);
     if (!saved) {
         Error error = explain(std::move(saved).error());
         // Without a terminal nobody was asked for a passphrase, so an encrypted key fails for
         // want of one; say how to give it.
-        if (passphrase.empty() && !call.stdin_is_terminal && !set.passphrase_stdin)
+        if (passphrase.empty() && !call.stdin_is_tty && !set.passphrase_stdin)
             return fail(
                 std::move(error).context("Dica: para chave cifrada, passe a passphrase com --passphrase-stdin."));
         return fail(std::move(error));
@@ -107,7 +106,7 @@ Result<void> store_password(const Call& call, const credential_cmd::Set& set) {
     const SecretString secret = OMB_TRY(password(set));
     if (secret.empty()) return fail("A senha está vazia.");
     const auto saved = OMB_TRY(explained(
-        call.client.change_credential_password(call.workspace, set.usuario, set.domain.value_or(""), secret)));
+        call.client.change_credential_password(call.workspace, set.username, set.domain.value_or(""), secret)));
     call.out << "Credencial guardada para " << saved.username << ".\n";
     return {};
 }
@@ -118,7 +117,7 @@ Result<void> set_credential(const Call& call, const credential_cmd::Set& set) {
 
 // Standard output carries the key alone, so `generate ... > key.pub` captures exactly it.
 Result<void> generate(const Call& call, const credential_cmd::Generate& generate) {
-    const auto saved = OMB_TRY(explained(call.client.generate_credential(call.workspace, generate.usuario)));
+    const auto saved = OMB_TRY(explained(call.client.generate_credential(call.workspace, generate.username)));
     if (!saved.public_key) return fail("a api não devolveu a chave pública.");
     call.out << *saved.public_key << '\n';
     call.out.flush();
@@ -145,18 +144,17 @@ Result<void> run_subcommand(const Call& call, const CredentialCmd& cmd) {
 
 }  // namespace
 
-Result<void> run(const Config& config, const std::optional<std::string>& workspace, const CredentialCmd& cmd,
-                 std::ostream& out, std::ostream& err) {
-    const bool stdin_is_terminal = ::isatty(STDIN_FILENO) == 1;
-    if (const auto* set = std::get_if<credential_cmd::Set>(&cmd)) OMB_TRY(check_set_input(*set, stdin_is_terminal));
+Result<void> run(const Config& config, const platform::Services& services, const std::optional<std::string>& workspace,
+                 const CredentialCmd& cmd, std::ostream& out, std::ostream& err) {
+    const bool stdin_is_tty = ::isatty(STDIN_FILENO) == 1;
+    if (const auto* set = std::get_if<credential_cmd::Set>(&cmd)) OMB_TRY(check_set_input(*set, stdin_is_tty));
 
-    const auto keychain = platform::secret_service_keychain();
-    const identity::Session session = OMB_TRY(identity::Session::resume(config, *keychain));
+    const identity::Session session = OMB_TRY(identity::Session::resume(config, *services.keychain));
     const api::Client client{config, session.access_token};
     const std::string alias = OMB_TRY(cli::workspace(workspace, client));
 
     log::info("ombrivale_cli", log_line(cmd));
-    return run_subcommand(Call{client, alias, stdin_is_terminal, out, err}, cmd);
+    return run_subcommand(Call{client, alias, stdin_is_tty, out, err}, cmd);
 }
 
 }  // namespace ombrivale::cli::credential

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "error/os_error.h"
+#include "fs/descriptor.h"
 #include "text/utf8.h"
 
 namespace ombrivale::cli::credential {
@@ -32,22 +33,8 @@ Result<SecretString> read_all(int fd) {
     return all;
 }
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 Result<SecretString> read_file(const std::string& path) {
-    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const fs::UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.get() < 0) return os_error(errno);
     return read_all(file.get());
 }

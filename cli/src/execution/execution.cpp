@@ -11,17 +11,19 @@
 
 #include "app/overloaded.h"
 #include "execution/stdin_queue.h"
-#include "terminal_io/conversation.h"
-#include "terminal_io/signal_flag.h"
+#include "conversation/ping_clock.h"
+#include "conversation/remote_term.h"
+#include "conversation/signal_flag.h"
+#include "fs/descriptor.h"
 
 namespace ombrivale::cli::execution {
 namespace {
 
-using inline_terminal::Outcome;
+using conversation::Outcome;
 using ombrivale::terminal::Event;
 using ombrivale::terminal::Polled;
 using ombrivale::terminal::TerminalSession;
-using terminal_io::SignalFlag;
+using conversation::SignalFlag;
 
 // Chunks of standard input read ahead of the agent: enough to keep frames going out back to back.
 constexpr std::size_t stdin_queue_capacity = 16;
@@ -53,7 +55,7 @@ Forwarding quiet_slice() { return {SIZE_MAX, std::chrono::steady_clock::now() + 
 class Execution {
 public:
     // Ctrl-C also ends a send that waits for a gateway which stopped reading.
-    Execution(TerminalSession& session, SignalFlag& interrupt, const terminal::ReportContext& report)
+    Execution(TerminalSession& session, SignalFlag& interrupt, const terminal_access::ReportContext& report)
         : session_(session), interrupt_(interrupt), report_(report) {
         session_.give_up_sends_when([this] {
             gave_up_ = interrupt_.raised();
@@ -119,8 +121,9 @@ private:
 
     Result<Turn> copy(std::span<const unsigned char> bytes, int fd) {
         OMB_TRY(require_confirmation());
-        if (!output_seen_) terminal::report_accepted(report_);
-        OMB_TRY(terminal_io::write_all(fd, bytes));
+        if (!output_seen_) terminal_access::report_accepted(report_);
+        // Straight to the descriptor, so the output shows as it arrives.
+        OMB_TRY(fs::write_all(fd, bytes));
         output_seen_ = true;
         return one_chunk();
     }
@@ -142,7 +145,7 @@ private:
         if (exit.exit) {
             OMB_TRY(require_confirmation());
             // An exit status is the device's answer too: the logon worked.
-            if (!output_seen_) terminal::report_accepted(report_);
+            if (!output_seen_) terminal_access::report_accepted(report_);
             outcome.exit = exit.exit;
             outcome.output_seen = true;
         } else if (!outcome.logon_failed) {
@@ -182,9 +185,9 @@ private:
 
     TerminalSession& session_;
     SignalFlag& interrupt_;
-    const terminal::ReportContext& report_;
+    const terminal_access::ReportContext& report_;
     std::shared_ptr<StdinQueue> input_;  // from confirmation to the end of input
-    terminal_io::PingClock ping_clock_;
+    conversation::PingClock ping_clock_;
     bool confirmed_ = false;
     bool output_seen_ = false;
     bool gave_up_ = false;  // a send was given up for the interrupt, and the connection cut
@@ -192,7 +195,7 @@ private:
 
 // The interrupt is watched only while the command runs: once the conversation is over, a second
 // Ctrl-C ends the program at once, even while the session is being closed.
-Result<Outcome> converse(TerminalSession& session, const terminal::ReportContext& report) {
+Result<Outcome> converse(TerminalSession& session, const terminal_access::ReportContext& report) {
     SignalFlag interrupt = OMB_TRY(SignalFlag::watch(SIGINT));
     return Execution(session, interrupt, report).converse();
 }
@@ -200,8 +203,9 @@ Result<Outcome> converse(TerminalSession& session, const terminal::ReportContext
 }  // namespace
 
 Result<Outcome> run(TerminalSession session, const std::string& sealed_credential,
-                    const terminal::ExecutionRequest& request, const terminal::ReportContext& report) {
-    OMB_TRY(session.open({terminal_io::remote_term(), sealed_credential, request.command, 80, 24, request.tty}));
+                    const terminal_access::ExecutionRequest& request,
+                    const terminal_access::ReportContext& report) {
+    OMB_TRY(session.open({conversation::remote_term(), sealed_credential, request.command, 80, 24, request.tty}));
     Result<Outcome> outcome = converse(session, report);
     std::move(session).close();
     return outcome;

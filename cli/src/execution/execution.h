@@ -3,9 +3,9 @@
 #include <string>
 
 #include "connect/logon_report.h"
-#include "connect/terminal.h"
+#include "connect/terminal_access.h"
 #include "error/error.h"
-#include "inline_terminal/outcome.h"
+#include "conversation/outcome.h"
 #include "terminal/session.h"
 
 // One command on a terminal access, for scripts: remote standard output and error arrive apart on
@@ -15,7 +15,8 @@ namespace ombrivale::cli::execution {
 
 // Runs the command on the session and converses until the agent reports its end. Nothing is
 // printed but the command's own output, on standard output and standard error.
-Result<inline_terminal::Outcome> run(ombrivale::terminal::TerminalSession session, const std::string& sealed_credential,
-                                     const terminal::ExecutionRequest& request, const terminal::ReportContext& report);
+Result<conversation::Outcome> run(ombrivale::terminal::TerminalSession session, const std::string& sealed_credential,
+                                  const terminal_access::ExecutionRequest& request,
+                                  const terminal_access::ReportContext& report);
 
 }  // namespace ombrivale::cli::execution

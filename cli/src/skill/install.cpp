@@ -8,15 +8,18 @@
 #include <cstdlib>
 #include <random>
 #include <string>
-#include <system_error>
 #include <vector>
 
+#include "error/os_error.h"
+#include "fs/descriptor.h"
 #include "skill/guide.h"
 #include "text/utf8.h"
 
 namespace ombrivale::cli::skill {
 namespace fs = std::filesystem;
 namespace {
+
+using UniqueFd = ::ombrivale::fs::UniqueFd;
 
 struct Agent {
     const char* name;
@@ -35,7 +38,6 @@ std::vector<Agent> agents(const Places& places) {
     };
 }
 
-std::unexpected<Error> system_error(int code) { return fail(std::error_code(code, std::generic_category()).message()); }
 
 std::string display(const fs::path& path) { return text::lossy_utf8(path.native()); }
 
@@ -62,36 +64,6 @@ Result<void> create_folders(const fs::path& folder) {
     return {};
 }
 
-// Closes a descriptor on every way out.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    int release_and_close() {
-        int rc = ::close(fd_);
-        fd_ = -1;
-        return rc;
-    }
-
-private:
-    int fd_;
-};
-
-Result<void> write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return system_error(errno);
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return {};
-}
-
 std::string temporary_name() {
     std::random_device random;
     return ".SKILL.md." + std::to_string(::getpid()) + "." + std::to_string(random()) + ".tmp";
@@ -101,17 +73,14 @@ std::string temporary_name() {
 // with O_NOFOLLOW, and the file is a new one renamed over whatever SKILL.md was, link or not. A
 // folder that is itself a link fails with the system's error instead of writing somewhere else.
 Result<void> write_guide(const fs::path& folder) {
-    Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (dir.get() < 0) return system_error(errno);
+    const UniqueFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (dir.get() < 0) return os_error(errno);
     const std::string temporary = temporary_name();
-    Descriptor file(
-        ::openat(dir.get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-    if (file.get() < 0) return system_error(errno);
-    auto written = write_all(file.get(), guide());
-    int closed = file.release_and_close();
-    int code = errno;
-    if (written && closed != 0) written = system_error(code);
-    if (written && ::renameat(dir.get(), temporary.c_str(), dir.get(), "SKILL.md") != 0) written = system_error(errno);
+    UniqueFd file(::openat(dir.get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (file.get() < 0) return os_error(errno);
+    Result<void> written = ombrivale::fs::write_all(file.get(), guide());
+    if (Result<void> closed = file.close(); written && !closed) written = std::move(closed);
+    if (written && ::renameat(dir.get(), temporary.c_str(), dir.get(), "SKILL.md") != 0) written = os_error(errno);
     if (!written) ::unlinkat(dir.get(), temporary.c_str(), 0);
     return written;
 }

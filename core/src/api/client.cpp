@@ -14,7 +14,6 @@ namespace ombrivale::api {
 namespace {
 
 constexpr std::string_view log_target = "ombrivale_core::api";
-constexpr std::chrono::seconds request_time_limit{30};
 
 bool is_not_found(std::uint16_t status) { return status == 403 || status == 404; }
 
@@ -99,19 +98,19 @@ Result<void> Client::write_unread(const net::Request& request, std::string_view 
 }
 
 net::Request Client::make_request(std::string method, std::string_view path) const {
-    std::string url = config.api_url.href();
+    std::string url = config_.api_url.href();
     while (!url.empty() && url.back() == '/') url.pop_back();
     url += path;
     return net::Request{
         .method = std::move(method),
         .url = std::move(url),
-        .headers = {{"Authorization", "Bearer " + std::string(token)}},
+        .headers = {{"Authorization", "Bearer " + token_}},
         .body = std::nullopt,
     };
 }
 
-Result<net::Response> Client::deliver(const net::Request& request, std::size_t body_limit) {
-    return net::agent_with_timeout(request_time_limit).send(request, body_limit);
+Result<net::Response> Client::deliver(const net::Request& request, std::size_t body_limit) const {
+    return net::agent_with_timeout(time_limit_, stop_).send(request, body_limit);
 }
 
 }  // namespace ombrivale::api

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,12 +32,21 @@ struct Icon {
     bool operator==(const Icon&) const = default;
 };
 
-// The blocking client of the service's JSON API. It borrows the configuration and the access token
-// for as long as its calls last and keeps nothing between calls: each call builds its own agent, so
-// any number of calls may run at once on different threads.
-struct Client {
-    const Config& config;
-    std::string_view token;
+// How long one call of the client may take, unless its owner gives another limit.
+inline constexpr std::chrono::seconds default_time_limit{30};
+
+// The blocking client of the service's JSON API. It holds its own configuration, access token, time
+// limit and stop token, so it may outlive whatever it was made from and be handed to a worker. Each
+// call builds its own agent: any number of calls may run at once on different threads. A stop
+// request ends the transfer under way and every later one with `net::Cancelled`.
+class Client {
+public:
+    Client(Config config, std::string token, std::stop_token stop = {},
+           std::chrono::milliseconds time_limit = default_time_limit)
+        : config_(std::move(config)), token_(std::move(token)), stop_(std::move(stop)), time_limit_(time_limit) {}
+
+    const Config& config() const { return config_; }
+    const std::string& token() const { return token_; }
 
     // Who is signed in, and the workspaces that are ready for use, in the service's order.
     Result<Context> context() const;
@@ -69,6 +80,11 @@ struct Client {
                                            std::string_view credential_id) const;
 
 private:
+    Config config_;
+    std::string token_;
+    std::stop_token stop_;
+    std::chrono::milliseconds time_limit_;
+
     // Reads a 2xx answer body as a record; 403/404 are `Denied`.
     template <class Record>
     Result<Record> get(std::string_view path, Result<Record> (*read_body)(std::string_view)) const {
@@ -88,8 +104,9 @@ private:
 
     // The request URL and the one header of our own; no agent yet.
     net::Request make_request(std::string method, std::string_view path) const;
-    // A fresh agent with the 30-second limit; a failure before a status arrives is returned unchanged.
-    static Result<net::Response> deliver(const net::Request& request, std::size_t body_limit);
+    // A fresh agent with the client's time limit and stop token; a failure before a status arrives
+    // is returned unchanged.
+    Result<net::Response> deliver(const net::Request& request, std::size_t body_limit) const;
 };
 
 }  // namespace ombrivale::api

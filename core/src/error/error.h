@@ -70,8 +70,15 @@ private:
     std::shared_ptr<const ErrorKind> kind_;
 };
 
+// A value or the error that kept it from being made. A class of its own rather than a plain alias
+// of `std::expected` so that it can be `[[nodiscard]]`: dropping an error unread does not compile.
+// A call whose failure truly changes nothing says so with `std::ignore = ...` and a comment.
 template <class T>
-using Result = std::expected<T, Error>;
+class [[nodiscard]] Result : public std::expected<T, Error> {
+public:
+    using std::expected<T, Error>::expected;
+    Result(std::expected<T, Error> base) : std::expected<T, Error>(std::move(base)) {}
+};
 
 inline std::unexpected<Error> fail(std::string text) { return std::unexpected(Error::msg(std::move(text))); }
 inline std::unexpected<Error> fail(Error error) { return std::unexpected(std::move(error)); }

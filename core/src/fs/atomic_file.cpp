@@ -24,7 +24,7 @@ constexpr std::string_view temporary_suffix = ".tmp";
 std::string temporary_prefix(const std::filesystem::path& path) { return "." + path.filename().string() + "."; }
 
 struct Created {
-    int fd;
+    UniqueFd fd;
     std::filesystem::path path;
 };
 
@@ -38,8 +38,8 @@ Result<Created> create_temporary_beside(const std::filesystem::path& path, mode_
         std::string name = temporary_prefix(path);
         for (std::size_t i = 0; i < random_digits; ++i, random >>= 4) name += hex[random & 0xF];
         auto candidate = path.parent_path() / (name + std::string(temporary_suffix));
-        int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
-        if (fd >= 0) return Created{fd, std::move(candidate)};
+        UniqueFd fd(::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
+        if (fd.get() >= 0) return Created{std::move(fd), std::move(candidate)};
         if (errno != EEXIST || attempt == 10) return os_error(errno);
     }
 }
@@ -47,12 +47,8 @@ Result<Created> create_temporary_beside(const std::filesystem::path& path, mode_
 // Makes the rename itself durable, so after a crash the folder names the new file and not the
 // old one that a key stored elsewhere no longer opens.
 Result<void> sync_folder(const std::filesystem::path& folder) {
-    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return os_error(errno);
-    int rc = ::fsync(fd);
-    int code = errno;
-    ::close(fd);
-    if (rc != 0) return os_error(code);
+    const UniqueFd fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() < 0 || ::fsync(fd.get()) != 0) return os_error(errno);
     return {};
 }
 
@@ -74,26 +70,26 @@ std::optional<mode_t> forced_mode(const std::filesystem::path& path, mode_t mode
 
 }  // namespace
 
-ReplacementFile::ReplacementFile(int fd, std::filesystem::path temporary, std::filesystem::path path,
+ReplacementFile::ReplacementFile(UniqueFd fd, std::filesystem::path temporary, std::filesystem::path path,
                                  std::optional<mode_t> forced)
-    : fd_(fd), temporary_(std::move(temporary)), path_(std::move(path)), forced_mode_(forced) {}
+    : fd_(std::move(fd)), temporary_(std::move(temporary)), path_(std::move(path)), forced_mode_(forced) {}
 
 ReplacementFile::ReplacementFile(ReplacementFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
+    : fd_(std::move(other.fd_)),
       temporary_(std::move(other.temporary_)),
       path_(std::move(other.path_)),
       forced_mode_(other.forced_mode_),
       committed_(std::exchange(other.committed_, true)) {}
 
 ReplacementFile::~ReplacementFile() {
-    if (fd_ >= 0) ::close(fd_);
+    fd_.reset();
     if (!committed_) ::unlink(temporary_.c_str());
 }
 
 Result<ReplacementFile> ReplacementFile::create(const std::filesystem::path& path, mode_t mode, ModeRule rule) {
     const auto forced = forced_mode(path, mode, rule);
     auto created = OMB_TRY(create_temporary_beside(path, mode));
-    ReplacementFile file(created.fd, std::move(created.path), path, forced);
+    ReplacementFile file(std::move(created.fd), std::move(created.path), path, forced);
     return file;
 }
 
@@ -108,14 +104,12 @@ void ReplacementFile::remove_leftovers(const std::filesystem::path& path) {
     }
 }
 
-Result<void> ReplacementFile::write(std::span<const unsigned char> bytes) { return write_all(fd_, bytes); }
+Result<void> ReplacementFile::write(std::span<const unsigned char> bytes) { return write_all(fd_.get(), bytes); }
 
 Result<void> ReplacementFile::commit() && {
-    if (forced_mode_ && ::fchmod(fd_, *forced_mode_) != 0) return os_error(errno);
-    if (::fsync(fd_) != 0) return os_error(errno);
-    // close() reports write-back failures on some file systems, so its result counts.
-    const int closed = ::close(std::exchange(fd_, -1));
-    if (closed != 0) return os_error(errno);
+    if (forced_mode_ && ::fchmod(fd_.get(), *forced_mode_) != 0) return os_error(errno);
+    if (::fsync(fd_.get()) != 0) return os_error(errno);
+    OMB_TRY(fd_.close());
     if (::rename(temporary_.c_str(), path_.c_str()) != 0) return os_error(errno);
     committed_ = true;
     return sync_folder(path_.parent_path());
@@ -132,16 +126,6 @@ Result<void> replace_file(const std::filesystem::path& path, std::span<const uns
 
 std::string unwritable(const std::filesystem::path& path) {
     return "não foi possível gravar " + text::lossy_utf8(path.string());
-}
-
-Result<void> write_all(int fd, std::span<const unsigned char> bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return os_error(errno);
-        bytes = bytes.subspan(static_cast<std::size_t>(n));
-    }
-    return {};
 }
 
 }  // namespace ombrivale::fs

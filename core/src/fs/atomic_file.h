@@ -8,6 +8,7 @@
 #include <string>
 
 #include "error/error.h"
+#include "fs/descriptor.h"
 
 namespace ombrivale::fs {
 
@@ -44,9 +45,10 @@ public:
     Result<void> commit() &&;
 
 private:
-    ReplacementFile(int fd, std::filesystem::path temporary, std::filesystem::path path, std::optional<mode_t> forced);
+    ReplacementFile(UniqueFd fd, std::filesystem::path temporary, std::filesystem::path path,
+                    std::optional<mode_t> forced);
 
-    int fd_;
+    UniqueFd fd_;
     std::filesystem::path temporary_;
     std::filesystem::path path_;
     std::optional<mode_t> forced_mode_;
@@ -59,9 +61,5 @@ Result<void> replace_file(const std::filesystem::path& path, std::span<const uns
 
 // "não foi possível gravar {path}", the context that names a file that could not be replaced.
 std::string unwritable(const std::filesystem::path& path);
-
-// Writes every byte, resuming after short writes and interruptions. The error is the operating
-// system's.
-Result<void> write_all(int fd, std::span<const unsigned char> bytes);
 
 }  // namespace ombrivale::fs

@@ -24,14 +24,14 @@ constexpr auto retry_interval = std::chrono::milliseconds(50);
 }  // namespace
 
 Result<FileLock> FileLock::open(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return os_error(errno);
-    return FileLock(fd);
+    UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (fd.get() < 0) return os_error(errno);
+    return FileLock(std::move(fd));
 }
 
 Result<FileLock> FileLock::acquire(const std::filesystem::path& path) {
     FileLock lock = OMB_TRY(open(path));
-    while (::flock(lock.fd_, LOCK_EX) != 0) {
+    while (::flock(lock.fd_.get(), LOCK_EX) != 0) {
         if (errno != EINTR) return os_error(errno);
     }
     return lock;
@@ -40,20 +40,13 @@ Result<FileLock> FileLock::acquire(const std::filesystem::path& path) {
 Result<bool> FileLock::lock_within(std::chrono::milliseconds wait) {
     const auto deadline = Clock::now() + wait;
     for (;;) {
-        if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return true;
+        if (::flock(fd_.get(), LOCK_EX | LOCK_NB) == 0) return true;
         if (errno == EINTR) continue;
         if (errno != EWOULDBLOCK) return os_error(errno);
         const auto now = Clock::now();
         if (now >= deadline) return false;
         std::this_thread::sleep_for(std::min<Clock::duration>(retry_interval, deadline - now));
     }
-}
-
-FileLock::FileLock(FileLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-
-// Closing the only descriptor of the open file releases the lock.
-FileLock::~FileLock() {
-    if (fd_ >= 0) ::close(fd_);
 }
 
 }  // namespace ombrivale::fs

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "error/error.h"
+#include "fs/descriptor.h"
 
 namespace ombrivale::fs {
 
@@ -22,16 +23,11 @@ public:
     // Takes the lock, waiting at most `wait`; false when another holder kept it all that time.
     Result<bool> lock_within(std::chrono::milliseconds wait);
 
-    FileLock(FileLock&& other) noexcept;
-    FileLock& operator=(FileLock&&) = delete;
-    FileLock(const FileLock&) = delete;
-    FileLock& operator=(const FileLock&) = delete;
-    ~FileLock();
-
 private:
-    explicit FileLock(int fd) : fd_(fd) {}
+    explicit FileLock(UniqueFd fd) : fd_(std::move(fd)) {}
 
-    int fd_ = -1;
+    // Closing the only descriptor of the open file releases the lock.
+    UniqueFd fd_;
 };
 
 }  // namespace ombrivale::fs

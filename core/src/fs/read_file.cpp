@@ -40,9 +40,7 @@ std::expected<std::string, std::error_code> read_bounded(int fd, std::size_t max
 std::expected<std::string, std::error_code> read_file(const std::filesystem::path& path, std::size_t max_bytes) {
     const auto fd = open_regular_file(path, O_RDONLY);
     if (!fd) return std::unexpected(fd.error());
-    auto content = read_bounded(*fd, max_bytes);
-    ::close(*fd);
-    return content;
+    return read_bounded(fd->get(), max_bytes);
 }
 
 }  // namespace ombrivale::fs

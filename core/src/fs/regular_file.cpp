@@ -31,19 +31,18 @@ const std::error_category& file_error_category() {
 
 std::error_code make_error_code(FileError error) { return {static_cast<int>(error), file_error_category()}; }
 
-std::expected<int, std::error_code> open_regular_file(const std::filesystem::path& path, int flags, mode_t mode) {
-    const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, mode);
-    if (fd < 0) return std::unexpected(std::error_code(errno, std::generic_category()));
+std::expected<UniqueFd, std::error_code> open_regular_file(const std::filesystem::path& path, int flags, mode_t mode) {
+    UniqueFd fd(::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, mode));
+    if (fd.get() < 0) return std::unexpected(std::error_code(errno, std::generic_category()));
     struct stat st {};
     std::error_code refused;
-    if (::fstat(fd, &st) != 0)
+    if (::fstat(fd.get(), &st) != 0)
         refused = std::error_code(errno, std::generic_category());
     else if (S_ISDIR(st.st_mode))
         refused = std::make_error_code(std::errc::is_a_directory);
     else if (!S_ISREG(st.st_mode))
         refused = FileError::NotRegular;
     if (!refused) return fd;
-    ::close(fd);
     return std::unexpected(refused);
 }
 

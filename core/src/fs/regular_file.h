@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "fs/descriptor.h"
+
 namespace ombrivale::fs {
 
 // Why a data file was refused when the operating system itself had nothing against it.
@@ -23,8 +25,8 @@ std::error_code make_error_code(FileError error);
 // a file it creates. Anything but a regular file is refused once open: a folder as
 // `std::errc::is_a_directory`, anything else as `FileError::NotRegular`. The non-blocking open is
 // what keeps a FIFO put in the file's place from hanging the program, whether or not a writer or
-// reader is at its other end. The caller owns the descriptor.
-std::expected<int, std::error_code> open_regular_file(const std::filesystem::path& path, int flags, mode_t mode = 0);
+// reader is at its other end.
+std::expected<UniqueFd, std::error_code> open_regular_file(const std::filesystem::path& path, int flags, mode_t mode = 0);
 
 }  // namespace ombrivale::fs
 

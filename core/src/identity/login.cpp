@@ -143,7 +143,7 @@ void respond(CallbackConnection connection, std::string_view status, std::string
     answer += "Content-Length: " + std::to_string(body.size()) + "\r\n";
     answer += "Connection: close\r\n\r\n";
     answer += body;
-    connection.write_all(answer);
+    connection.send_all(answer);
 }
 
 Result<PendingLogin> start_login(const Config& config) {

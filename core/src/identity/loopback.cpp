@@ -14,23 +14,9 @@
 
 namespace ombrivale::identity {
 
-Socket::Socket(Socket&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-
-Socket& Socket::operator=(Socket&& other) noexcept {
-    if (this != &other) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-}
-
-Socket::~Socket() {
-    if (fd_ >= 0) ::close(fd_);
-}
-
 Result<void> CallbackConnection::set_read_timeout(std::chrono::seconds limit) {
     const timeval timeout{static_cast<time_t>(limit.count()), 0};
-    if (::setsockopt(socket_.fd(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout) != 0) return os_error(errno);
+    if (::setsockopt(socket_.get(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout) != 0) return os_error(errno);
     return {};
 }
 
@@ -40,7 +26,7 @@ std::optional<std::string> CallbackConnection::read_first_line() {
     std::string line;
     char chunk[1024];
     for (;;) {
-        const ssize_t n = ::recv(socket_.fd(), chunk, sizeof chunk, 0);
+        const ssize_t n = ::recv(socket_.get(), chunk, sizeof chunk, 0);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return std::nullopt;
         if (n == 0) break;
@@ -55,10 +41,10 @@ std::optional<std::string> CallbackConnection::read_first_line() {
     return line;
 }
 
-void CallbackConnection::write_all(std::string_view bytes) {
+void CallbackConnection::send_all(std::string_view bytes) {
     while (!bytes.empty()) {
         // MSG_NOSIGNAL: a browser that closed the tab must not kill the process with SIGPIPE.
-        const ssize_t n = ::send(socket_.fd(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        const ssize_t n = ::send(socket_.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return;
         bytes.remove_prefix(static_cast<std::size_t>(n));
@@ -85,9 +71,9 @@ bool ListenerStop::stopped() const {
     return shared_->stopped;
 }
 
-LoopbackListener::LoopbackListener(Socket socket, std::uint16_t port)
+LoopbackListener::LoopbackListener(fs::UniqueFd socket, std::uint16_t port)
     : socket_(std::move(socket)), port_(port), stop_(std::make_shared<ListenerStop::Shared>()) {
-    stop_->fd = socket_.fd();
+    stop_->fd = socket_.get();
 }
 
 LoopbackListener::~LoopbackListener() {
@@ -97,16 +83,16 @@ LoopbackListener::~LoopbackListener() {
 }
 
 Result<LoopbackListener> LoopbackListener::bind() {
-    Socket socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (socket.fd() < 0) return os_error(errno);
+    fs::UniqueFd socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (socket.get() < 0) return os_error(errno);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = 0;
     socklen_t size = sizeof address;
-    if (::bind(socket.fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(socket.fd(), SOMAXCONN) != 0 ||
-        ::getsockname(socket.fd(), reinterpret_cast<sockaddr*>(&address), &size) != 0)
+    if (::bind(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(socket.get(), SOMAXCONN) != 0 ||
+        ::getsockname(socket.get(), reinterpret_cast<sockaddr*>(&address), &size) != 0)
         return os_error(errno);
     return LoopbackListener(std::move(socket), ntohs(address.sin_port));
 }
@@ -115,10 +101,10 @@ Result<CallbackConnection> LoopbackListener::accept() {
     const ListenerStop stop = stopper();
     for (;;) {
         // A stop before the call makes it fail at once: the socket is already shut down.
-        Socket accepted(::accept4(socket_.fd(), nullptr, nullptr, SOCK_CLOEXEC));
+        fs::UniqueFd accepted(::accept4(socket_.get(), nullptr, nullptr, SOCK_CLOEXEC));
         const int error = errno;
         if (stop.stopped()) return fail(std::string(cancelled));
-        if (accepted.fd() >= 0) return CallbackConnection(std::move(accepted));
+        if (accepted.get() >= 0) return CallbackConnection(std::move(accepted));
         // A client that gave up before it was accepted is not the login's failure.
         if (error != EINTR && error != ECONNABORTED) return os_error(error);
     }

@@ -8,31 +8,16 @@
 #include <string_view>
 
 #include "error/error.h"
+#include "fs/descriptor.h"
 
 // The loopback end of the browser login (RFC 8252): a TCP listener on 127.0.0.1 that the browser is
 // redirected to, and the connections it accepts. Descriptors are close-on-exec, so a program started
 // meanwhile (the browser opener) never holds the port or a connection open.
 namespace ombrivale::identity {
 
-// A descriptor closed when dropped.
-class Socket {
-public:
-    explicit Socket(int fd) : fd_(fd) {}
-    Socket(Socket&& other) noexcept;
-    Socket& operator=(Socket&& other) noexcept;
-    Socket(const Socket&) = delete;
-    Socket& operator=(const Socket&) = delete;
-    ~Socket();
-
-    int fd() const { return fd_; }
-
-private:
-    int fd_ = -1;
-};
-
 class CallbackConnection {
 public:
-    explicit CallbackConnection(Socket socket) : socket_(std::move(socket)) {}
+    explicit CallbackConnection(fs::UniqueFd socket) : socket_(std::move(socket)) {}
 
     // Errors are the operating system's.
     Result<void> set_read_timeout(std::chrono::seconds limit);
@@ -40,13 +25,15 @@ public:
     // peer stopped sending). None when reading fails, the time limit passes, the line is longer than
     // `max_request_line` bytes or it is not UTF-8.
     std::optional<std::string> read_first_line();
-    // Sends all of `bytes`; a peer that went away is not an error worth reporting.
-    void write_all(std::string_view bytes);
+    // Sends all of `bytes`; a peer that went away is not an error worth reporting. A send of its
+    // own rather than `fs::write_all`: MSG_NOSIGNAL keeps a browser that closed the tab from
+    // ending with SIGPIPE a process that has not set that signal aside.
+    void send_all(std::string_view bytes);
 
     static constexpr std::size_t max_request_line = 8 * 1024;
 
 private:
-    Socket socket_;
+    fs::UniqueFd socket_;
 };
 
 // Ends a listener's wait from another thread: the blocked `accept` fails at once, and so does every
@@ -81,9 +68,9 @@ public:
     static constexpr std::string_view cancelled = "o login foi cancelado";
 
 private:
-    LoopbackListener(Socket socket, std::uint16_t port);
+    LoopbackListener(fs::UniqueFd socket, std::uint16_t port);
 
-    Socket socket_;
+    fs::UniqueFd socket_;
     std::uint16_t port_;
     std::shared_ptr<ListenerStop::Shared> stop_;
 };

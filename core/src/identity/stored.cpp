@@ -1,8 +1,11 @@
 #include "identity/stored.h"
 
+#include <algorithm>
+
 #include "encoding/base64.h"
 #include "json/document.h"
 #include "json/record.h"
+#include "json/write_string.h"
 
 namespace ombrivale::identity {
 
@@ -24,56 +27,21 @@ constexpr auto stored_fields = json::record("Stored",
 
 json::Status read_json(json::Reader& in, StoredBody& out) { return json::read_record(in, out, stored_fields); }
 
-// Writes through `put` the JSON string of `text`, quotes included: the escapes JSON requires and
-// nothing more, so "/" and non-ASCII text stay as they are.
-template <class Put>
-void put_json_string(std::string_view text, Put&& put) {
-    static constexpr char hex[] = "0123456789abcdef";
-    const auto escape = [&](char letter) {
-        put('\\');
-        put(letter);
-    };
-    put('"');
-    for (const unsigned char c : text) {
-        switch (c) {
-            case '"': escape('"'); break;
-            case '\\': escape('\\'); break;
-            case '\b': escape('b'); break;
-            case '\f': escape('f'); break;
-            case '\n': escape('n'); break;
-            case '\r': escape('r'); break;
-            case '\t': escape('t'); break;
-            default:
-                if (c >= 0x20) {
-                    put(static_cast<char>(c));
-                    break;
-                }
-                escape('u');
-                for (const char digit : {'0', '0', hex[c >> 4], hex[c & 0xF]}) put(digit);
-        }
-    }
-    put('"');
-}
-
-template <class Put>
-void put_text(std::string_view text, Put&& put) {
-    for (const char c : text) put(c);
-}
-
+// Hands `put` the pieces of the record's JSON text.
 template <class Put>
 void put_stored(const Stored& stored, Put&& put) {
-    put_text(R"({"issuer":)", put);
-    put_json_string(stored.issuer, put);
-    put_text(R"(,"refresh_token":)", put);
-    put_json_string(stored.refresh_token.view(), put);
-    put_text(R"(,"dpop_key":)", put);
-    put_json_string(stored.dpop_key.view(), put);
-    put_text(R"(,"session":)", put);
+    put(std::string_view(R"({"issuer":)"));
+    json::write_string(stored.issuer, put);
+    put(std::string_view(R"(,"refresh_token":)"));
+    json::write_string(stored.refresh_token.view(), put);
+    put(std::string_view(R"(,"dpop_key":)"));
+    json::write_string(stored.dpop_key.view(), put);
+    put(std::string_view(R"(,"session":)"));
     if (stored.session)
-        put_json_string(*stored.session, put);
+        json::write_string(*stored.session, put);
     else
-        put_text("null", put);
-    put('}');
+        put(std::string_view("null"));
+    put(std::string_view("}"));
 }
 
 }  // namespace
@@ -81,10 +49,10 @@ void put_stored(const Stored& stored, Put&& put) {
 // Measured first, so the text is written once into a buffer of its final size and wiped with it.
 SecretString stored_json(const Stored& stored) {
     std::size_t size = 0;
-    put_stored(stored, [&](char) { ++size; });
+    put_stored(stored, [&](std::string_view piece) { size += piece.size(); });
     SecretString text(size);
     char* out = text.data();
-    put_stored(stored, [&](char c) { *out++ = c; });
+    put_stored(stored, [&](std::string_view piece) { out = std::ranges::copy(piece, out).out; });
     return text;
 }
 

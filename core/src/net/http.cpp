@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "text/ascii.h"
+
 namespace ombrivale::net {
 
 namespace {
@@ -49,6 +51,7 @@ struct Transfer {
     bool body_too_long = false;
     bool sink_refused = false;
     bool stopped_after_head = false;  // the caller wanted no body at all
+    bool cancelled = false;           // the agent's owner asked it to stop
 };
 
 std::string_view trim(std::string_view text) {
@@ -56,11 +59,6 @@ std::string_view trim(std::string_view text) {
     if (first == std::string_view::npos) return {};
     const auto last = text.find_last_not_of(" \t\r\n");
     return text.substr(first, last - first + 1);
-}
-
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-    const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
-    return std::ranges::equal(a, b, [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 // "HTTP/1.1 200 OK" or "HTTP/2 200" -> 200.
@@ -121,7 +119,7 @@ HeaderList header_list(const Request& request) {
     const auto add = [&](const std::string& line) { list = curl_slist_append(list, line.c_str()); };
     bool has_content_type = false;
     for (const auto& [name, value] : request.headers) {
-        has_content_type = has_content_type || equal_ignoring_case(name, "Content-Type");
+        has_content_type = has_content_type || text::equal_ignoring_ascii_case(name, "Content-Type");
         // "Name:" would tell libcurl to drop the header; "Name;" is how it sends an empty one.
         add(value.empty() ? name + ";" : name + ": " + value);
     }
@@ -195,13 +193,17 @@ std::string deadline_failure(const AgentLimits& limits, const Transfer& transfer
 }
 
 // Runs the transfer to its end; the result is the reason it ended early, if any.
-std::optional<std::string> run(CURLM* multi, const AgentLimits& limits, const Transfer& transfer,
-                               const char* error_text) {
+std::optional<std::string> run(CURLM* multi, const AgentLimits& limits, const std::stop_token& stop,
+                               Transfer& transfer, const char* error_text) {
     // Short waits keep the head and body deadlines accurate without relying on libcurl's
     // once-a-second progress calls.
     constexpr auto longest_wait = std::chrono::milliseconds(100);
     const auto start = Clock::now();
     for (;;) {
+        if (stop.stop_requested()) {
+            transfer.cancelled = true;
+            return "a transferência foi cancelada";
+        }
         int running = 0;
         if (const CURLMcode code = curl_multi_perform(multi, &running); code != CURLM_OK)
             return std::string(curl_multi_strerror(code));
@@ -314,7 +316,7 @@ const char* reason_phrase(std::uint16_t status) {
 }  // namespace
 
 std::optional<std::string_view> Response::header(std::string_view name) const {
-    const auto found = std::ranges::find_if(headers, [&](const Header& h) { return equal_ignoring_case(h.first, name); });
+    const auto found = std::ranges::find_if(headers, [&](const Header& h) { return text::equal_ignoring_ascii_case(h.first, name); });
     if (found == headers.end()) return std::nullopt;
     return found->second;
 }
@@ -343,8 +345,11 @@ Result<Response> Agent::send_to(const Request& request, std::size_t body_limit, 
     std::optional<std::string> failure;
     {
         const Attachment attachment(multi.get(), easy.get());
-        failure = run(multi.get(), limits_, transfer, error_text);
+        // A stop request wakes the loop out of its wait instead of leaving it to the next poll.
+        const std::stop_callback wake(stop_, [&multi] { curl_multi_wakeup(multi.get()); });
+        failure = run(multi.get(), limits_, stop_, transfer, error_text);
     }
+    if (transfer.cancelled) return fail(Cancelled());
     // Before the head is in there is no response to speak of: the failure is the request's.
     if (!transfer.head_in) return fail(failure.value_or("a conexão terminou sem resposta"));
 
@@ -355,10 +360,10 @@ Result<Response> Agent::send_to(const Request& request, std::size_t body_limit, 
     return response;
 }
 
-Agent agent_with_timeout(std::chrono::milliseconds overall) {
+Agent agent_with_timeout(std::chrono::milliseconds overall, std::stop_token stop) {
     AgentLimits limits;
     limits.overall = overall;
-    return Agent(limits);
+    return Agent(limits, std::move(stop));
 }
 
 Agent download_agent() {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -57,9 +58,18 @@ public:
     virtual bool write(std::span<const char> bytes) = 0;
 };
 
+// A transfer ended because its owner asked it to stop.
+class Cancelled final : public ErrorKind {
+public:
+    std::string message() const override { return "a transferência foi cancelada"; }
+    std::string debug() const override { return "Cancelled"; }
+};
+
 class Agent {
 public:
-    explicit Agent(AgentLimits limits) : limits_(limits) {}
+    // A stop request on `stop` ends a transfer under way within moments, and one not begun at
+    // once, with `Cancelled`.
+    explicit Agent(AgentLimits limits, std::stop_token stop = {}) : limits_(limits), stop_(std::move(stop)) {}
 
     // Sends the request and waits for the answer. A failure before a status arrives (name
     // resolution, connection, TLS, a time limit) is the error; the body is read up to
@@ -75,10 +85,11 @@ private:
     Result<Response> send_to(const Request& request, std::size_t body_limit, BodySink* sink) const;
 
     AgentLimits limits_;
+    std::stop_token stop_;
 };
 
 // The agent of every ordinary request: one overall time limit.
-Agent agent_with_timeout(std::chrono::milliseconds overall);
+Agent agent_with_timeout(std::chrono::milliseconds overall, std::stop_token stop = {});
 
 // The agent of the update download: 10 s to connect, 15 s for the response head, 300 s for the body.
 Agent download_agent();

@@ -13,6 +13,7 @@
 #include <unicode/uidna.h>
 
 #include "encoding/percent.h"
+#include "text/ascii.h"
 #include "text/utf8.h"
 
 // The parser follows the WHATWG URL Standard's state machine for absolute URLs (no base URL, no
@@ -42,22 +43,6 @@ bool is_ascii_hex_digit(int c) {
     return is_ascii_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 bool is_ascii_alphanumeric(int c) { return is_ascii_alpha(c) || is_ascii_digit(c); }
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string ascii_lowercase(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = ascii_lower(c);
-    return out;
-}
-
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-    }
-    return true;
-}
-
 bool is_forbidden_host_code_point(unsigned char c) {
     switch (c) {
         case 0x00: case '\t': case '\n': case '\r': case ' ': case '#': case '/': case ':': case '<':
@@ -398,14 +383,14 @@ Result<std::string> uts46_to_ascii(std::string_view domain) {
 bool needs_uts46(std::string_view domain) {
     if (contains_any(domain, [](unsigned char c) { return c >= 0x80; })) return true;
     for (std::string_view label : split_on_dots(domain)) {
-        if (label.size() >= 4 && equals_ignoring_ascii_case(label.substr(0, 4), "xn--")) return true;
+        if (label.size() >= 4 && text::equal_ignoring_ascii_case(label.substr(0, 4), "xn--")) return true;
     }
     return false;
 }
 
 // Plain ASCII names skip ICU: lower-casing is all UTS 46 would do to them.
 Result<std::string> domain_to_ascii(std::string_view domain) {
-    if (!needs_uts46(domain)) return ascii_lowercase(domain);
+    if (!needs_uts46(domain)) return text::ascii_lowercase(domain);
     std::string ascii = OMB_TRY(uts46_to_ascii(domain));
     if (ascii.empty()) return fail_with(kInvalidIdn);
     return ascii;
@@ -463,12 +448,12 @@ bool is_normalized_windows_drive_letter(std::string_view text) {
 }
 
 bool is_single_dot_segment(std::string_view segment) {
-    return segment == "." || equals_ignoring_ascii_case(segment, "%2e");
+    return segment == "." || text::equal_ignoring_ascii_case(segment, "%2e");
 }
 
 bool is_double_dot_segment(std::string_view segment) {
-    return segment == ".." || equals_ignoring_ascii_case(segment, ".%2e") ||
-           equals_ignoring_ascii_case(segment, "%2e.") || equals_ignoring_ascii_case(segment, "%2e%2e");
+    return segment == ".." || text::equal_ignoring_ascii_case(segment, ".%2e") ||
+           text::equal_ignoring_ascii_case(segment, "%2e.") || text::equal_ignoring_ascii_case(segment, "%2e%2e");
 }
 
 // A URL as the Standard's record, before serialisation.
@@ -552,14 +537,14 @@ private:
 
     Result<void> scheme_start(int c) {
         if (!is_ascii_alpha(c)) return fail_with(kRelativeWithoutBase);
-        buffer_ += ascii_lower(static_cast<char>(c));
+        buffer_ += text::ascii_lower(static_cast<char>(c));
         state_ = State::scheme;
         return {};
     }
 
     Result<void> scheme(int c) {
         if (is_ascii_alphanumeric(c) || c == '+' || c == '-' || c == '.') {
-            buffer_ += ascii_lower(static_cast<char>(c));
+            buffer_ += text::ascii_lower(static_cast<char>(c));
             return {};
         }
         if (c != ':') return fail_with(kRelativeWithoutBase);

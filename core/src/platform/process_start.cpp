@@ -20,7 +20,7 @@ Result<void> start_process() {
     // No O_CLOEXEC: a standard descriptor is meant to reach the programs we start.
     for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
         if (!is_open(fd) && ::open("/dev/null", O_RDWR) < 0)
-            return fail(os_error(errno).error().context("/dev/null"));
+            return os_error(errno, "/dev/null");
     }
     ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
     ignore_sigpipe();

@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <tuple>
 #include <utility>
 #include <vector>
 
+#include "fs/descriptor.h"
 #include "identity/stored.h"
 #include "log/log.h"
 #include "platform/process.h"
@@ -17,20 +19,11 @@ namespace {
 
 constexpr std::string_view log_target = "ombrivale_core::session_launch";
 
-// A child that will not take its request is told so by the end of its input, not by us: a
-// failed write is left at that.
-void write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-}
-
-void send_request(UniqueFd input, const Opening& opening) {
+void send_request(fs::UniqueFd input, const Opening& opening) {
     const SecretString request = opening.line();
-    write_all(input.get(), request.view());
+    // A child that will not take its request is told so by the end of its input, not by us: a
+    // failed write is left at that.
+    std::ignore = fs::write_all(input.get(), request.view());
 }
 
 // The stored login's JSON, as it is kept in the vault; none when no login is stored.
@@ -45,36 +38,31 @@ std::optional<std::string_view> view_of(const std::optional<SecretString>& grant
     return grant->view();
 }
 
-// A bare name is looked up through PATH when the program starts.
-std::vector<std::string> command_line(const std::filesystem::path& exe, const Config& config,
-                                      std::string_view workspace, std::string_view connection) {
-    return {exe.string(),         "--api-url",   config.api_url.href(),  "--issuer",
-            config.issuer.href(), "--workspace", std::string(workspace), "--connection",
-            std::string(connection)};
+std::vector<std::string> arguments(const Config& config, std::string_view workspace, std::string_view connection) {
+    return {"--api-url",   config.api_url.href(),  "--issuer",     config.issuer.href(),
+            "--workspace", std::string(workspace), "--connection", std::string(connection)};
 }
 
 }  // namespace
 
-Result<LaunchedSession> launch_exe(const std::filesystem::path& exe, const Config& config,
-                                   std::string_view workspace, std::string_view connection,
-                                   const std::optional<WindowIdentity>& window,
-                                   const api::connection::Logon& logon, platform::Keychain& keychain) {
+Result<LaunchedSession> launch(platform::SessionProgram& program, const Config& config, std::string_view workspace,
+                               std::string_view connection, const std::optional<WindowIdentity>& window,
+                               const api::connection::Logon& logon, platform::Keychain& keychain) {
     ignore_sigpipe();
     std::optional<SecretString> grant = OMB_TRY(stored_grant(keychain));
-    PipedChild child = OMB_TRY_CTX(spawn_piped(command_line(exe, config, workspace, connection)),
-                                   "não foi possível abrir " + exe.string());
+    platform::ChildPipes pipes = OMB_TRY(program.start(arguments(config, workspace, connection)));
     log::info(log_target, "sessão lançada para a conexão " + std::string(connection));
 
     // Dropping our end of the input right after the one line lets the child see its end.
-    send_request(std::move(child.input), Opening{window, view_of(grant), logon});
+    send_request(std::move(pipes.input), Opening{window, view_of(grant), logon});
     // The first reply may come only when the remote session is up; the login need not wait in
     // memory that long.
     grant.reset();
 
-    LineReader replies(std::move(child.output));
+    LineReader replies(std::move(pipes.output));
     const std::optional<std::string> first_line = OMB_TRY(replies.read_line());
     Reply first_reply = first_line ? read_reply(*first_line) : Reply{};
-    return LaunchedSession{std::move(child.process), std::move(replies), std::move(first_reply)};
+    return LaunchedSession{std::move(replies), std::move(first_reply)};
 }
 
 }  // namespace ombrivale::session_launch

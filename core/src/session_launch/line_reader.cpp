@@ -10,7 +10,7 @@
 
 namespace ombrivale::session_launch {
 
-LineReader::LineReader(UniqueFd fd) : fd_(std::move(fd)), buffer_(new char[buffer_size]) {}
+LineReader::LineReader(fs::UniqueFd fd) : fd_(std::move(fd)), buffer_(new char[buffer_size]) {}
 
 Result<bool> LineReader::fill() {
     for (;;) {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "error/error.h"
-#include "session_launch/unique_fd.h"
+#include "fs/descriptor.h"
 
 namespace ombrivale::session_launch {
 
@@ -18,7 +18,7 @@ public:
     // A reply line is a small JSON object; a longer line is refused rather than held in memory.
     static constexpr std::size_t max_line_bytes = 1 << 20;
 
-    explicit LineReader(UniqueFd fd);
+    explicit LineReader(fs::UniqueFd fd);
 
     // The next line without its "\n" (the last line may end without one); nullopt at the end of
     // the output. A read failure, a line that is not UTF-8 and an over-long line are the
@@ -29,7 +29,7 @@ private:
     // Refills the buffer; false at the end of the output.
     Result<bool> fill();
 
-    UniqueFd fd_;
+    fs::UniqueFd fd_;
     std::unique_ptr<char[]> buffer_;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;

@@ -3,6 +3,8 @@
 #include <string>
 #include <variant>
 
+#include "json/write_string.h"
+
 namespace ombrivale::session_launch {
 
 namespace {
@@ -21,19 +23,8 @@ public:
 
     void append(std::string_view more) { text_.append(more); }
 
-    // Compact JSON string; only what JSON requires is escaped, UTF-8 goes through as it is.
     void append_string(std::string_view text) {
-        append("\"");
-        std::size_t plain = 0;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            const auto c = static_cast<unsigned char>(text[i]);
-            if (c >= 0x20 && c != '"' && c != '\\') continue;
-            append(text.substr(plain, i - plain));
-            append_escape(c);
-            plain = i + 1;
-        }
-        append(text.substr(plain));
-        append("\"");
+        json::write_string(text, [this](std::string_view piece) { append(piece); });
     }
 
     // `"key":`, preceded by the comma every member but the first needs.
@@ -46,23 +37,6 @@ public:
     SecretString finish() && { return std::move(text_).finish(); }
 
 private:
-    void append_escape(unsigned char c) {
-        switch (c) {
-            case '"': return append("\\\"");
-            case '\\': return append("\\\\");
-            case '\b': return append("\\b");
-            case '\f': return append("\\f");
-            case '\n': return append("\\n");
-            case '\r': return append("\\r");
-            case '\t': return append("\\t");
-            default: {
-                constexpr char hex[] = "0123456789abcdef";
-                const char escape[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xf]};
-                return append({escape, sizeof escape});
-            }
-        }
-    }
-
     SecretWriter text_;
 };
 

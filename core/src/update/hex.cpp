@@ -1,14 +1,15 @@
 #include "update/hex.h"
 
+#include "encoding/percent.h"
+
 namespace ombrivale::update {
 
 namespace {
 
 std::optional<unsigned char> digit_value(char c) {
-    if (c >= '0' && c <= '9') return static_cast<unsigned char>(c - '0');
-    if (c >= 'a' && c <= 'f') return static_cast<unsigned char>(c - 'a' + 10);
-    if (c >= 'A' && c <= 'F') return static_cast<unsigned char>(c - 'A' + 10);
-    return std::nullopt;
+    const int value = encoding::hex_digit_value(c);
+    if (value < 0) return std::nullopt;
+    return static_cast<unsigned char>(value);
 }
 
 std::optional<unsigned char> pair_value(char high, char low) {

@@ -14,11 +14,10 @@
 
 #include "config/data_dir.h"
 #include "error/os_error.h"
-#include "fs/atomic_file.h"
 #include "fs/file_lock.h"
 #include "fs/read_file.h"
 #include "fs/remove_tree.h"
-#include "session_launch/unique_fd.h"
+#include "fs/descriptor.h"
 #include "text/utf8.h"
 #include "update/bundle_version.h"
 #include "update/image_check.h"
@@ -30,7 +29,7 @@ namespace ombrivale::update {
 
 namespace {
 
-using session_launch::UniqueFd;
+using fs::UniqueFd;
 namespace stdfs = std::filesystem;
 
 constexpr std::string_view app_program = "ombrivale-app";
@@ -39,10 +38,6 @@ constexpr std::size_t copy_buffer_bytes = 1024 * 1024;
 constexpr std::size_t max_pending_bytes = 1024 * 1024;
 
 std::string shown(const stdfs::path& path) { return text::lossy_utf8(path.string()); }
-
-std::unexpected<Error> os_failure(int code, std::string context) {
-    return fail(os_error(code).error().context(std::move(context)));
-}
 
 std::unexpected<Error> error_code_failure(const std::error_code& error) { return fail(error.message()); }
 
@@ -231,7 +226,7 @@ Result<void> swap(const stdfs::path& app) {
     fs::remove_tree(beside(app, ".old"));
     if (::renameat2(AT_FDCWD, fresh.c_str(), AT_FDCWD, app.c_str(), RENAME_EXCHANGE) != 0) {
         if (errno == EINVAL || errno == ENOSYS) return swap_by_renames(app);
-        return os_failure(errno, "falha ao instalar o bundle novo");
+        return os_error(errno, "falha ao instalar o bundle novo");
     }
     // `X.app.new` now holds the previous bundle.
     fs::remove_tree(fresh);
@@ -242,11 +237,11 @@ Result<void> swap_by_renames(const stdfs::path& app) {
     const auto fresh = beside(app, ".new");
     const auto old = beside(app, ".old");
     fs::remove_tree(old);
-    if (::rename(app.c_str(), old.c_str()) != 0) return os_failure(errno, "falha ao afastar o bundle atual");
+    if (::rename(app.c_str(), old.c_str()) != 0) return os_error(errno, "falha ao afastar o bundle atual");
     if (::rename(fresh.c_str(), app.c_str()) != 0) {
         const int code = errno;
         ::rename(old.c_str(), app.c_str());
-        return os_failure(code, "falha ao instalar o bundle novo");
+        return os_error(code, "falha ao instalar o bundle novo");
     }
     fs::remove_tree(old);
     fs::remove_tree(fresh);

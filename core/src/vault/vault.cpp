@@ -135,7 +135,7 @@ Result<std::filesystem::path> enc_path() { return OMB_TRY(data_dir()) / "offline
 
 Result<void> remove_if_exists(const std::filesystem::path& path) {
     if (::unlink(path.c_str()) != 0 && errno != ENOENT)
-        return fail(os_error(errno).error().context("não foi possível apagar " + path.string()));
+        return os_error(errno, "não foi possível apagar " + path.string());
     return {};
 }
 

@@ -3,9 +3,6 @@
 #include "boundary/catalog.h"
 #include "boundary/free_functions.h"
 #include "model/mailbox.h"
-#include "platform/disk_image.h"
-#include "platform/elevation.h"
-#include "platform/relaunch.h"
 #include "runtime/observer.h"
 #include "runtime/services.h"
 
@@ -38,23 +35,19 @@ private:
 
 }  // namespace
 
-AppParts runtime_parts() {
+AppParts runtime_parts(const platform::Services& services) {
     return {
-        [](std::shared_ptr<Mailbox> mailbox, std::optional<std::string> link) -> Result<std::unique_ptr<EngineHandle>> {
+        [services](std::shared_ptr<Mailbox> mailbox,
+                   std::optional<std::string> link) -> Result<std::unique_ptr<EngineHandle>> {
             auto catalog = OMB_TRY(runtime::Catalog::create(std::make_shared<Bridge>(std::move(mailbox)),
-                                                            std::move(link), runtime::system_services()));
+                                                            std::move(link), runtime::system_services(services)));
             return std::make_unique<RuntimeEngine>(std::move(catalog));
         },
-        [] {
-            const auto disk_image = platform::unsquashfs_disk_image();
-            const auto relauncher = platform::session_relauncher();
-            return runtime::apply_pending_update(update::Installer{*disk_image, *relauncher});
+        [services] {
+            return runtime::apply_pending_update(update::Installer{*services.disk_image, *services.relauncher});
         },
         SettingsServices{
-            .install_to_path = [] {
-                const auto elevation = platform::pkexec_elevation();
-                return runtime::install_to_path(*elevation);
-            },
+            .install_to_path = [services] { return runtime::install_to_path(*services.elevation); },
             .agents_page_url = runtime::agents_page_url,
             .open_url = {},
         },

@@ -10,7 +10,7 @@
 #include "deep_link/deep_link.h"
 #include "log/init_log.h"
 #include "runtime/runtime.h"
-#include "session_launch/sibling_exe.h"
+#include "platform/sibling_exe.h"
 
 namespace ombrivale::runtime {
 
@@ -22,7 +22,7 @@ Result<Sender> start_engine(std::shared_ptr<CatalogObserver> observer, std::opti
     auto config = Config::make(env_or("OMBRIVALE_API_URL", default_api_url), env_or("OMBRIVALE_ISSUER", default_issuer));
     if (!config) return fail(std::move(config.error()).context("configuração de api/issuer inválida"));
     // Without its own path the program still looks the session program up through PATH.
-    std::filesystem::path session_exe = session_launch::sibling_exe("ombrivale-session").value_or("ombrivale-session");
+    std::filesystem::path session_exe = platform::sibling_exe("ombrivale-session").value_or("ombrivale-session");
     std::optional<deep_link::Link> launch_link;
     if (link) launch_link = deep_link::parse(*link);
     return spawn(std::move(*config), std::move(session_exe), std::move(observer), std::move(launch_link),

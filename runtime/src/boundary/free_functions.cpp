@@ -6,7 +6,7 @@
 #include "config/defaults.h"
 #include "deep_link/deep_link.h"
 #include "log/log.h"
-#include "session_launch/sibling_exe.h"
+#include "platform/sibling_exe.h"
 #include "text/utf8.h"
 #include "web/app_page_url.h"
 
@@ -38,7 +38,7 @@ std::optional<std::string> agents_page_url(std::string_view workspace, i18n::Lan
 
 std::expected<void, interface::InstallError> install_to_path(platform::Elevation& elevation,
                                                              const std::filesystem::path& link) {
-    const auto program = session_launch::sibling_exe("ombrivale");
+    const auto program = platform::sibling_exe("ombrivale");
     if (!program) return std::unexpected(interface::InstallError::Failed{program.error().outermost()});
     if (auto installed = install_path::run_install(elevation, *program, link); !installed)
         return std::unexpected(interface::InstallError::Failed{installed.error().what()});

@@ -50,7 +50,7 @@ auto call_with_retry(const Config& config, std::string token, ResumeGate& resume
     -> Retried<typename std::invoke_result_t<const Operation&, const api::Client&>::value_type> {
     using T = typename std::invoke_result_t<const Operation&, const api::Client&>::value_type;
     std::string used = resumes.current(token);
-    auto tried = [&](std::string_view bearer) { return operation(api::Client{config, bearer}); };
+    auto tried = [&](std::string_view bearer) { return operation(api::Client(config, std::string(bearer))); };
     const auto changed = [&]() -> std::optional<std::string> {
         return used == token ? std::nullopt : std::optional(used);
     };

@@ -13,6 +13,7 @@
 #include "api/connection.h"
 #include "config/config.h"
 #include "error/error.h"
+#include "platform/services.h"
 #include "session_launch/line_reader.h"
 #include "session_launch/reply.h"
 #include "session_launch/window_identity.h"
@@ -103,8 +104,9 @@ struct Services {
     std::function<Result<void>(std::move_only_function<void()> job)> start_thread;
 };
 
-// The real core and platform: the Secret Service keychain, xdg-open, the session program, the
-// update staging, x-terminal-emulator, librsvg, the system clock and detached threads.
-Services system_services();
+// The real core over the platform `services` the program's `main` chose (keychain, browser,
+// terminal emulator): the update staging, the session program at the path the engine gives,
+// librsvg, the system clock and detached threads.
+Services system_services(const platform::Services& services);
 
 }  // namespace ombrivale::runtime

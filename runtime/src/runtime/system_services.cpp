@@ -7,6 +7,7 @@
 #include "identity/session.h"
 #include "platform/browser.h"
 #include "platform/keychain.h"
+#include "platform/session_program.h"
 #include "platform/terminal_emulator.h"
 #include "runtime/services.h"
 #include "session_launch/launch.h"
@@ -95,10 +96,10 @@ private:
 
 }  // namespace
 
-Services system_services() {
-    std::shared_ptr<platform::Keychain> keychain = platform::secret_service_keychain();
-    std::shared_ptr<platform::Browser> browser = platform::xdg_open_browser();
-    std::shared_ptr<platform::TerminalEmulator> emulator = platform::x_terminal_emulator();
+Services system_services(const platform::Services& services) {
+    std::shared_ptr<platform::Keychain> keychain = services.keychain;
+    std::shared_ptr<platform::Browser> browser = services.browser;
+    std::shared_ptr<platform::TerminalEmulator> emulator = services.terminal_emulator;
     return Services{
         .resume = [keychain](const Config& config) -> Result<std::string> {
             return OMB_TRY(identity::Session::resume(config, *keychain)).access_token;
@@ -115,8 +116,9 @@ Services system_services() {
             [keychain](const std::filesystem::path& program, const Config& config, std::string_view workspace,
                        std::string_view access_id, const std::optional<session_launch::WindowIdentity>& window,
                        const api::connection::Logon& logon) -> Result<LaunchedProgram> {
+            const auto session_program = platform::session_program_at(program);
             auto launched =
-                OMB_TRY(session_launch::launch_exe(program, config, workspace, access_id, window, logon, *keychain));
+                OMB_TRY(session_launch::launch(*session_program, config, workspace, access_id, window, logon, *keychain));
             return LaunchedProgram{std::move(launched.first_reply), std::move(launched.replies)};
         },
         .min_version_block = update::min_version_block,

@@ -11,10 +11,9 @@
 
 #include "api/connection.h"
 #include "error/os_error.h"
-#include "fs/atomic_file.h"
 #include "fs/private_folder.h"
-#include "session_launch/sibling_exe.h"
-#include "session_launch/unique_fd.h"
+#include "platform/sibling_exe.h"
+#include "fs/descriptor.h"
 #include "shell/shell_quote.h"
 
 namespace ombrivale::runtime::terminal_opener {
@@ -31,8 +30,8 @@ std::string script_name() {
 }
 
 // A file that did not exist before, never reached through a link.
-Result<session_launch::UniqueFd> create_new_file(const std::filesystem::path& path) {
-    session_launch::UniqueFd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRWXU));
+Result<fs::UniqueFd> create_new_file(const std::filesystem::path& path) {
+    fs::UniqueFd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRWXU));
     if (file.get() < 0) return os_error(errno);
     return file;
 }
@@ -42,7 +41,7 @@ Result<std::filesystem::path> write_script(std::string_view text) {
     const std::filesystem::path folder =
         OMB_TRY_CTX(fs::make_private_folder(fs::scratch_root(), "ombrivale-terminal-"), context);
     std::filesystem::path path = folder / script_name();
-    const session_launch::UniqueFd file = OMB_TRY_CTX(create_new_file(path), context);
+    const fs::UniqueFd file = OMB_TRY_CTX(create_new_file(path), context);
     OMB_TRY_CTX(fs::write_all(file.get(), {reinterpret_cast<const unsigned char*>(text.data()), text.size()}), context);
     // The umask may have taken the execute bit, which the emulator needs.
     if (::fchmod(file.get(), S_IRWXU) != 0) return os_error(errno);
@@ -51,7 +50,7 @@ Result<std::filesystem::path> write_script(std::string_view text) {
 
 }  // namespace
 
-Result<std::filesystem::path> command_line_program() { return session_launch::sibling_exe("ombrivale"); }
+Result<std::filesystem::path> command_line_program() { return platform::sibling_exe("ombrivale"); }
 
 std::string connect_script(const std::filesystem::path& program, std::string_view access_id,
                            std::string_view workspace) {
