@@ -26,7 +26,8 @@ void SignedInStandIns::TearDownTestSuite() {
 
 void SignedInStandIns::SetUp() {
     ASSERT_NE(std::getenv("DBUS_SESSION_BUS_ADDRESS"), nullptr)
-        << "no D-Bus session: run the tests inside scripts/with-keyring";
+        << "no D-Bus session: run the tests inside scripts/with-keyring; under CTest only fixtures named "
+           "*RealKeyring get it, as they hold the keychain's lock";
     service_->call("POST", "/__control/reset");
     keychain_ = platform::secret_service_keychain();
     ASSERT_TRUE(vault::clear(*keychain_));
