@@ -319,6 +319,28 @@ TEST_F(LoginEndToEndRealKeyring, ServesStrayRequestsAndAnswersTheCallbackOnlyAft
     EXPECT_FALSE(stored());
 }
 
+// A login given up (cancelled, or replaced by a newer one) closes its listener: the tab the user
+// left open can no longer bring its answer, and the login stored before stays.
+TEST_F(LoginEndToEndRealKeyring, AStoppedLoginClosesItsListenerAndKeepsTheStoredLogin) {
+    ASSERT_TRUE(login());
+    const std::string before(stored()->refresh_token.view());
+    TempDir empty_path;
+    ScopedEnv no_browser("PATH", empty_path.path().string());
+    auto pending = start_login(config_);
+    ASSERT_TRUE(pending) << failure_of(pending);
+    const std::uint16_t port = pending->listener.port();
+    const std::string state = pending->state;
+    const ListenerStop stop = pending->stopper();
+    auto finished = std::async(std::launch::async, [&] {
+        return std::move(*pending).finish(config_, *keychain_, *browser_);
+    });
+
+    stop.stop();
+    EXPECT_EQ(failure_of(finished.get()), "o login foi cancelado");
+    EXPECT_EQ(exchange_raw(port, "GET /callback?state=" + state + "&code=late HTTP/1.1\r\n\r\n"), "");
+    EXPECT_EQ(stored()->refresh_token.view(), before);
+}
+
 TEST_F(LoginEndToEndRealKeyring, ConcurrentResumesNeverSpendOneRefreshTokenTwice) {
     ASSERT_TRUE(login());
     // Without the lock two of these would present the same refresh token, and the provider's reuse

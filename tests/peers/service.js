@@ -1,6 +1,7 @@
 // Stand-in of the service's JSON API for the tests: a fixture that answers the browsing and the
-// stored-credential calls, a recording of every request, and scripted answers (statuses, raw or gzip
-// bodies, delays) that take precedence over the fixture. Only node: built-ins, so it runs without
+// stored-credential calls and serves the version document and update images, a recording of every
+// request, and scripted answers (statuses, raw or gzip bodies, delays, bodies cut short) that take
+// precedence over the fixture. Only node: built-ins, so it runs without
 // npm install.
 //
 //   node service.js [--port N] [--idp URL]      prints {"port":N} once listening on 127.0.0.1
@@ -12,6 +13,7 @@
 'use strict';
 
 const crypto = require('node:crypto');
+const fs = require('node:fs');
 const http = require('node:http');
 const zlib = require('node:zlib');
 const { terminalToken } = require('./terminal-grant');
@@ -104,6 +106,11 @@ function defaultFixture() {
         'linux-aarch64': standInBuild('0.7.2', 'linux-aarch64'),
       },
     },
+    // Update images under /downloads/, keyed by path: {"file": absolute path, "truncateAfter": N}.
+    // An image is streamed from its file, so a large one costs the stand-in no memory; with
+    // truncateAfter the connection closes after N bytes while Content-Length announces the whole
+    // file. Any other path under /downloads/ answers 404.
+    images: {},
   };
 }
 
@@ -178,7 +185,27 @@ async function answerScripted(res, script) {
     res.flushHeaders();
     await sleep(script.bodyDelayMs);
   }
+  if (script.truncateAfter !== undefined && !bodyless) return endEarly(res, body.subarray(0, script.truncateAfter));
   res.end(bodyless ? undefined : body);
+}
+
+// Sends part of a body whose Content-Length promised more, then drops the connection.
+function endEarly(res, part) {
+  res.write(part, () => res.destroy());
+}
+
+// ---- update images ----
+
+function answerImage(res, path) {
+  const image = fixture.images[path];
+  if (image === undefined) return sendCode(res, 404, 'NOT_FOUND');
+  const size = fs.statSync(image.file).size;
+  res.writeHead(200, { 'Content-Type': 'application/octet-stream', 'Content-Length': size });
+  const cut = image.truncateAfter;
+  const stream = fs.createReadStream(image.file, cut === undefined ? {} : { end: cut - 1 });
+  if (cut === undefined) return stream.pipe(res);
+  stream.pipe(res, { end: false });
+  stream.on('end', () => res.destroy());
 }
 
 // ---- the fixture's endpoints ----
@@ -415,7 +442,8 @@ async function answerApi(req, res, path, text) {
 // ---- control endpoints ----
 
 // {"context", "catalogs": {ws: body | null}, "credentials": {ws: [..] | null},
-//  "credentialsNotConfigured": [ws, ...], "version": document | null}: each key given replaces that part.
+//  "credentialsNotConfigured": [ws, ...], "version": document | null, "images": {path: image | null}}:
+// each key given replaces that part.
 function applyFixture(change) {
   if (change.context !== undefined) fixture.context = change.context;
   for (const [ws, catalog] of Object.entries(change.catalogs || {})) {
@@ -428,6 +456,10 @@ function applyFixture(change) {
   }
   if (change.credentialsNotConfigured !== undefined) fixture.credentialsNotConfigured = new Set(change.credentialsNotConfigured);
   if (change.version !== undefined) fixture.version = change.version;
+  for (const [path, image] of Object.entries(change.images || {})) {
+    if (image === null) delete fixture.images[path];
+    else fixture.images[path] = image;
+  }
 }
 
 function addScript(script) {
@@ -480,6 +512,8 @@ async function handle(req, res) {
   if (req.method === 'GET' && path === '/api/desktop/version') {
     return fixture.version === null ? sendCode(res, 404, 'NOT_FOUND') : sendJson(res, 200, fixture.version);
   }
+  // Images are public too: the download carries no token.
+  if (req.method === 'GET' && path.startsWith('/downloads/')) return answerImage(res, path);
   await answerApi(req, res, path, text);
 }
 

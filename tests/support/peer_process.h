@@ -60,12 +60,13 @@ public:
     // Back to the default fixture; scripts and recording cleared.
     void reset();
     // Adds one scripted answer: {"method","path","status","headers","body"|"json"|"bodyBase64",
-    // "gzip","headDelayMs","bodyDelayMs","times"}.
+    // "gzip","headDelayMs","bodyDelayMs","truncateAfter","times"}.
     void script(const nlohmann::json& answer);
     // Every request but the control ones, in order.
     std::vector<RecordedRequest> requests() const;
     void set_tokens(const std::vector<std::string>& tokens);
-    // Replaces parts of the fixture: {"context":{...}, "catalogs":{"acme":{...}}}.
+    // Replaces parts of the fixture: {"context":{...}, "catalogs":{"acme":{...}}, "version":{...},
+    // "images":{"/downloads/x.squashfs":{"file":"/abs/path","truncateAfter":N}}}.
     void set_fixture(const nlohmann::json& fixture);
 
 private:

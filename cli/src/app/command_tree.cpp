@@ -4,15 +4,11 @@
 #include <sstream>
 #include <utility>
 
+#include "config/defaults.h"
 #include "text/utf8.h"
 
 namespace ombrivale::cli {
 namespace {
-
-// Built-in service addresses, used when neither the option nor its environment variable says
-// otherwise.
-constexpr const char* default_api_url = "https://api.ombrivale.com";
-constexpr const char* default_issuer = "https://login.ombrivale.com/realms/ombrivale";
 
 constexpr const char* global_group = "Global options";
 constexpr const char* help_command = "help";

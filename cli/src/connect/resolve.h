@@ -30,7 +30,4 @@ struct Resolution {
 // The result points into `catalog`.
 Resolution resolve(std::span<const api::Access> catalog, std::string_view query);
 
-// Full Unicode lower-casing (not locale-tailored), as names are compared.
-std::string lowercase(std::string_view text);
-
 }  // namespace ombrivale::cli

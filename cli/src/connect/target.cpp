@@ -7,6 +7,7 @@
 #include "connect/labels.h"
 #include "connect/resolve.h"
 #include "prompt/prompt.h"
+#include "text/unicode.h"
 
 namespace ombrivale::cli {
 namespace {
@@ -43,10 +44,10 @@ Result<const api::Access*> command_target(std::span<const api::Access> catalog, 
     const auto by_id = std::ranges::find(catalog, query, &api::Access::id);
     if (by_id != catalog.end()) return &*by_id;
 
-    const std::string wanted = lowercase(query);
+    const std::string wanted = text::lowercase(query);
     std::vector<const api::Access*> named;
     for (const api::Access& access : catalog)
-        if (lowercase(access.name) == wanted) named.push_back(&access);
+        if (text::lowercase(access.name) == wanted) named.push_back(&access);
     if (named.size() == 1) return named.front();
     if (named.empty())
         return fail("Nenhum acesso tem o id ou o nome exato " + quoted(query) +

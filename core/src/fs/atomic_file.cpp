@@ -7,8 +7,9 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <optional>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <utility>
 
 #include "error/os_error.h"
@@ -16,58 +17,30 @@
 namespace ombrivale::fs {
 namespace {
 
-// Closes the descriptor and, until kept, removes the temporary file, so a failed write leaves
-// nothing behind in the folder.
-class TemporaryFile {
-public:
-    TemporaryFile(int fd, std::filesystem::path path) : fd_(fd), path_(std::move(path)) {}
-    TemporaryFile(TemporaryFile&& other) noexcept
-        : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)), kept_(std::exchange(other.kept_, true)) {}
-    TemporaryFile& operator=(TemporaryFile&&) = delete;
-    ~TemporaryFile() {
-        if (fd_ >= 0) ::close(fd_);
-        if (!kept_) ::unlink(path_.c_str());
-    }
-    int fd() const { return fd_; }
-    const std::filesystem::path& path() const { return path_; }
-    void keep() { kept_ = true; }
-    // close() reports write-back failures on some file systems, so its result counts.
-    int close() {
-        int rc = ::close(fd_);
-        fd_ = -1;
-        return rc;
-    }
+constexpr std::size_t random_digits = 16;
+constexpr std::string_view temporary_suffix = ".tmp";
 
-private:
-    int fd_;
-    std::filesystem::path path_;
-    bool kept_ = false;
+std::string temporary_prefix(const std::filesystem::path& path) { return "." + path.filename().string() + "."; }
+
+struct Created {
+    int fd;
+    std::filesystem::path path;
 };
 
 // A new file beside `path`, named after it with a leading dot and a random part so listings pass
 // it by and concurrent writers never share one.
-Result<TemporaryFile> create_temporary_beside(const std::filesystem::path& path, mode_t mode) {
+Result<Created> create_temporary_beside(const std::filesystem::path& path, mode_t mode) {
     static constexpr char hex[] = "0123456789abcdef";
     for (int attempt = 0;; ++attempt) {
         std::uint64_t random = 0;
         if (::getrandom(&random, sizeof random, 0) != sizeof random) return os_error(errno);
-        std::string name = "." + path.filename().string() + ".";
-        for (int i = 0; i < 16; ++i, random >>= 4) name += hex[random & 0xF];
-        auto candidate = path.parent_path() / (name + ".tmp");
+        std::string name = temporary_prefix(path);
+        for (std::size_t i = 0; i < random_digits; ++i, random >>= 4) name += hex[random & 0xF];
+        auto candidate = path.parent_path() / (name + std::string(temporary_suffix));
         int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
-        if (fd >= 0) return TemporaryFile(fd, std::move(candidate));
+        if (fd >= 0) return Created{fd, std::move(candidate)};
         if (errno != EEXIST || attempt == 10) return os_error(errno);
     }
-}
-
-Result<void> write_all(int fd, std::span<const unsigned char> bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return os_error(errno);
-        bytes = bytes.subspan(static_cast<std::size_t>(n));
-    }
-    return {};
 }
 
 // Makes the rename itself durable, so after a crash the folder names the new file and not the
@@ -98,17 +71,68 @@ std::optional<mode_t> forced_mode(const std::filesystem::path& path, mode_t mode
 
 }  // namespace
 
+ReplacementFile::ReplacementFile(int fd, std::filesystem::path temporary, std::filesystem::path path,
+                                 std::optional<mode_t> forced)
+    : fd_(fd), temporary_(std::move(temporary)), path_(std::move(path)), forced_mode_(forced) {}
+
+ReplacementFile::ReplacementFile(ReplacementFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      temporary_(std::move(other.temporary_)),
+      path_(std::move(other.path_)),
+      forced_mode_(other.forced_mode_),
+      committed_(std::exchange(other.committed_, true)) {}
+
+ReplacementFile::~ReplacementFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!committed_) ::unlink(temporary_.c_str());
+}
+
+Result<ReplacementFile> ReplacementFile::create(const std::filesystem::path& path, mode_t mode, ModeRule rule) {
+    const auto forced = forced_mode(path, mode, rule);
+    auto created = OMB_TRY(create_temporary_beside(path, mode));
+    ReplacementFile file(created.fd, std::move(created.path), path, forced);
+    return file;
+}
+
+void ReplacementFile::remove_leftovers(const std::filesystem::path& path) {
+    const std::string prefix = temporary_prefix(path);
+    const std::size_t length = prefix.size() + random_digits + temporary_suffix.size();
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(path.parent_path(), error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() == length && name.starts_with(prefix) && name.ends_with(temporary_suffix))
+            ::unlink(it->path().c_str());
+    }
+}
+
+Result<void> ReplacementFile::write(std::span<const unsigned char> bytes) { return write_all(fd_, bytes); }
+
+Result<void> ReplacementFile::commit() && {
+    if (forced_mode_ && ::fchmod(fd_, *forced_mode_) != 0) return os_error(errno);
+    if (::fsync(fd_) != 0) return os_error(errno);
+    // close() reports write-back failures on some file systems, so its result counts.
+    const int closed = ::close(std::exchange(fd_, -1));
+    if (closed != 0) return os_error(errno);
+    if (::rename(temporary_.c_str(), path_.c_str()) != 0) return os_error(errno);
+    committed_ = true;
+    return sync_folder(path_.parent_path());
+}
+
 Result<void> replace_file(const std::filesystem::path& path, std::span<const unsigned char> bytes, mode_t mode,
                           ModeRule rule) {
-    auto forced = forced_mode(path, mode, rule);
-    auto file = OMB_TRY(create_temporary_beside(path, mode));
-    if (forced && ::fchmod(file.fd(), *forced) != 0) return os_error(errno);
-    OMB_TRY(write_all(file.fd(), bytes));
-    if (::fsync(file.fd()) != 0) return os_error(errno);
-    if (file.close() != 0) return os_error(errno);
-    if (::rename(file.path().c_str(), path.c_str()) != 0) return os_error(errno);
-    file.keep();
-    return sync_folder(path.parent_path());
+    auto file = OMB_TRY(ReplacementFile::create(path, mode, rule));
+    OMB_TRY(file.write(bytes));
+    return std::move(file).commit();
+}
+
+Result<void> write_all(int fd, std::span<const unsigned char> bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return os_error(errno);
+        bytes = bytes.subspan(static_cast<std::size_t>(n));
+    }
+    return {};
 }
 
 }  // namespace ombrivale::fs

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <optional>
 #include <span>
 
 #include "error/error.h"
@@ -18,12 +19,44 @@ enum class ModeRule {
     KeepExisting,
 };
 
-// Replaces the file at `path` with `bytes` so that a reader, or a crash at any point, sees either
-// the whole old file or the whole new one, never a torn or empty file: the bytes go to a new
-// temporary file in the same folder, are flushed to disk and renamed over `path`. The new file gets
-// `mode` under `rule`. A symbolic link at `path` is
-// replaced, not followed. Errors are the operating system's, without context.
+// A file that takes the place of `path` only when committed, so that a reader, or a crash at any
+// point, sees either the whole old file or the whole new one, never a torn or empty file: the bytes
+// go to a new temporary file in the same folder, and the commit flushes it to disk and renames it
+// over `path`. The new file gets `mode` under `rule`. A symbolic link at `path` is replaced, not
+// followed. Dropped without a commit, the temporary file is removed. Errors are the operating
+// system's, without context.
+class ReplacementFile {
+public:
+    static Result<ReplacementFile> create(const std::filesystem::path& path, mode_t mode, ModeRule rule);
+    // Removes the temporary files that writers of `path` left behind when they died mid-write,
+    // ignoring failures. Only safe while no writer of `path` runs.
+    static void remove_leftovers(const std::filesystem::path& path);
+
+    ReplacementFile(ReplacementFile&& other) noexcept;
+    ReplacementFile& operator=(ReplacementFile&&) = delete;
+    ReplacementFile(const ReplacementFile&) = delete;
+    ReplacementFile& operator=(const ReplacementFile&) = delete;
+    ~ReplacementFile();
+
+    Result<void> write(std::span<const unsigned char> bytes);
+    Result<void> commit() &&;
+
+private:
+    ReplacementFile(int fd, std::filesystem::path temporary, std::filesystem::path path, std::optional<mode_t> forced);
+
+    int fd_;
+    std::filesystem::path temporary_;
+    std::filesystem::path path_;
+    std::optional<mode_t> forced_mode_;
+    bool committed_ = false;
+};
+
+// `ReplacementFile` written whole at once.
 Result<void> replace_file(const std::filesystem::path& path, std::span<const unsigned char> bytes, mode_t mode,
                           ModeRule rule);
+
+// Writes every byte, resuming after short writes and interruptions. The error is the operating
+// system's.
+Result<void> write_all(int fd, std::span<const unsigned char> bytes);
 
 }  // namespace ombrivale::fs

@@ -109,7 +109,7 @@ void end_older_session(platform::Keychain& keychain, const std::optional<std::st
 }
 
 Result<Session> exchange_and_store(const Config& config, platform::Keychain& keychain, const PendingLogin& login,
-                                   std::string_view code) {
+                                   const ListenerStop& stop, std::string_view code) {
     auto key = generate_dpop_key();
     if (!key) return fail("falha ao gerar a chave DPoP");
     const std::string issuer = config.issuer.href();
@@ -122,6 +122,8 @@ Result<Session> exchange_and_store(const Config& config, platform::Keychain& key
 
     // Replacing the stored login must not interleave with a resume that is spending the older one.
     const LoginLock lock = OMB_TRY(LoginLock::acquire());
+    // A browser tab left open after a cancel must not replace (or end) the login kept meanwhile.
+    if (stop.stopped()) return fail(std::string(LoopbackListener::cancelled));
     end_older_session(keychain, tokens.session_state);
     const Stored stored{issuer, std::move(*tokens.refresh_token),
                         SecretString::adopt(encoding::encode_base64url(key->span())), tokens.session_state};
@@ -180,7 +182,7 @@ Result<Session> PendingLogin::finish(const Config& config, platform::Keychain& k
         return fail(code.error());
     }
     // The page waits for the exchange and the save, so it never claims a login that then failed.
-    auto session = exchange_and_store(config, keychain, *this, *code);
+    auto session = exchange_and_store(config, keychain, *this, owned_listener.stopper(), *code);
     if (session)
         respond(std::move(callback.connection), "200 OK", accepted_page);
     else

@@ -29,7 +29,11 @@ struct PendingLogin {
     // tokens bound to a new DPoP key, ends the provider session of an older stored login and stores
     // the new login. The browser is told the login succeeded only once all of that has. An error of
     // the code exchange comes under "o login não foi concluído". The listener is closed on return.
+    // Once `stopper()` has stopped it, the wait ends and a login not stored yet is not stored.
     Result<Session> finish(const Config& config, platform::Keychain& keychain, platform::Browser& browser) &&;
+
+    // For another thread that gives up on this login (a cancel, a newer login).
+    ListenerStop stopper() const { return listener.stopper(); }
 };
 
 // Prepares a login: the PKCE verifier, the state, the listener and the authorization address.

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <mutex>
 #include <utility>
 
 #include "error/os_error.h"
@@ -64,6 +65,37 @@ void CallbackConnection::write_all(std::string_view bytes) {
     }
 }
 
+// The descriptor is forgotten under the lock before it is closed, so a late stop never shuts down a
+// number the system has handed out again.
+struct ListenerStop::Shared {
+    mutable std::mutex mutex;
+    int fd = -1;
+    bool stopped = false;
+};
+
+void ListenerStop::stop() const {
+    std::lock_guard lock(shared_->mutex);
+    shared_->stopped = true;
+    // Wakes a blocked accept(2) on Linux, which then fails with EINVAL.
+    if (shared_->fd >= 0) ::shutdown(shared_->fd, SHUT_RDWR);
+}
+
+bool ListenerStop::stopped() const {
+    std::lock_guard lock(shared_->mutex);
+    return shared_->stopped;
+}
+
+LoopbackListener::LoopbackListener(Socket socket, std::uint16_t port)
+    : socket_(std::move(socket)), port_(port), stop_(std::make_shared<ListenerStop::Shared>()) {
+    stop_->fd = socket_.fd();
+}
+
+LoopbackListener::~LoopbackListener() {
+    if (!stop_) return;
+    std::lock_guard lock(stop_->mutex);
+    stop_->fd = -1;
+}
+
 Result<LoopbackListener> LoopbackListener::bind() {
     Socket socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (socket.fd() < 0) return os_error(errno);
@@ -80,11 +112,15 @@ Result<LoopbackListener> LoopbackListener::bind() {
 }
 
 Result<CallbackConnection> LoopbackListener::accept() {
+    const ListenerStop stop = stopper();
     for (;;) {
-        const int fd = ::accept4(socket_.fd(), nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd >= 0) return CallbackConnection(Socket(fd));
+        // A stop before the call makes it fail at once: the socket is already shut down.
+        Socket accepted(::accept4(socket_.fd(), nullptr, nullptr, SOCK_CLOEXEC));
+        const int error = errno;
+        if (stop.stopped()) return fail(std::string(cancelled));
+        if (accepted.fd() >= 0) return CallbackConnection(std::move(accepted));
         // A client that gave up before it was accepted is not the login's failure.
-        if (errno != EINTR && errno != ECONNABORTED) return os_error(errno);
+        if (error != EINTR && error != ECONNABORTED) return os_error(error);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,20 +49,43 @@ private:
     Socket socket_;
 };
 
+// Ends a listener's wait from another thread: the blocked `accept` fails at once, and so does every
+// later one. Copies share one listener; stopping it after it was closed only marks it stopped.
+class ListenerStop {
+public:
+    void stop() const;
+    bool stopped() const;
+
+private:
+    friend class LoopbackListener;
+    struct Shared;
+    explicit ListenerStop(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
+
+    std::shared_ptr<Shared> shared_;
+};
+
 class LoopbackListener {
 public:
     // Listens on 127.0.0.1 on a port the operating system picks. Errors are the operating system's.
     static Result<LoopbackListener> bind();
 
+    LoopbackListener(LoopbackListener&&) noexcept = default;
+    LoopbackListener& operator=(LoopbackListener&&) = delete;
+    ~LoopbackListener();
+
     std::uint16_t port() const { return port_; }
-    // The next connection. Errors are the operating system's.
+    // The next connection. Errors are the operating system's, or `cancelled` once stopped.
     Result<CallbackConnection> accept();
+    ListenerStop stopper() const { return ListenerStop(stop_); }
+
+    static constexpr std::string_view cancelled = "o login foi cancelado";
 
 private:
-    LoopbackListener(Socket socket, std::uint16_t port) : socket_(std::move(socket)), port_(port) {}
+    LoopbackListener(Socket socket, std::uint16_t port);
 
     Socket socket_;
     std::uint16_t port_;
+    std::shared_ptr<ListenerStop::Shared> stop_;
 };
 
 }  // namespace ombrivale::identity

@@ -43,8 +43,11 @@ struct Transfer {
     std::uint16_t status = 0;
     std::vector<Header> headers;
     std::optional<Clock::time_point> head_in;  // when the final head was complete
+    BodySink* sink = nullptr;  // takes the body instead of `body` when set
     std::string body;
+    std::size_t received = 0;
     bool body_too_long = false;
+    bool sink_refused = false;
     bool stopped_after_head = false;  // the caller wanted no body at all
 };
 
@@ -99,11 +102,17 @@ std::size_t on_header_line(char* data, std::size_t size, std::size_t count, void
 std::size_t on_body_bytes(char* data, std::size_t size, std::size_t count, void* user) {
     auto& transfer = *static_cast<Transfer*>(user);
     const std::size_t length = size * count;
-    if (length > transfer.body_limit - transfer.body.size()) {
+    if (length > transfer.body_limit - transfer.received) {
         transfer.body_too_long = true;
         return 0;
     }
-    transfer.body.append(data, length);
+    transfer.received += length;
+    if (!transfer.sink) {
+        transfer.body.append(data, length);
+    } else if (!transfer.sink->write(std::span<const char>(data, length))) {
+        transfer.sink_refused = true;
+        return 0;
+    }
     return length;
 }
 
@@ -214,6 +223,7 @@ std::optional<std::string> run(CURLM* multi, const AgentLimits& limits, const Tr
 Result<std::string> body_of(Transfer& transfer, const std::optional<std::string>& failure) {
     if (transfer.body_too_long)
         return fail("o corpo da resposta passa de " + std::to_string(transfer.body_limit) + " bytes");
+    if (transfer.sink_refused) return fail("o corpo da resposta não pôde ser guardado");
     if (failure && !transfer.stopped_after_head) return fail(*failure);
     return std::move(transfer.body);
 }
@@ -307,6 +317,14 @@ std::optional<std::string_view> Response::header(std::string_view name) const {
 }
 
 Result<Response> Agent::send(const Request& request, std::size_t body_limit) const {
+    return send_to(request, body_limit, nullptr);
+}
+
+Result<Response> Agent::send(const Request& request, std::size_t body_limit, BodySink& sink) const {
+    return send_to(request, body_limit, &sink);
+}
+
+Result<Response> Agent::send_to(const Request& request, std::size_t body_limit, BodySink* sink) const {
     OMB_TRY(ensure_curl_ready());
     const EasyHandle easy(curl_easy_init());
     const MultiHandle multi(curl_multi_init());
@@ -314,6 +332,7 @@ Result<Response> Agent::send(const Request& request, std::size_t body_limit) con
 
     Transfer transfer;
     transfer.body_limit = body_limit;
+    transfer.sink = sink;
     char error_text[CURL_ERROR_SIZE] = {};
     const HeaderList headers = header_list(request);
     prepare(easy.get(), request, limits_, headers.get(), transfer, error_text);

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -44,6 +45,14 @@ struct AgentLimits {
     std::optional<std::chrono::milliseconds> body;       // from the head until the body is in
 };
 
+// Takes a body as it streams in, for bodies too large to hold in memory.
+class BodySink {
+public:
+    virtual ~BodySink() = default;
+    // Returning false ends the transfer; the sink keeps its own reason.
+    virtual bool write(std::span<const char> bytes) = 0;
+};
+
 class Agent {
 public:
     explicit Agent(AgentLimits limits) : limits_(limits) {}
@@ -52,10 +61,15 @@ public:
     // resolution, connection, TLS, a time limit) is the error; the body is read up to
     // `body_limit` bytes, or not at all when `body_limit` is 0.
     Result<Response> send(const Request& request, std::size_t body_limit) const;
+    // The same, with the body handed to `sink` as it arrives instead of kept: the response's body
+    // is then empty, or the error that ended the transfer (the sink refusing bytes included).
+    Result<Response> send(const Request& request, std::size_t body_limit, BodySink& sink) const;
 
     const AgentLimits& limits() const { return limits_; }
 
 private:
+    Result<Response> send_to(const Request& request, std::size_t body_limit, BodySink* sink) const;
+
     AgentLimits limits_;
 };
 

@@ -84,12 +84,9 @@ Result<Pipe> make_pipe() {
 
 class SpawnSettings {
 public:
-    SpawnSettings(int child_input, int child_output) {
+    SpawnSettings() {
         ::posix_spawn_file_actions_init(&actions_);
         ::posix_spawnattr_init(&attributes_);
-        ::posix_spawn_file_actions_adddup2(&actions_, child_input, STDIN_FILENO);
-        ::posix_spawn_file_actions_adddup2(&actions_, child_output, STDOUT_FILENO);
-        ::posix_spawn_file_actions_addopen(&actions_, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
         // We ignore SIGPIPE; an ignored signal stays ignored across exec, which the child did not
         // ask for.
         sigset_t defaults;
@@ -105,6 +102,12 @@ public:
     SpawnSettings(const SpawnSettings&) = delete;
     SpawnSettings& operator=(const SpawnSettings&) = delete;
 
+    void pipe_streams(int child_input, int child_output) {
+        ::posix_spawn_file_actions_adddup2(&actions_, child_input, STDIN_FILENO);
+        ::posix_spawn_file_actions_adddup2(&actions_, child_output, STDOUT_FILENO);
+        ::posix_spawn_file_actions_addopen(&actions_, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    }
+
     const posix_spawn_file_actions_t* actions() const { return &actions_; }
     const posix_spawnattr_t* attributes() const { return &attributes_; }
 
@@ -112,6 +115,20 @@ private:
     posix_spawn_file_actions_t actions_;
     posix_spawnattr_t attributes_;
 };
+
+Result<ChildProcess> start(const std::vector<std::string>& argv, const SpawnSettings& settings) {
+    SharedExit exit = OMB_TRY(start_waiting());
+
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+
+    pid_t pid = 0;
+    const int started = ::posix_spawnp(&pid, args[0], settings.actions(), settings.attributes(), args.data(), environ);
+    publish(exit, started == 0 ? pid : ChildProcess::Exit::not_started);
+    if (started != 0) return os_error(started);
+    return ChildProcess(std::move(exit));
+}
 
 }  // namespace
 
@@ -129,18 +146,12 @@ int ChildProcess::wait() const {
 Result<PipedChild> spawn_piped(const std::vector<std::string>& argv) {
     Pipe input = OMB_TRY(make_pipe());
     Pipe output = OMB_TRY(make_pipe());
-    SharedExit exit = OMB_TRY(start_waiting());
-
-    std::vector<char*> args;
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-
-    const SpawnSettings settings(input.read.get(), output.write.get());
-    pid_t pid = 0;
-    const int started = ::posix_spawnp(&pid, args[0], settings.actions(), settings.attributes(), args.data(), environ);
-    publish(exit, started == 0 ? pid : ChildProcess::Exit::not_started);
-    if (started != 0) return os_error(started);
-    return PipedChild{ChildProcess(std::move(exit)), std::move(input.write), std::move(output.read)};
+    SpawnSettings settings;
+    settings.pipe_streams(input.read.get(), output.write.get());
+    ChildProcess process = OMB_TRY(start(argv, settings));
+    return PipedChild{std::move(process), std::move(input.write), std::move(output.read)};
 }
+
+Result<ChildProcess> spawn_inheriting(const std::vector<std::string>& argv) { return start(argv, SpawnSettings()); }
 
 }  // namespace ombrivale::session_launch

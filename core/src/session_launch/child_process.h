@@ -43,4 +43,7 @@ struct PipedChild {
 // by another thread holds none of these pipes open. Errors are the operating system's.
 Result<PipedChild> spawn_piped(const std::vector<std::string>& argv);
 
+// Starts argv[0] as `spawn_piped` does, but the child shares our standard input, output and error.
+Result<ChildProcess> spawn_inheriting(const std::vector<std::string>& argv);
+
 }  // namespace ombrivale::session_launch

@@ -28,9 +28,9 @@ void warn_defaults(std::string_view what, const std::filesystem::path& path, con
     log::warn(log_target, "estado local " + std::string(what) + " (" + path.string() + "), usando o padrão: " + reason);
 }
 
-Result<LocalState> read_state() { return read_at(OMB_TRY(state_path())); }
-
 }  // namespace
+
+Result<LocalState> local_state() { return read_at(OMB_TRY(state_path())); }
 
 LocalState read_at(const std::filesystem::path& path) {
     const auto text = fs::read_file(path);
@@ -53,7 +53,7 @@ Result<void> write_at(const std::filesystem::path& path, const LocalState& state
 }
 
 Result<Preferences> preferences() {
-    auto state = OMB_TRY(read_state());
+    auto state = OMB_TRY(local_state());
     return std::move(state.preferences);
 }
 
@@ -65,12 +65,12 @@ Result<void> set_preferences(const Preferences& preferences) {
 }
 
 Result<std::optional<std::string>> current_workspace() {
-    auto state = OMB_TRY(read_state());
+    auto state = OMB_TRY(local_state());
     return std::move(state.workspace);
 }
 
 Result<std::vector<std::string>> recent_workspaces() {
-    auto state = OMB_TRY(read_state());
+    auto state = OMB_TRY(local_state());
     return std::move(state.recent_workspaces);
 }
 

@@ -15,6 +15,9 @@
 // one. The operations without a path fail only with the data directory's error or a write error.
 namespace ombrivale::state {
 
+// The whole file in one read, for a program that seeds everything from it at start.
+Result<LocalState> local_state();
+
 Result<Preferences> preferences();
 // Replaces the whole preferences record, keeping the rest of the file.
 Result<void> set_preferences(const Preferences& preferences);

@@ -8,33 +8,11 @@
 #include <optional>
 #include <vector>
 
+#include "text/unicode.h"
+
 namespace ombrivale::update {
 
 namespace {
-
-// Unicode's White_Space characters, UTF-8 encoded.
-constexpr std::array<std::string_view, 25> white_space{
-    "\t", "\n", "\v", "\f", "\r", " ", "\u0085", "\u00A0", "\u1680", "\u2000", "\u2001", "\u2002", "\u2003",
-    "\u2004", "\u2005", "\u2006", "\u2007", "\u2008", "\u2009", "\u200A", "\u2028", "\u2029", "\u202F", "\u205F",
-    "\u3000",
-};
-
-std::string_view trimmed(std::string_view text) {
-    for (bool changed = true; changed;) {
-        changed = false;
-        for (std::string_view space : white_space) {
-            if (text.starts_with(space)) {
-                text.remove_prefix(space.size());
-                changed = true;
-            }
-            if (text.ends_with(space)) {
-                text.remove_suffix(space.size());
-                changed = true;
-            }
-        }
-    }
-    return text;
-}
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool all_digits(std::string_view text) { return std::ranges::all_of(text, is_digit); }
@@ -140,10 +118,10 @@ std::strong_ordering compare(const Version& a, const Version& b) {
     return compare_identifiers(a.build, b.build);
 }
 
-std::optional<Version> parse_loose(std::string_view text) {
-    text = trimmed(text);
-    if (text.starts_with('v')) text.remove_prefix(1);
-    return parse(text);
+std::optional<Version> parse_loose(std::string_view written) {
+    std::string_view version = text::trim_white_space(written);
+    if (version.starts_with('v')) version.remove_prefix(1);
+    return parse(version);
 }
 
 }  // namespace

@@ -1,0 +1,106 @@
+#include "text/unicode.h"
+
+#include <unicode/uchar.h>
+#include <unicode/ucasemap.h>
+#include <unicode/utf8.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "text/utf8.h"
+
+namespace ombrivale::text {
+
+namespace {
+
+// The length of the White_Space character that starts at `at`, or 0.
+std::size_t space_at(std::string_view text, std::size_t at) {
+    std::int32_t next = static_cast<std::int32_t>(at);
+    UChar32 c;
+    U8_NEXT(text.data(), next, static_cast<std::int32_t>(text.size()), c);
+    return c >= 0 && u_isUWhiteSpace(c) ? static_cast<std::size_t>(next) - at : 0;
+}
+
+// The length of the White_Space character that ends at `end`, or 0.
+std::size_t space_before(std::string_view text, std::size_t end) {
+    std::int32_t start = static_cast<std::int32_t>(end);
+    UChar32 c;
+    U8_PREV(text.data(), 0, start, c);
+    return c >= 0 && u_isUWhiteSpace(c) ? end - static_cast<std::size_t>(start) : 0;
+}
+
+using CaseMapping = std::int32_t (*)(const UCaseMap*, char*, std::int32_t, const char*, std::int32_t,
+                                     UErrorCode*);
+
+// The root locale's mapping ("" names it), made once; ICU allows concurrent use of a const map.
+const UCaseMap* root_case_map() {
+    static const std::unique_ptr<UCaseMap, decltype(&ucasemap_close)> map = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        return std::unique_ptr<UCaseMap, decltype(&ucasemap_close)>(ucasemap_open("", 0, &status), &ucasemap_close);
+    }();
+    return map.get();
+}
+
+std::string mapped(std::string_view text, CaseMapping mapping) {
+    // Most texts keep their length; a longer result is measured by the first call.
+    std::string out(text.size(), '\0');
+    const auto map_into = [&](UErrorCode& status) {
+        return mapping(root_case_map(), out.data(), static_cast<std::int32_t>(out.size()), text.data(),
+                       static_cast<std::int32_t>(text.size()), &status);
+    };
+    UErrorCode status = U_ZERO_ERROR;
+    std::int32_t length = map_into(status);
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+        out.resize(static_cast<std::size_t>(length));
+        status = U_ZERO_ERROR;
+        length = map_into(status);
+    }
+    if (U_FAILURE(status)) return std::string(text);
+    out.resize(static_cast<std::size_t>(length));
+    return out;
+}
+
+}  // namespace
+
+std::string_view trim_white_space(std::string_view text) {
+    while (!text.empty()) {
+        const std::size_t n = space_at(text, 0);
+        if (n == 0) break;
+        text.remove_prefix(n);
+    }
+    while (!text.empty()) {
+        const std::size_t n = space_before(text, text.size());
+        if (n == 0) break;
+        text.remove_suffix(n);
+    }
+    return text;
+}
+
+std::vector<std::string_view> white_space_words(std::string_view text) {
+    std::vector<std::string_view> words;
+    std::size_t word_start = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t space = space_at(text, at);
+        if (space == 0) {
+            at += first_character(text.substr(at)).size();
+            continue;
+        }
+        if (at > word_start) words.push_back(text.substr(word_start, at - word_start));
+        at += space;
+        word_start = at;
+    }
+    if (word_start < text.size()) words.push_back(text.substr(word_start));
+    return words;
+}
+
+std::string lowercase(std::string_view text) { return mapped(text, &ucasemap_utf8ToLower); }
+
+std::string uppercase(std::string_view text) { return mapped(text, &ucasemap_utf8ToUpper); }
+
+std::string_view first_character(std::string_view text) {
+    if (text.empty()) return text;
+    const int n = utf8_sequence_length(text, 0);
+    return text.substr(0, static_cast<std::size_t>(n > 0 ? n : -n));
+}
+
+}  // namespace ombrivale::text

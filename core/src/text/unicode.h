@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Case and white space by the Unicode rules, not the C locale's: names, user names and queries
+// come in any script.
+namespace ombrivale::text {
+
+// Without the White_Space characters (the Unicode property) at either end.
+std::string_view trim_white_space(std::string_view text);
+
+// The runs of characters between White_Space characters; no piece is empty.
+std::vector<std::string_view> white_space_words(std::string_view text);
+
+// Full Unicode case mapping, not tailored to a locale: one character may become several ("ß" gives
+// "SS"). Bytes that are not UTF-8 become U+FFFD.
+std::string lowercase(std::string_view text);
+std::string uppercase(std::string_view text);
+
+// The first character (code point) of the text, or the empty text; a byte that starts no UTF-8
+// character counts as one.
+std::string_view first_character(std::string_view text);
+
+}  // namespace ombrivale::text

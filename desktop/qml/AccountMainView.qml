@@ -1,0 +1,152 @@
+import QtQuick
+import Ombrivale
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// The account page of the panel: brand, version and rights, a pending update, the user, the
+// current workspace, credentials, preferences and sign-out.
+ColumnLayout {
+    id: page
+
+    required property CatalogModel catalog
+    readonly property var account: catalog.account
+    readonly property var tr: catalog.tr
+
+    // The settings window, when the main window has one.
+    function openPreferences() {
+        const main = Window.window
+        if (!main || !main.preferencesWindow)
+            return
+        main.preferencesWindow.show()
+        main.preferencesWindow.raise()
+        main.preferencesWindow.requestActivate()
+    }
+
+    width: 300
+    spacing: 0
+
+    ColumnLayout {
+        Layout.margins: 12
+        spacing: 6
+        BrandLogo {}
+        PlainLabel {
+            text: page.account.version
+            color: Style.secondaryText
+            font.pixelSize: Style.caption
+        }
+        PlainLabel {
+            Layout.fillWidth: true
+            text: page.tr.t("account.copyright")
+            color: Style.secondaryText
+            font.pixelSize: Style.caption2
+            wrapMode: Text.Wrap
+        }
+        RowLayout {
+            visible: page.account.hasUpdate
+            Layout.topMargin: 6
+            spacing: 8
+            PushButton {
+                objectName: "updateButton"
+                text: page.account.updateButton
+                enabled: page.account.updateEnabled
+                highlighted: true
+                onClicked: page.catalog.updatePressed()
+            }
+            PlainLabel {
+                objectName: "updateHint"
+                visible: page.account.updateHint
+                Layout.fillWidth: true
+                text: page.tr.t("account.update.hint")
+                color: Style.secondaryText
+                font.pixelSize: Style.caption
+                wrapMode: Text.Wrap
+            }
+        }
+    }
+    Divider {}
+    RowLayout {
+        Layout.margins: 12
+        spacing: 12
+        Chip {
+            text: page.account.userChip
+            size: 32
+            fontSize: 12
+            gradient: true
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 1
+            PlainLabel {
+                objectName: "userName"
+                visible: page.account.userName !== ""
+                Layout.fillWidth: true
+                text: page.account.userName
+                font.pixelSize: Style.subheadline
+                font.weight: Font.DemiBold
+            }
+            PlainLabel {
+                Layout.fillWidth: true
+                text: page.account.userEmail
+                color: Style.secondaryText
+                font.pixelSize: Style.caption
+            }
+        }
+    }
+    Divider {}
+    RowLayout {
+        Layout.margins: 12
+        spacing: 10
+        Chip {
+            text: page.account.workspaceChip
+            size: 24
+            fontSize: 10
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 1
+            PlainLabel {
+                text: page.tr.t("account.workspace.label")
+                color: Style.secondaryText
+                font.pixelSize: Style.caption2
+            }
+            PlainLabel {
+                Layout.fillWidth: true
+                text: page.account.workspaceLabel
+                font.pixelSize: Style.subheadline
+                font.weight: Font.DemiBold
+            }
+        }
+        PushButton {
+            objectName: "switchButton"
+            text: page.tr.t("account.workspace.switch")
+            tooltip: page.tr.t("account.workspace.switchAria")
+            onClicked: page.catalog.workspaceSwitchOpened()
+        }
+    }
+    Divider {}
+    RowLayout {
+        Layout.margins: 12
+        PushButton {
+            text: page.tr.t("account.credentials")
+            onClicked: page.catalog.credentialsOpened()
+        }
+        Item { Layout.fillWidth: true }
+    }
+    Divider {}
+    RowLayout {
+        Layout.margins: 12
+        PushButton {
+            objectName: "preferencesButton"
+            text: page.tr.t("account.preferences")
+            onClicked: {
+                page.catalog.panelToggled()
+                page.openPreferences()
+            }
+        }
+        Item { Layout.fillWidth: true }
+        PushButton {
+            text: page.tr.t("account.logout")
+            onClicked: page.catalog.logoutPressed()
+        }
+    }
+}

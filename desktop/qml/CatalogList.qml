@@ -1,0 +1,45 @@
+import QtQuick
+import Ombrivale
+import QtQuick.Controls
+
+// The catalog's sections as one lazily built list of headings and rows of cards: only the rows on
+// screen exist. The list keeps its rows across snapshots, so its scroll position, the open menu and
+// the focused card survive every change.
+ListView {
+    id: list
+
+    required property CatalogModel catalog
+
+    model: catalog.rows
+    topMargin: 20
+    bottomMargin: 20
+    leftMargin: 20
+    rightMargin: 20
+    clip: true
+    reuseItems: true
+    boundsBehavior: Flickable.StopAtBounds
+    activeFocusOnTab: false
+    ScrollBar.vertical: ScrollBar {
+        policy: ScrollBar.AsNeeded
+    }
+    Accessible.role: Accessible.List
+    Accessible.name: catalog.tr.t("catalog.windowTitle")
+
+    Binding {
+        target: list.catalog.rows
+        property: "width"
+        value: list.width
+    }
+
+    delegate: CatalogRowView {
+        width: list.width - list.leftMargin - list.rightMargin
+        catalog: list.catalog
+        menu: cardMenu
+    }
+
+    CardMenu {
+        id: cardMenu
+        objectName: "cardMenu"
+        catalog: list.catalog
+    }
+}

@@ -1,0 +1,76 @@
+import QtQuick
+import Ombrivale
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// The account button at the leading edge; the search field, the grid-or-list switch and the
+// refresh button at the trailing edge.
+ToolBar {
+    id: toolbar
+
+    required property CatalogModel catalog
+    readonly property var tr: catalog.tr
+    readonly property bool listLayout: catalog.snapshot.view === "list"
+
+    background: Rectangle {
+        color: Style.bar
+        Rectangle {
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: 1
+            color: Style.separator
+        }
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 10
+        anchors.rightMargin: 10
+        spacing: 8
+
+        AccountAvatarButton {
+            objectName: "accountButton"
+            catalog: toolbar.catalog
+        }
+        Item { Layout.fillWidth: true }
+        SearchField {
+            objectName: "catalogSearch"
+            Layout.preferredWidth: 260
+            text: toolbar.catalog.query
+            placeholderText: toolbar.tr.t("catalog.toolbar.searchPlaceholder")
+            accessibleName: placeholderText
+            onEdited: text => toolbar.catalog.searchEdited(text)
+        }
+        Row {
+            spacing: 2
+            Accessible.role: Accessible.Grouping
+            Accessible.name: toolbar.tr.t("catalog.toolbar.view")
+            SymbolButton {
+                objectName: "viewGrid"
+                symbol: "square.grid.2x2"
+                label: toolbar.tr.t("catalog.toolbar.grid")
+                chosen: !toolbar.listLayout
+                Accessible.role: Accessible.RadioButton
+                Accessible.checkable: true
+                Accessible.checked: chosen
+                onClicked: toolbar.catalog.viewChosen("grid")
+            }
+            SymbolButton {
+                objectName: "viewList"
+                symbol: "list.bullet"
+                label: toolbar.tr.t("catalog.toolbar.list")
+                chosen: toolbar.listLayout
+                Accessible.role: Accessible.RadioButton
+                Accessible.checkable: true
+                Accessible.checked: chosen
+                onClicked: toolbar.catalog.viewChosen("list")
+            }
+        }
+        SymbolButton {
+            objectName: "refresh"
+            symbol: "arrow.clockwise"
+            label: toolbar.tr.t("catalog.toolbar.refresh")
+            onClicked: toolbar.catalog.refreshPressed()
+        }
+    }
+}

@@ -1,0 +1,74 @@
+import QtQuick
+import Ombrivale
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// The main window: the warning strip above the screen for the catalog's state, the toolbar, and
+// the sheets of the window. Everything follows the model's latest snapshot.
+ApplicationWindow {
+    id: window
+
+    required property CatalogModel catalog
+    // The settings window, once the application has one; the account panel opens it.
+    property Window preferencesWindow: null
+
+    title: "Ombrivale"
+    width: 1080
+    height: 720
+    minimumWidth: 720
+    minimumHeight: 460
+    color: Style.window
+
+    palette.window: Style.window
+    palette.windowText: Style.text
+    palette.base: Style.surface
+    palette.alternateBase: Style.bar
+    palette.text: Style.text
+    palette.button: Style.dark ? "#3a3a3e" : "#ffffff"
+    palette.buttonText: Style.text
+    palette.highlight: Style.brandAccent
+    palette.highlightedText: "#ffffff"
+    palette.placeholderText: Style.secondaryText
+    palette.light: Style.dark ? "#4a4a4f" : "#ffffff"
+    palette.midlight: Style.dark ? "#3a3a3e" : "#f0f0f2"
+    palette.mid: Style.dark ? "#2e2e31" : "#d6d6da"
+    palette.dark: Style.dark ? "#18181a" : "#b8b8bd"
+    palette.shadow: "#000000"
+    palette.toolTipBase: Style.dark ? "#3a3a3e" : "#fdfdfd"
+    palette.toolTipText: Style.text
+    palette.disabled.buttonText: Style.secondaryText
+    palette.disabled.windowText: Style.secondaryText
+    palette.disabled.text: Style.secondaryText
+
+    // Closing this window ends the application, whatever other window is open.
+    onClosing: catalog.mainWindowClosed()
+
+    Binding {
+        target: Style
+        property: "dark"
+        value: window.catalog.snapshot.dark
+    }
+
+    header: CatalogToolbar {
+        catalog: window.catalog
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Banner {
+            objectName: "banner"
+            Layout.fillWidth: true
+            visible: window.catalog.snapshot.hasWarning
+            text: window.catalog.snapshot.warning
+            action: window.catalog.tr.t("warnings.dismiss")
+            onActivated: window.catalog.warningDismissed()
+        }
+        CatalogContent {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            catalog: window.catalog
+        }
+    }
+}

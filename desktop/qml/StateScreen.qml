@@ -1,0 +1,90 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// A centred full-window state: a symbol or a progress indicator, a title, a description, the
+// engine's notice and one button (filled, and answering Return, when prominent).
+Item {
+    id: state
+
+    property var screen
+    signal activated()
+
+    ColumnLayout {
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 64, 480)
+        spacing: 12
+
+        BusyIndicator {
+            objectName: "stateProgress"
+            visible: state.screen.progress
+            running: visible
+            Layout.alignment: Qt.AlignHCenter
+            Accessible.ignored: true
+        }
+        Symbol {
+            objectName: "stateSymbol"
+            visible: !state.screen.progress && state.screen.symbol !== ""
+            Layout.alignment: Qt.AlignHCenter
+            name: state.screen.symbol
+            size: 40
+        }
+        PlainLabel {
+            objectName: "stateTitle"
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            text: state.screen.title
+            font.pixelSize: Style.title2
+            font.weight: Font.DemiBold
+            wrapMode: Text.Wrap
+            Accessible.role: Accessible.Heading
+        }
+        TextEdit {
+            objectName: "stateDescription"
+            visible: state.screen.description !== ""
+            Layout.alignment: Qt.AlignHCenter
+            Layout.maximumWidth: 420
+            Layout.fillWidth: true
+            text: state.screen.description
+            textFormat: TextEdit.PlainText
+            readOnly: true
+            selectByMouse: true
+            wrapMode: TextEdit.Wrap
+            horizontalAlignment: TextEdit.AlignHCenter
+            color: Style.secondaryText
+            selectionColor: Style.brandAccent
+            font.pixelSize: Style.body
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+        PlainLabel {
+            objectName: "stateNotice"
+            visible: state.screen.notice !== ""
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            text: state.screen.notice
+            color: Style.secondaryText
+            font.pixelSize: Style.callout
+            wrapMode: Text.Wrap
+        }
+        PushButton {
+            objectName: "stateButton"
+            visible: state.screen.button !== ""
+            Layout.alignment: Qt.AlignHCenter
+            text: state.screen.button
+            highlighted: state.screen.prominent
+            font.pixelSize: 15
+            leftPadding: 22
+            rightPadding: 22
+            topPadding: 8
+            bottomPadding: 8
+            onClicked: state.activated()
+        }
+    }
+    // The default button of the window.
+    Shortcut {
+        sequences: ["Return", "Enter"]
+        enabled: state.visible && state.screen.prominent && state.screen.button !== ""
+        onActivated: state.activated()
+    }
+}

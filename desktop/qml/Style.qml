@@ -1,0 +1,38 @@
+pragma Singleton
+import QtQuick
+
+// The colours and text sizes every view shares. `dark` follows the snapshot (the main window binds
+// it); everything else derives from it.
+QtObject {
+    property bool dark: false
+
+    readonly property color brandAccent: Qt.rgba(139 / 255, 92 / 255, 246 / 255, 1)
+    readonly property color favoriteYellow: Qt.rgba(245 / 255, 184 / 255, 46 / 255, 1)
+    readonly property color avatarStart: Qt.rgba(48 / 255, 106 / 255, 146 / 255, 1)
+    readonly property color avatarEnd: Qt.rgba(83 / 255, 64 / 255, 198 / 255, 1)
+    readonly property color online: dark ? "#30d158" : "#28a745"
+
+    readonly property color window: dark ? "#1c1c1e" : "#f2f2f5"
+    readonly property color bar: dark ? "#2a2a2d" : "#e8e8ec"
+    readonly property color surface: dark ? "#2c2c2f" : "#ffffff"
+    readonly property color separator: dark ? Qt.rgba(1, 1, 1, 0.14) : Qt.rgba(0, 0, 0, 0.12)
+    readonly property color text: dark ? "#f2f2f7" : "#1d1d1f"
+    readonly property color secondaryText: dark ? "#a1a1a8" : "#6b6b72"
+    readonly property color quaternaryFill: dark ? Qt.rgba(1, 1, 1, 0.09) : Qt.rgba(0, 0, 0, 0.06)
+    readonly property color selection: dark ? Qt.rgba(139 / 255, 92 / 255, 246 / 255, 0.35)
+                                            : Qt.rgba(139 / 255, 92 / 255, 246 / 255, 0.18)
+
+    // The platform's text styles, in pixels.
+    readonly property int title2: 22
+    readonly property int headline: 14
+    readonly property int body: 13
+    readonly property int subheadline: 12
+    readonly property int callout: 12
+    readonly property int caption: 11
+    readonly property int caption2: 10
+
+    // Symbols of our own, drawn in any colour: image://symbol/<name>/<rrggbb>.
+    function symbol(name, colour) {
+        return "image://symbol/" + name + "/" + colour.toString().substring(1, 7)
+    }
+}

@@ -1,0 +1,15 @@
+import QtQuick
+
+// One of the application's symbols, in a colour.
+Image {
+    property string name
+    property color color: Style.secondaryText
+    property real size: 16
+
+    width: size
+    height: size
+    sourceSize: Qt.size(Math.ceil(size * 2), Math.ceil(size * 2))
+    source: name !== "" ? Style.symbol(name, color) : ""
+    fillMode: Image.PreserveAspectFit
+    Accessible.ignored: true
+}

@@ -1,0 +1,69 @@
+import QtQuick
+import Ombrivale
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// The switcher page of the account panel: a way back, the search field and the workspaces.
+ColumnLayout {
+    id: page
+
+    required property CatalogModel catalog
+    readonly property var tr: catalog.tr
+
+    width: 300
+    spacing: 0
+
+    RowLayout {
+        Layout.topMargin: 12
+        Layout.leftMargin: 10
+        Layout.rightMargin: 10
+        Layout.bottomMargin: 6
+        spacing: 6
+        SymbolButton {
+            objectName: "switcherBack"
+            symbol: "chevron.left"
+            label: page.tr.t("workspaceSwitch.back")
+            onClicked: page.catalog.workspaceSwitchClosed()
+        }
+        PlainLabel {
+            Layout.fillWidth: true
+            text: page.tr.t("workspaceSwitch.title")
+            font.pixelSize: Style.subheadline
+            font.weight: Font.DemiBold
+        }
+    }
+    SearchField {
+        id: search
+        objectName: "workspaceSearch"
+        Layout.fillWidth: true
+        Layout.leftMargin: 10
+        Layout.rightMargin: 10
+        Layout.bottomMargin: 6
+        text: page.catalog.workspaceQuery
+        placeholderText: page.tr.t("workspaceSwitch.searchPlaceholder")
+        accessibleName: page.tr.t("workspaceSwitch.searchAria")
+        focusToken: page.catalog.focusWorkspaceSearchToken
+        onEdited: text => page.catalog.workspaceQueryEdited(text)
+        Keys.onDownPressed: list.forceActiveFocus()
+    }
+    ListView {
+        id: list
+        objectName: "workspaceList"
+        Layout.fillWidth: true
+        Layout.preferredHeight: 320
+        Layout.bottomMargin: 6
+        leftMargin: 6
+        rightMargin: 6
+        clip: true
+        model: page.catalog.workspaces
+        keyNavigationEnabled: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+        Accessible.role: Accessible.List
+        Accessible.name: page.tr.t("workspaceSwitch.title")
+        delegate: WorkspaceRow {
+            width: ListView.view.width - 12
+            catalog: page.catalog
+        }
+    }
+}

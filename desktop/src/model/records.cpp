@@ -1,0 +1,83 @@
+#include "model/records.h"
+
+#include <vector>
+
+#include "model/icon_images.h"
+#include "presenters/access_card.h"
+#include "presenters/account_panel.h"
+#include "presenters/text_ref.h"
+
+namespace ombrivale::desktop {
+
+QString qt_text(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+namespace {
+
+QString translated(i18n::Language language, const TextRef& text) { return qt_text(translate(language, text)); }
+
+}  // namespace
+
+QString Translator::t(const QString& key) const { return translated(language_, {key.toStdString(), {}}); }
+
+QString Translator::tWith(const QString& key, const QVariantMap& params) const {
+    TextRef text{key.toStdString(), {}};
+    for (auto at = params.cbegin(); at != params.cend(); ++at)
+        text.params.emplace_back(at.key().toStdString(), at.value().toString().toStdString());
+    return translated(language_, text);
+}
+
+SnapshotRecord::SnapshotRecord(const interface::Snapshot* snapshot) {
+    if (!snapshot) return;
+    present = true;
+    dark = snapshot->dark;
+    panel_open = snapshot->panelOpen;
+    switch (desktop::panel_page(snapshot)) {
+        case PanelPage::Account:
+            panel_page = QStringLiteral("account");
+            break;
+        case PanelPage::Switcher:
+            panel_page = QStringLiteral("switcher");
+            break;
+        case PanelPage::None:
+            break;
+    }
+    has_warning = snapshot->warning.has_value();
+    if (snapshot->warning) warning = qt_text(*snapshot->warning);
+    if (snapshot->preferences.view == state::View::List) view = QStringLiteral("list");
+}
+
+CardRecord::CardRecord(const interface::AccessItem& item, i18n::Language language, IconImages& icons)
+    : id(qt_text(item.id)), name(qt_text(item.name)), online(item.online), favorite(item.favorite) {
+    const CardLook look = card_look(item);
+    badge = translated(language, look.badge);
+    symbol = qt_text(look.symbol);
+    favorite_label = translated(language, look.favorite_label);
+    availability = translated(language, look.availability);
+    opacity = look.opacity;
+    if (item.icon) icon = icons.source(item.icon->data);
+}
+
+AccountRecord::AccountRecord(const interface::Snapshot* snapshot) {
+    const i18n::Language language = snapshot ? snapshot->language : i18n::Language::System;
+    const AvatarLook avatar = avatar_look(snapshot);
+    initials = qt_text(avatar.initials);
+    update_dot = avatar.update_dot;
+    avatar_label = translated(language, avatar.label);
+    if (!snapshot) return;
+    version = translated(language, {"account.version", {{"version", snapshot->version}}});
+    if (snapshot->updateNotice) {
+        const UpdateRow row = update_row(*snapshot->updateNotice);
+        has_update = true;
+        update_button = translated(language, row.button);
+        update_enabled = row.enabled;
+        update_hint = row.hint;
+    }
+    user_name = qt_text(snapshot->user.name);
+    user_email = qt_text(snapshot->user.email);
+    user_chip = qt_text(chip_letter(snapshot->initials));
+    const std::string label = snapshot->currentWorkspace ? snapshot->currentWorkspace->label : std::string();
+    workspace_label = qt_text(label);
+    workspace_chip = qt_text(chip_letter(label));
+}
+
+}  // namespace ombrivale::desktop

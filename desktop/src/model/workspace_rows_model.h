@@ -1,0 +1,51 @@
+#pragma once
+
+#include <memory>
+
+#include <QtQmlIntegration/qqmlintegration.h>
+
+#include "interface/snapshot.h"
+#include "model/keyed_list_model.h"
+#include "presenters/workspace_switcher.h"
+
+namespace ombrivale::desktop {
+
+struct SwitcherEntry {
+    const interface::Snapshot* snapshot = nullptr;
+    SwitcherRow row;
+};
+
+// The workspace switcher's rows for the latest snapshot: headings, workspaces (the current one
+// selected) and the no-results line.
+class WorkspaceRowsModel : public KeyedListModel<SwitcherEntry> {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("the catalog model owns its rows")
+
+public:
+    enum Role {
+        // "heading", "workspace" or "noResults".
+        KindRole = Qt::UserRole + 1,
+        // A heading's text (empty for the heading-less section of a search), or the no-results line.
+        TextRole,
+        AliasRole,
+        LabelRole,
+        ChipRole,
+        TooltipRole,
+        SelectedRole,
+    };
+
+    using KeyedListModel::KeyedListModel;
+
+    void show(std::shared_ptr<const interface::Snapshot> snapshot);
+
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+private:
+    std::shared_ptr<const interface::Snapshot> snapshot_;
+    // The keys of the rows shown.
+    std::vector<RowKey> keys_;
+};
+
+}  // namespace ombrivale::desktop

@@ -1,0 +1,29 @@
+#include "presenters/account_panel.h"
+
+#include "text/unicode.h"
+
+namespace ombrivale::desktop {
+
+AvatarLook avatar_look(const interface::Snapshot* snapshot) {
+    const bool update = snapshot && snapshot->updateNotice;
+    return {snapshot ? snapshot->initials : std::string(), update,
+            {update ? "catalog.toolbar.accountUpdateAvailable" : "catalog.toolbar.account", {}}};
+}
+
+std::string chip_letter(std::string_view text) { return text::uppercase(text::first_character(text)); }
+
+PanelPage panel_page(const interface::Snapshot* snapshot) {
+    if (!snapshot) return PanelPage::None;
+    return snapshot->workspaceQuery ? PanelPage::Switcher : PanelPage::Account;
+}
+
+bool panel_change_sends_toggle(bool presented, const interface::Snapshot* snapshot) {
+    return presented != (snapshot && snapshot->panelOpen);
+}
+
+UpdateRow update_row(const interface::UpdateNotice& notice) {
+    return {{notice.downloading ? "account.update.downloading" : "account.update.action", {{"version", notice.version}}},
+            !notice.downloading, !notice.downloading};
+}
+
+}  // namespace ombrivale::desktop

@@ -1,0 +1,63 @@
+#include "presenters/state_screen.h"
+
+#include <variant>
+
+namespace ombrivale::desktop {
+
+namespace {
+
+using interface::Action;
+using Status = interface::Status;
+
+TextRef key(const char* text) { return {text, {}}; }
+
+StateScreen skeleton() { return {StateScreen::Kind::Skeleton, {}, key("catalog.states.loading"), {}, {}, {}, false, false, {}}; }
+
+StateScreen screen_for(const interface::Snapshot&, const Status::loading&) { return skeleton(); }
+
+StateScreen screen_for(const interface::Snapshot& snapshot, const Status::loggedOut&) {
+    return {StateScreen::Kind::Message,
+            "person.crop.circle",
+            key("catalog.states.login.title"),
+            key("catalog.states.login.description"),
+            snapshot.notice,
+            key("catalog.states.login.action"),
+            true,
+            false,
+            Action::loginPressed{}};
+}
+
+StateScreen screen_for(const interface::Snapshot&, const Status::loggingIn& status) {
+    std::optional<TextRef> hint;
+    if (status.url) hint = TextRef{"catalog.states.loggingIn.hint", {{"url", *status.url}}};
+    return {StateScreen::Kind::Message, {}, key("catalog.states.loggingIn.title"), std::move(hint), {},
+            key("catalog.states.loggingIn.cancel"), false, true, Action::cancelLogin{}};
+}
+
+StateScreen screen_for(const interface::Snapshot&, const Status::error&) {
+    return {StateScreen::Kind::Message,
+            "exclamationmark.triangle",
+            key("catalog.states.error.title"),
+            key("catalog.states.error.description"),
+            {},
+            key("catalog.states.error.retry"),
+            true,
+            false,
+            Action::retryPressed{}};
+}
+
+StateScreen screen_for(const interface::Snapshot& snapshot, const Status::ready&) {
+    if (snapshot.empty)
+        return {StateScreen::Kind::Message, "tray", key("catalog.states.empty.title"),
+                key("catalog.states.empty.description"), {}, {}, false, false, {}};
+    return {StateScreen::Kind::Sections, {}, {}, {}, {}, {}, false, false, {}};
+}
+
+}  // namespace
+
+StateScreen state_screen(const interface::Snapshot* snapshot) {
+    if (!snapshot) return skeleton();
+    return std::visit([&](const auto& status) { return screen_for(*snapshot, status); }, snapshot->status.value);
+}
+
+}  // namespace ombrivale::desktop

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "model/engine_handle.h"
+
+class QGuiApplication;
+
+namespace ombrivale::desktop {
+
+// What the program plugs into the shell: the engine, and the install of a staged update.
+struct AppParts {
+    EngineFactory engine;
+    // True when a newer version was installed and started: this one must end at once.
+    std::function<bool()> apply_pending_update;
+};
+
+// The whole life of the desktop application, from its command line to its exit status: one
+// instance per user, the update install at start, the model and its engine, the main window, the
+// system's dark mode, the self-test, and the update install on the way out.
+int run_application(QGuiApplication& app, const std::vector<std::string>& args, const AppParts& parts);
+
+}  // namespace ombrivale::desktop

@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include "model/catalog_model.h"
+#include "shell/self_test.h"
+#include "support/snapshots.h"
+#include "views/scripted_catalog.h"
+
+namespace ombrivale::desktop {
+namespace {
+
+using namespace testing;
+
+struct Ending {
+    std::string line;
+    int status = -1;
+    int count = 0;
+};
+
+TEST(SelfTest, EndsOnceWithTheFirstDecidingSnapshot) {
+    struct Case {
+        const char* name;
+        std::vector<interface::Snapshot> snapshots;
+        std::string line;
+        int status;
+    };
+    const Case cases[] = {
+        {"a ready catalog, counted from the snapshot that decided",
+         {with_status(interface::Status::loading{}), ready({section("others", std::nullopt, {item("a"), item("b")})}),
+          ready({})},
+         "ready 2",
+         0},
+        {"signed out", {with_status(interface::Status::loggedOut{}), ready({})}, "smoke: sem login", 1},
+        {"failed", {with_status(interface::Status::error{"x"})}, "smoke: erro: x", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedCatalog scripted;
+        Ending ending;
+        SelfTest test(*scripted.model(), [&](const std::string& line, int status) {
+            ending = {line, status, ending.count + 1};
+        }, std::chrono::seconds(30));
+        // One at a time, as the engine delivers them (a batch would be drawn as its latest only).
+        for (const auto& snapshot : c.snapshots) {
+            QSignalSpy published(scripted.model(), &CatalogModel::snapshotChanged);
+            scripted.push(snapshot);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return published.size() == 1; }, 5000));
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ending.count > 0; }, 5000));
+        EXPECT_EQ(ending.line, c.line);
+        EXPECT_EQ(ending.status, c.status);
+        EXPECT_EQ(ending.count, 1);
+    }
+}
+
+TEST(SelfTest, ABrowserLoginWaitsUntilTheTimeIsUp) {
+    ScriptedCatalog scripted;
+    Ending ending;
+    SelfTest test(*scripted.model(), [&](const std::string& line, int status) { ending = {line, status, ending.count + 1}; },
+                  std::chrono::milliseconds(300));
+    scripted.push(with_status(interface::Status::loggingIn{}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ending.count > 0; }, 5000));
+    EXPECT_EQ(ending.line, "smoke: tempo esgotado");
+    EXPECT_EQ(ending.status, 1);
+}
+
+}  // namespace
+}  // namespace ombrivale::desktop

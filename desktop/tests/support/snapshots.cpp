@@ -1,0 +1,57 @@
+#include "support/snapshots.h"
+
+#include <numeric>
+
+#include "version.h"
+
+namespace ombrivale::desktop::testing {
+
+SharedItem item(std::string id, api::ConnectionKind kind, bool online, bool favorite, std::optional<std::string> icon) {
+    api::Access access;
+    access.name = "Acesso " + id;
+    access.id = std::move(id);
+    access.type = kind;
+    access.online = online;
+    access.favorite = favorite;
+    std::optional<state::ItemIcon> image;
+    if (icon) image = state::ItemIcon{state::Shared<std::string>(std::move(*icon)), "image/png"};
+    return SharedItem(state::Item{std::move(access), std::move(image)});
+}
+
+SharedItem favorited(const SharedItem& item, bool favorite) {
+    state::Item changed = *item;
+    changed.access.favorite = favorite;
+    return SharedItem(std::move(changed));
+}
+
+interface::SectionSnapshot section(std::string key, std::optional<std::string> title, std::vector<SharedItem> items,
+                                   bool collapsed) {
+    std::vector<std::uint32_t> positions(items.size());
+    std::iota(positions.begin(), positions.end(), 0U);
+    state::Items list{state::ItemList(std::move(items))};
+    return {std::move(key), std::move(title), collapsed,
+            interface::AccessItems(state::ItemSelection(std::move(list), std::move(positions)))};
+}
+
+interface::Snapshot with_status(interface::Status status) {
+    interface::Snapshot snapshot;
+    snapshot.status = std::move(status);
+    snapshot.language = i18n::Language::Pt;
+    snapshot.version = std::string(program_version);
+    return snapshot;
+}
+
+interface::Snapshot ready(std::vector<interface::SectionSnapshot> sections) {
+    interface::Snapshot snapshot = with_status(interface::Status::ready{});
+    snapshot.empty = true;
+    for (const auto& s : sections) snapshot.empty = snapshot.empty && s.items.empty();
+    snapshot.sections = std::move(sections);
+    return snapshot;
+}
+
+interface::WorkspaceItem workspace(std::string alias, std::string label) {
+    if (label.empty()) label = alias;
+    return {std::move(alias), std::move(label)};
+}
+
+}  // namespace ombrivale::desktop::testing

@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "presenters/access_card.h"
+#include "presenters/account_panel.h"
+#include "presenters/state_screen.h"
+#include "presenters/workspace_switcher.h"
+#include "support/snapshots.h"
+
+namespace ombrivale::desktop {
+namespace {
+
+using namespace testing;
+using interface::Action;
+using interface::Status;
+using Screen = StateScreen::Kind;
+
+TextRef key(const char* text) { return {text, {}}; }
+
+interface::Snapshot with_notice(interface::Snapshot snapshot, std::string notice) {
+    snapshot.notice = std::move(notice);
+    return snapshot;
+}
+
+TEST(StateScreen, OneScreenForEachStateOfTheCatalog) {
+    const auto empty_but_sectioned = [] {
+        auto snapshot = ready({section("others", std::nullopt, {item("a")})});
+        snapshot.empty = true;
+        return snapshot;
+    }();
+    struct Case {
+        const char* name;
+        std::optional<interface::Snapshot> snapshot;
+        StateScreen screen;
+    };
+    const Case cases[] = {
+        {"no snapshot yet", std::nullopt, {Screen::Skeleton, "", key("catalog.states.loading"), {}, {}, {}, false, false, {}}},
+        {"loading", with_status(Status::loading{}),
+         {Screen::Skeleton, "", key("catalog.states.loading"), {}, {}, {}, false, false, {}}},
+        {"signed out, with the engine's notice",
+         with_notice(with_status(Status::loggedOut{}), "Entre para abrir o link."),
+         {Screen::Message, "person.crop.circle", key("catalog.states.login.title"),
+          key("catalog.states.login.description"), "Entre para abrir o link.", key("catalog.states.login.action"), true,
+          false, Action::loginPressed{}}},
+        {"signing in before the address is known", with_status(Status::loggingIn{}),
+         {Screen::Message, "", key("catalog.states.loggingIn.title"), {}, {}, key("catalog.states.loggingIn.cancel"),
+          false, true, Action::cancelLogin{}}},
+        {"signing in with the address", with_status(Status::loggingIn{"https://idp/auth?x=1"}),
+         {Screen::Message, "", key("catalog.states.loggingIn.title"),
+          TextRef{"catalog.states.loggingIn.hint", {{"url", "https://idp/auth?x=1"}}}, {},
+          key("catalog.states.loggingIn.cancel"), false, true, Action::cancelLogin{}}},
+        {"an error never shows its message",
+         with_notice(with_status(Status::error{"HTTP 500 <b>x</b>"}), "ignored"),
+         {Screen::Message, "exclamationmark.triangle", key("catalog.states.error.title"),
+          key("catalog.states.error.description"), {}, key("catalog.states.error.retry"), true, false,
+          Action::retryPressed{}}},
+        {"empty even with sections present", empty_but_sectioned,
+         {Screen::Message, "tray", key("catalog.states.empty.title"), key("catalog.states.empty.description"), {}, {},
+          false, false, {}}},
+        {"the catalog", ready({section("others", std::nullopt, {item("a")})}),
+         {Screen::Sections, "", {}, {}, {}, {}, false, false, {}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(state_screen(c.snapshot ? &*c.snapshot : nullptr), c.screen);
+    }
+}
+
+TEST(AccessCard, KindAvailabilityAndFavouriteDecideTheLook) {
+    struct Case {
+        const char* name;
+        SharedItem item;
+        CardLook look;
+    };
+    const Case cases[] = {
+        {"an online desktop", item("d"),
+         {key("catalog.item.kind.desktop"), "desktopcomputer", key("catalog.item.favorite"),
+          key("catalog.item.available"), 1.0}},
+        {"an offline favourite application", item("a", api::ConnectionKind::App, false, true),
+         {key("catalog.item.kind.app"), "macwindow", key("catalog.item.unfavorite"), key("catalog.item.unavailable"),
+          0.6}},
+        {"a terminal", item("t", api::ConnectionKind::Terminal),
+         {key("catalog.item.kind.term"), "terminal", key("catalog.item.favorite"), key("catalog.item.available"), 1.0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(card_look(interface::AccessItem::of(*c.item)), c.look);
+    }
+}
+
+TEST(AccessCard, TheMenuOffersALinkOnlyWhenOneCanBeMadeAndAnotherCredentialExceptForTerminals) {
+    auto in_acme = ready({});
+    in_acme.currentWorkspace = workspace("acme");
+    auto in_bad_workspace = ready({});
+    in_bad_workspace.currentWorkspace = workspace("a/b");
+    struct Case {
+        const char* name;
+        interface::Snapshot snapshot;
+        SharedItem item;
+        CardMenu menu;
+    };
+    const Case cases[] = {
+        {"a desktop of the current workspace", in_acme, item("d-1"),
+         {key("catalog.item.favorite"), "ombrivale://connect/acme/d-1", true}},
+        {"a favourite terminal", in_acme, item("t", api::ConnectionKind::Terminal, true, true),
+         {key("catalog.item.unfavorite"), "ombrivale://connect/acme/t", false}},
+        {"no current workspace", ready({}), item("d"), {key("catalog.item.favorite"), std::nullopt, true}},
+        {"an id that makes no link", in_acme, item("d/../x"), {key("catalog.item.favorite"), std::nullopt, true}},
+        {"a workspace that makes no link", in_bad_workspace, item("d"), {key("catalog.item.favorite"), std::nullopt, true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(card_menu(c.snapshot, interface::AccessItem::of(*c.item)), c.menu);
+    }
+}
+
+TEST(AccountPanel, AvatarPagesAndTheUpdateRow) {
+    auto with_update = ready({});
+    with_update.initials = "AB";
+    with_update.updateNotice = interface::UpdateNotice{"1.2.3", false, true, false};
+    EXPECT_EQ(avatar_look(nullptr), (AvatarLook{"", false, key("catalog.toolbar.account")}));
+    EXPECT_EQ(avatar_look(&with_update), (AvatarLook{"AB", true, key("catalog.toolbar.accountUpdateAvailable")}));
+
+    EXPECT_EQ(update_row({"1.2.3", false, true, false}),
+              (UpdateRow{{"account.update.downloading", {{"version", "1.2.3"}}}, false, false}));
+    // Neither mandatory nor downloaded changes the row.
+    EXPECT_EQ(update_row({"1.2.3", true, false, true}),
+              (UpdateRow{{"account.update.action", {{"version", "1.2.3"}}}, true, true}));
+
+    auto switching = ready({});
+    switching.workspaceQuery = "";
+    EXPECT_EQ(panel_page(nullptr), PanelPage::None);
+    EXPECT_EQ(panel_page(&with_update), PanelPage::Account);
+    EXPECT_EQ(panel_page(&switching), PanelPage::Switcher);
+}
+
+TEST(AccountPanel, ChipShowsTheFirstCharacterUpperCased) {
+    struct Case {
+        const char* text;
+        const char* chip;
+    };
+    const Case cases[] = {{"AB", "A"}, {"acme", "A"}, {"élan", "É"}, {"", ""}, {"ßeta", "SS"}, {"7 mares", "7"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(chip_letter(c.text), c.chip);
+    }
+}
+
+// The popup reports every presentation change; only one that differs from the snapshot is the
+// user's, and only that asks the engine to toggle the panel.
+TEST(AccountPanel, OnlyTheUsersOwnOpeningOrClosingTogglesThePanel) {
+    auto open = ready({});
+    open.panelOpen = true;
+    const auto closed = ready({});
+    struct Case {
+        const char* name;
+        bool presented;
+        const interface::Snapshot* snapshot;
+        bool sends;
+    };
+    const Case cases[] = {
+        {"the user dismissed the open panel", false, &open, true},
+        {"a snapshot closed it", false, &closed, false},
+        {"a snapshot opened it", true, &open, false},
+        {"opened before any snapshot", true, nullptr, true},
+        {"closed before any snapshot", false, nullptr, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(panel_change_sends_toggle(c.presented, c.snapshot), c.sends);
+    }
+}
+
+TEST(WorkspaceSwitcher, RecentAboveAllOrOneHeadinglessSectionOfMatches) {
+    using Row = SwitcherRow;
+    auto blank = ready({});
+    blank.workspaceQuery = "";
+    blank.switchRecent = {workspace("acme")};
+    blank.switchResults = {workspace("acme"), workspace("beta", "Beta Ltda")};
+    auto searching = blank;
+    searching.workspaceQuery = "be";
+    searching.switchRecent = {};
+    searching.switchResults = {workspace("beta", "Beta Ltda")};
+    auto nothing = searching;
+    nothing.switchResults = {};
+    struct Case {
+        const char* name;
+        interface::Snapshot snapshot;
+        std::vector<Row> rows;
+    };
+    const Case cases[] = {
+        {"a blank query with recent workspaces",
+         blank,
+         {{Row::Kind::Heading, key("workspaceSwitch.recent"), true, 0},
+          {Row::Kind::Workspace, std::nullopt, true, 0},
+          {Row::Kind::Heading, key("workspaceSwitch.all"), false, 0},
+          {Row::Kind::Workspace, std::nullopt, false, 0},
+          {Row::Kind::Workspace, std::nullopt, false, 1}}},
+        {"a search", searching,
+         {{Row::Kind::Heading, std::nullopt, false, 0}, {Row::Kind::Workspace, std::nullopt, false, 0}}},
+        {"a search without matches", nothing,
+         {{Row::Kind::Heading, std::nullopt, false, 0}, {Row::Kind::NoResults, std::nullopt, false, 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(switcher_rows(c.snapshot), c.rows);
+    }
+    // The same workspace in both lists is two rows.
+    const auto rows = switcher_rows(blank);
+    EXPECT_NE(switcher_row_key(blank, rows[1]), switcher_row_key(blank, rows[3]));
+    EXPECT_EQ(workspace_tooltip(workspace("beta", "Beta Ltda")), "Beta Ltda · beta");
+}
+
+}  // namespace
+}  // namespace ombrivale::desktop

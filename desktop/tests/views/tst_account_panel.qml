@@ -1,0 +1,142 @@
+import QtQuick
+import QtTest
+
+CatalogHarness {
+    name: "AccountPanel"
+
+    function withPanel(extra) {
+        return Object.assign(signedIn({status: "ready", panelOpen: true}), extra ?? {})
+    }
+
+    function switcher(extra) {
+        return Object.assign(withPanel({
+            workspaceQuery: "",
+            switchRecent: [{alias: "acme", label: "Acme"}],
+            switchResults: [{alias: "acme", label: "Acme"}, {alias: "beta-labs", label: "<b>Beta</b> Labs"}],
+        }), extra ?? {})
+    }
+
+    function test_the_avatar_asks_and_the_snapshot_opens() {
+        show(signedIn({status: "ready"}))
+        const panel = find("accountPanel")
+        mouseClick(find("accountButton"))
+        compare(scripted.actions, ["panelToggled"])
+        verify(!panel.visible)
+        show(withPanel())
+        tryVerify(() => panel.opened)
+        compare(scripted.actions, ["panelToggled"])
+    }
+
+    function test_only_the_users_dismissal_asks_to_close() {
+        show(withPanel())
+        const panel = find("accountPanel")
+        tryVerify(() => panel.opened)
+        // The engine closes it: nothing is sent.
+        show(signedIn({status: "ready"}))
+        tryVerify(() => !panel.visible)
+        compare(scripted.actions, [])
+        // The user closes it: one request.
+        show(withPanel())
+        tryVerify(() => panel.opened)
+        keyClick(Qt.Key_Escape)
+        tryVerify(() => !panel.visible)
+        compare(scripted.actions, ["panelToggled"])
+    }
+
+    function test_the_update_row_data() {
+        return [
+            {tag: "downloading", downloading: true, button: "Baixando 1.2.3…", enabled: false, hint: false},
+            {tag: "on offer", downloading: false, button: "Atualizar para 1.2.3", enabled: true, hint: true},
+        ]
+    }
+
+    function test_the_update_row(data) {
+        show(withPanel({updateNotice: {version: "1.2.3", downloading: data.downloading}}))
+        compare(find("accountButton").Accessible.name, "Conta (atualização disponível)")
+        const button = findBuilt("updateButton")
+        compare(button.text, data.button)
+        compare(button.enabled, data.enabled)
+        compare(find("updateHint").visible, data.hint)
+        if (data.enabled) {
+            tryVerify(() => button.width > 0)
+            mouseClick(button)
+            compare(scripted.actions, ["updatePressed"])
+        }
+    }
+
+    function test_the_account_page_gestures() {
+        show(withPanel({user: {name: "", email: "ana@example.com"}}))
+        compare(findBuilt("userName").visible, false)
+        const gestures = [["switchButton", "workspaceSwitchOpened"], ["preferencesButton", "panelToggled"]]
+        for (const [name, action] of gestures) {
+            const button = findBuilt(name)
+            tryVerify(() => button.width > 0)
+            mouseClick(button)
+            compare(lastAction(), action)
+        }
+    }
+
+    function test_the_switcher_lists_data() {
+        return [
+            {tag: "a blank query", state: {}, rows: ["heading", "workspace:acme", "heading", "workspace:acme", "workspace:beta-labs"],
+             lines: ["Recentes", "Todos os workspaces"]},
+            {tag: "a search", state: {workspaceQuery: "be", switchRecent: [], switchResults: [{alias: "beta-labs", label: "Beta"}]},
+             rows: ["heading", "workspace:beta-labs"], lines: [""]},
+            {tag: "nothing matches", state: {workspaceQuery: "zz", switchRecent: [], switchResults: []},
+             rows: ["heading", "noResults"], lines: ["", "Nenhum workspace corresponde à busca."]},
+        ]
+    }
+
+    function test_the_switcher_lists(data) {
+        show(switcher(data.state))
+        const list = findBuilt("workspaceList")
+        tryVerify(() => list.count === data.rows.length)
+        tryVerify(() => [...Array(list.count).keys()].every(i => list.itemAtIndex(i) !== null))
+        const names = []
+        const lines = []
+        for (let i = 0; i < list.count; ++i) {
+            const row = list.itemAtIndex(i)
+            names.push(row.objectName)
+            if (!row.isWorkspace)
+                lines.push(row.line)
+        }
+        compare(names, data.rows)
+        compare(lines, data.lines)
+    }
+
+    function test_the_current_workspace_is_selected_and_a_click_picks_another() {
+        show(switcher())
+        const list = findBuilt("workspaceList")
+        tryVerify(() => list.count === 5 && list.itemAtIndex(4) !== null)
+        verify(list.itemAtIndex(1).selected)
+        verify(!list.itemAtIndex(4).selected)
+        compare(list.itemAtIndex(4).label, "<b>Beta</b> Labs")
+        mouseClick(list.itemAtIndex(4))
+        compare(scripted.actions, ["workspaceSelected(beta-labs)"])
+        mouseClick(findBuilt("switcherBack"))
+        compare(lastAction(), "workspaceSwitchClosed")
+    }
+
+    function test_the_switcher_search_takes_focus_and_keeps_what_is_typed() {
+        show(withPanel())
+        // Opening: the engine raises the focus event before the snapshot that shows the switcher.
+        scripted.event("focusWorkspaceSearch")
+        show(switcher())
+        const field = findBuilt("workspaceSearch")
+        tryVerify(() => field.activeFocus)
+        keyClick(Qt.Key_A)
+        keyClick(Qt.Key_B)
+        compare(scripted.actions, ["workspaceQueryChanged(a)", "workspaceQueryChanged(ab)"])
+        show(switcher({workspaceQuery: "a"}))
+        compare(field.text, "ab")
+        show(switcher({workspaceQuery: "ab"}))
+        compare(field.text, "ab")
+        // A redraw with the same counter does not take the focus back.
+        find("catalogSearch").forceActiveFocus()
+        show(switcher({workspaceQuery: "ab"}))
+        verify(!field.activeFocus)
+        // A later request does.
+        scripted.event("focusWorkspaceSearch")
+        tryVerify(() => field.activeFocus)
+    }
+}

@@ -1,0 +1,177 @@
+import QtQuick
+import QtTest
+
+CatalogHarness {
+    name: "Catalog"
+
+    function catalog(extra) {
+        const state = signedIn({status: "ready", sections: [
+            {key: "favorites", title: "Favoritos", items: [{id: "fav", name: "Favorito", favorite: true}]},
+            {key: "category:7", title: "Servidores", items: [
+                {id: "d1", name: "Servidor", icon: "png"},
+                {id: "t1", name: "Jump host", kind: "terminal"},
+                {id: "off", name: "Desligado", online: false, icon: "garbage"}]}]})
+        return Object.assign(state, extra ?? {})
+    }
+
+    // The rows the list shows now (not the ones it keeps aside for reuse).
+    function rowsOf(list) {
+        const rows = []
+        for (let i = 0; i < list.count; ++i)
+            rows.push(list.itemAtIndex(i))
+        return rows.filter(row => row !== null)
+    }
+
+    function test_a_heading_asks_and_the_snapshot_decides() {
+        show(catalog())
+        const heading = findBuilt("section:category:7")
+        mouseClick(heading)
+        compare(scripted.actions, ["sectionToggled(category:7)"])
+        // The engine leaves the section as it was (a search is under way): the cards stay.
+        verify(findBuilt("card:d1").visible)
+        const state = catalog()
+        state.sections[1].collapsed = true
+        show(state)
+        const list = find("catalogList")
+        tryVerify(() => !rowsOf(list).some(row => row.kind === "cards" && row.cards.some(card => card.id === "d1")))
+    }
+
+    function test_a_single_section_has_no_heading() {
+        show(signedIn({status: "ready", sections: [{key: "others", items: [{id: "a"}]}]}))
+        verify(findBuilt("card:a"))
+        compare(rowsOf(find("catalogList")).map(row => row.kind), ["cards"])
+    }
+
+    function test_a_card_connects_and_its_star_marks_a_favourite() {
+        show(catalog())
+        const card = findBuilt("card:d1")
+        mouseClick(card, 60, card.height - 20)
+        compare(scripted.actions, ["accessClicked(d1)"])
+        mouseClick(findChild(card, "star"))
+        compare(scripted.actions, ["accessClicked(d1)", "toggleFavorite(d1)"])
+    }
+
+    function test_an_offline_access_is_faded_and_still_asks() {
+        show(catalog())
+        const card = findBuilt("card:off")
+        compare(card.opacity, 0.6)
+        compare(findChild(card, "availability").text, "Indisponível")
+        mouseClick(card, 60, card.height - 20)
+        compare(scripted.actions, ["accessClicked(off)"])
+    }
+
+    function test_the_favourite_star_names_what_a_press_does() {
+        show(catalog())
+        const star = findChild(findBuilt("card:fav"), "star")
+        compare(star.symbol, "star.fill")
+        compare(star.label, "Remover dos favoritos")
+        compare(findChild(findBuilt("card:d1"), "star").label, "Adicionar aos favoritos")
+    }
+
+    function test_the_context_menu_offers_what_fits_the_access_data() {
+        return [
+            {tag: "a desktop in a workspace", id: "d1", workspace: "acme", link: "ombrivale://connect/acme/d1", other: true},
+            {tag: "a terminal", id: "t1", workspace: "acme", link: "ombrivale://connect/acme/t1", other: false},
+            {tag: "no current workspace", id: "d1", workspace: null, link: "", other: true},
+        ]
+    }
+
+    function test_the_context_menu_offers_what_fits_the_access(data) {
+        const state = catalog()
+        if (data.workspace === null)
+            delete state.currentWorkspace
+        else
+            state.currentWorkspace = data.workspace
+        if (data.workspace === null)
+            state.currentWorkspace = undefined
+        show(state)
+        const card = findBuilt("card:" + data.id)
+        mouseClick(card, 60, card.height - 20, Qt.RightButton)
+        const menu = find("cardMenu")
+        tryVerify(() => menu.opened)
+        compare(entryNames(menu), ["menuFavorite"].concat(data.link !== "" ? ["menuCopyLink"] : [])
+                                  .concat(data.other ? ["menuOtherCredential"] : []))
+        if (data.link !== "") {
+            clickEntry(menu, 1)
+            compare(scripted.clipboard(), data.link)
+        } else {
+            clickEntry(menu, 0)
+            compare(lastAction(), "toggleFavorite(" + data.id + ")")
+        }
+        tryVerify(() => !menu.visible)
+    }
+
+    // Once the menu has laid its entries out.
+    function clickEntry(menu, index) {
+        const entry = menu.itemAt(index)
+        tryVerify(() => entry.width > 0 && entry.height > 0 && entry.visible)
+        waitForRendering(entry)
+        mouseClick(entry)
+    }
+
+    function entryNames(menu) {
+        const names = []
+        for (let i = 0; i < menu.count; ++i)
+            names.push(menu.itemAt(i).objectName)
+        return names
+    }
+
+    // The menu acts on the access it opened for, also when a snapshot changes the card meanwhile.
+    function test_an_open_menu_survives_a_snapshot() {
+        show(catalog())
+        const card = findBuilt("card:d1")
+        mouseClick(card, 60, card.height - 20, Qt.RightButton)
+        const menu = find("cardMenu")
+        tryVerify(() => menu.opened)
+        const changed = catalog()
+        changed.sections[1].items[0].favorite = true
+        show(changed)
+        verify(menu.opened)
+        clickEntry(menu, 2)
+        compare(lastAction(), "useOtherCredentialRequested(d1)")
+    }
+
+    function test_service_names_are_plain_text() {
+        show(signedIn({status: "ready", sections: [{key: "others", items: [{id: "x", name: "<img src=\"http://127.0.0.1:9/x.png\">Painel"}]}]}))
+        const name = findChild(findBuilt("card:x"), "cardName")
+        compare(name.textFormat, Text.PlainText)
+        compare(name.text, "<img src=\"http://127.0.0.1:9/x.png\">Painel")
+    }
+
+    function test_an_icon_that_is_no_image_shows_the_kinds_symbol() {
+        show(catalog())
+        const broken = findBuilt("card:off")
+        const good = findBuilt("card:d1")
+        tryVerify(() => findChild(good, "picture") && findChild(good, "picture").status === Image.Ready)
+        tryVerify(() => findChild(broken, "picture").status === Image.Error)
+        verify(findChild(broken, "kindSymbol").visible)
+        verify(!findChild(good, "kindSymbol").visible)
+    }
+
+    function test_scroll_and_focus_survive_a_snapshot() {
+        const many = []
+        for (let i = 0; i < 200; ++i)
+            many.push({id: "a" + i, name: "Acesso " + String(i).padStart(3, "0")})
+        show(signedIn({status: "ready", sections: [{key: "others", items: many}]}))
+        const list = find("catalogList")
+        tryVerify(() => list.contentHeight > list.height * 3)
+        list.contentY = list.contentHeight / 2
+        const y = list.contentY
+        let focused = null
+        tryVerify(() => {
+            for (let i = 0; i < 200; ++i) {
+                const card = lookUp("card:a" + i)
+                if (card && card.visible && card.mapToItem(list, 0, 0).y > 40) { focused = card; return true }
+            }
+            return false
+        })
+        focused.forceActiveFocus()
+        const id = focused.item.id
+        many[Number(id.substring(1))].favorite = true
+        show(signedIn({status: "ready", sections: [{key: "others", items: many}]}))
+        compare(list.contentY, y)
+        verify(focused.activeFocus)
+        compare(focused.item.id, id)
+        compare(findChild(focused, "star").symbol, "star.fill")
+    }
+}

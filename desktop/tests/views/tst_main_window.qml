@@ -1,0 +1,132 @@
+import QtQuick
+import QtTest
+
+CatalogHarness {
+    name: "MainWindow"
+
+    function test_each_state_has_its_screen_data() {
+        return [
+            {tag: "no snapshot yet", state: null, screen: "skeleton"},
+            {tag: "loading", state: {status: "loading"}, screen: "skeleton"},
+            {tag: "signed out", state: {status: "loggedOut", notice: "Entre para abrir o link."}, screen: "message",
+             title: "Entre no Ombrivale", notice: "Entre para abrir o link.", button: "Entrar", sends: "loginPressed"},
+            {tag: "signing in, no address yet", state: {status: "loggingIn"}, screen: "message",
+             title: "Continue no navegador", description: "", progress: true, button: "Cancelar", sends: "cancelLogin"},
+            {tag: "signing in", state: {status: "loggingIn", url: "https://idp/auth?x=1"}, screen: "message",
+             descriptionHas: "https://idp/auth?x=1", progress: true, sends: "cancelLogin"},
+            {tag: "failed, without its message", state: {status: "error", message: "HTTP 500 interno"}, screen: "message",
+             title: "Não foi possível carregar o catálogo", notShown: "HTTP 500", sends: "retryPressed"},
+            {tag: "empty even with sections", state: {status: "ready", empty: true,
+             sections: [{key: "others", items: [{id: "a"}]}]}, screen: "message", button: "", notice: ""},
+            {tag: "the catalog", state: {status: "ready", sections: [{key: "others", items: [{id: "a"}]}]},
+             screen: "sections"},
+        ]
+    }
+
+    function test_each_state_has_its_screen(data) {
+        if (data.state)
+            show(signedIn(data.state))
+        compare(scripted.model.screen.kind, data.screen)
+        compare(find("skeleton").visible, data.screen === "skeleton")
+        compare(find("stateScreen").visible, data.screen === "message")
+        compare(find("catalogList").visible, data.screen === "sections")
+        if (data.screen !== "message")
+            return
+        if (data.title !== undefined)
+            compare(find("stateTitle").text, data.title)
+        if (data.notice !== undefined)
+            compare(find("stateNotice").visible, data.notice !== "")
+        if (data.notice)
+            compare(find("stateNotice").text, data.notice)
+        if (data.description !== undefined)
+            compare(find("stateDescription").visible, data.description !== "")
+        if (data.descriptionHas)
+            verify(find("stateDescription").text.indexOf(data.descriptionHas) >= 0)
+        compare(find("stateProgress").visible, data.progress === true)
+        if (data.notShown)
+            verify(find("stateDescription").text.indexOf(data.notShown) < 0 && find("stateTitle").text.indexOf(data.notShown) < 0)
+        const button = find("stateButton")
+        if (data.button !== undefined)
+            compare(button.visible, data.button !== "")
+        if (data.button)
+            compare(button.text, data.button)
+        if (data.sends) {
+            mouseClick(button)
+            compare(scripted.actions, [data.sends])
+        }
+    }
+
+    function test_return_presses_the_prominent_button() {
+        show({status: "loggedOut"})
+        keyClick(Qt.Key_Return)
+        compare(scripted.actions, ["loginPressed"])
+    }
+
+    function test_the_warning_strip_sits_above_any_screen() {
+        show({status: "loggedOut", warning: "O link não corresponde a um acesso."})
+        const banner = find("banner")
+        verify(banner.visible)
+        verify(find("stateScreen").visible)
+        tryVerify(() => banner.mapToItem(null, 0, banner.height).y <= find("stateScreen").mapToItem(null, 0, 0).y)
+        mouseClick(find("bannerButton"))
+        compare(scripted.actions, ["warningDismissed"])
+        // Shown until the engine drops it.
+        verify(banner.visible)
+        show({status: "loggedOut"})
+        verify(!banner.visible)
+    }
+
+    function test_the_search_field_sends_every_edit() {
+        show(signedIn({status: "ready"}))
+        const field = find("catalogSearch")
+        field.forceActiveFocus()
+        keyClick(Qt.Key_V)
+        keyClick(Qt.Key_P)
+        keyClick(Qt.Key_N)
+        compare(scripted.actions, ["searchChanged(v)", "searchChanged(vp)", "searchChanged(vpn)"])
+        // An echo of an edit already passed leaves the field alone; the engine's own value is taken.
+        show(signedIn({status: "ready", search: "v"}))
+        compare(field.text, "vpn")
+        show(signedIn({status: "ready", search: "vpn"}))
+        show({status: "loggedOut", search: ""})
+        compare(field.text, "")
+        compare(scripted.actions.length, 3)
+    }
+
+    function test_the_view_switch_asks_and_the_snapshot_decides() {
+        show(signedIn({status: "ready", view: "grid", sections: [{key: "others", items: [{id: "a"}]}]}))
+        mouseClick(find("viewList"))
+        compare(scripted.actions, ["viewChanged(list)"])
+        verify(find("viewGrid").chosen)
+        compare(findBuilt("card:a").grid, true)
+        show(signedIn({status: "ready", view: "list", sections: [{key: "others", items: [{id: "a"}]}]}))
+        verify(find("viewList").chosen)
+        tryCompare(find("card:a"), "grid", false)
+        mouseClick(find("refresh"))
+        compare(lastAction(), "refreshPressed")
+    }
+
+    function test_the_theme_follows_the_snapshot() {
+        show({status: "loggedOut", dark: false})
+        const light = String(window.color)
+        show({status: "loggedOut", dark: true})
+        verify(String(window.color) !== light)
+    }
+
+    function test_closing_the_window_ends_the_application() {
+        const spy = createTemporaryObject(signalSpy, this, {target: scripted.model, signalName: "quitRequested"})
+        const other = createTemporaryObject(otherWindow, null)
+        other.show()
+        window.close()
+        compare(spy.count, 1)
+    }
+
+    Component {
+        id: signalSpy
+        SignalSpy {}
+    }
+    Component {
+        id: otherWindow
+        Window { width: 100; height: 100 }
+    }
+}

@@ -1,0 +1,37 @@
+// The views under Qt Quick Test, offscreen, against a scripted catalog: `tst_*.qml` beside this file.
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQuickStyle>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest/quicktest.h>
+
+#include "model/icon_images.h"
+#include "views/scripted_catalog.h"
+
+Q_IMPORT_QML_PLUGIN(OmbrivalePlugin)
+
+namespace {
+
+class Setup : public QObject {
+    Q_OBJECT
+
+public slots:
+    void applicationAvailable() {
+        QQuickStyle::setStyle(QStringLiteral("Fusion"));
+        qmlRegisterType<ombrivale::desktop::testing::ScriptedCatalog>("OmbrivaleTest", 1, 0, "ScriptedCatalog");
+    }
+
+    void qmlEngineAvailable(QQmlEngine* engine) {
+        engine->addImportPath(QStringLiteral("qrc:/"));
+        engine->addImageProvider(ombrivale::desktop::IconImages::provider,
+                                 new ombrivale::desktop::IconImageProvider(
+                                     ombrivale::desktop::testing::ScriptedCatalog::icons()));
+        engine->addImageProvider(QStringLiteral("symbol"), new ombrivale::desktop::SymbolImageProvider);
+    }
+};
+
+}  // namespace
+
+QUICK_TEST_MAIN_WITH_SETUP(desktop_views, Setup)
+
+#include "views_main.moc"

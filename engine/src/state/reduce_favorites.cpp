@@ -1,0 +1,29 @@
+#include "state/arms.h"
+#include "state/steps.h"
+
+namespace ombrivale::state {
+
+// Flipped at once; a refusal from the service flips it back.
+Effect reduce(State& state, const Action::ToggleFavorite& action) {
+    bool favorite = false;
+    const bool found = change_item(state, action.id, [&](Item& item) {
+        item.access.favorite = !item.access.favorite;
+        favorite = item.access.favorite;
+    });
+    if (!found) return Effect::None{};
+    return Effect::SetFavorite{action.id, favorite, state.workspace(), state.session_seq};
+}
+
+Effect reduce(State& state, const Action::FavoriteSaved& action) {
+    if (action.ok || !state.is_current(action.session, action.workspace)) return Effect::None{};
+    change_item(state, action.id, [&](Item& item) { item.access.favorite = !action.favorite; });
+    return Effect::None{};
+}
+
+Effect reduce(State& state, const Action::IconLoaded& action) {
+    if (!action.icon || !state.is_current(action.session, action.workspace)) return Effect::None{};
+    change_item(state, action.id, [&](Item& item) { item.icon = action.icon; });
+    return Effect::None{};
+}
+
+}  // namespace ombrivale::state

@@ -1,0 +1,46 @@
+#include "state/arms.h"
+#include "state/steps.h"
+
+namespace ombrivale::state {
+
+// A check that finds nothing leaves a running download alone.
+Effect reduce(State& state, const Action::UpdateChecked& action) {
+    auto& notice = state.update_notice;
+    if (!action.notice) {
+        if (!notice || !notice->downloading) notice.reset();
+        return Effect::None{};
+    }
+    const UpdateNotice& offered = *action.notice;
+    if (notice && notice->version == offered.version && (notice->downloaded || notice->downloading)) {
+        notice->mandatory = offered.mandatory;
+        return Effect::None{};
+    }
+    notice = UpdateNotice{offered.version, offered.mandatory, true, offered.downloaded};
+    return Effect::StageUpdate{offered.version};
+}
+
+Effect reduce(State& state, const Action::UpdatePressed&) {
+    auto& notice = state.update_notice;
+    if (!notice || notice->downloading) return Effect::None{};
+    if (notice->downloaded) return Effect::Quit{};
+    notice->downloading = true;
+    return Effect::StageUpdate{notice->version};
+}
+
+// Only the staging of the version on offer counts: an older one that ends after a newer version was
+// offered must not mark the newer one as downloaded, nor warn about it.
+Effect reduce(State& state, const Action::UpdateStaged& action) {
+    auto& notice = state.update_notice;
+    if (!notice || notice->version != action.version) return Effect::None{};
+    notice->downloading = false;
+    if (action.error) {
+        state.warning = i18n::t_with(state.lang, "warnings.updateFailed", {{"message", *action.error}});
+    } else {
+        notice->downloaded = true;
+    }
+    return Effect::None{};
+}
+
+Effect reduce(State&, const Action::CheckUpdatePressed&) { return Effect::CheckUpdate{}; }
+
+}  // namespace ombrivale::state

@@ -1,0 +1,115 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "api/access.h"
+#include "api/records.h"
+#include "state/cases.h"
+#include "state/item_list.h"
+
+// The catalog as the window shows it (favourites, one section per category, the rest), and the
+// other lists derived from the state for the user interface; see `State::sections` and its
+// neighbours in state/state.h.
+namespace ombrivale::state {
+
+// Which section of the catalog.
+struct Section {
+    struct Favorites {
+        bool operator==(const Favorites&) const = default;
+    };
+    struct Category {
+        api::CategoryRef category;
+        bool operator==(const Category&) const = default;
+    };
+    // The items without a category.
+    struct Others {
+        bool operator==(const Others&) const = default;
+    };
+
+    using Value = std::variant<Favorites, Category, Others>;
+    Value value;
+
+    template <case_of<Value> C>
+    Section(C section) : value(std::move(section)) {}
+
+    // The section's lasting name, kept in the preferences' collapsed sections: "favorites",
+    // "others", or "category:" followed by the category's id.
+    std::string key() const;
+
+    bool operator==(const Section&) const = default;
+};
+
+// Walks a list-like value by index, yielding what its operator[] gives (a `Value` or a reference
+// to one).
+template <class List, class Value>
+class IndexIterator {
+public:
+    using difference_type = std::ptrdiff_t;
+    using value_type = Value;
+
+    IndexIterator() = default;
+    IndexIterator(const List* list, std::size_t at) : list_(list), at_(at) {}
+
+    decltype(auto) operator*() const { return (*list_)[at_]; }
+    IndexIterator& operator++() {
+        ++at_;
+        return *this;
+    }
+    IndexIterator operator++(int) {
+        IndexIterator before = *this;
+        ++at_;
+        return before;
+    }
+    bool operator==(const IndexIterator& other) const { return at_ == other.at_; }
+
+private:
+    const List* list_ = nullptr;
+    std::size_t at_ = 0;
+};
+
+// Some items of one catalog list, in an order of their own. It holds the list, so it stays valid
+// however the state moves on, and copying it copies positions, never items.
+class ItemSelection {
+public:
+    ItemSelection() = default;
+    ItemSelection(Items list, std::vector<std::uint32_t> positions)
+        : list_(std::move(list)), positions_(std::move(positions)) {}
+
+    std::size_t size() const { return positions_.size(); }
+    bool empty() const { return positions_.empty(); }
+    const Item& operator[](std::size_t at) const { return *(*list_)[positions_[at]]; }
+    IndexIterator<ItemSelection, Item> begin() const { return {this, 0}; }
+    IndexIterator<ItemSelection, Item> end() const { return {this, size()}; }
+
+    // The same items in the same order.
+    bool operator==(const ItemSelection& other) const;
+
+private:
+    Items list_;
+    std::vector<std::uint32_t> positions_;
+};
+
+// One section as shown.
+struct SectionView {
+    Section section;
+    // None when it is the only section.
+    std::optional<std::string> title;
+    bool collapsed = false;
+    // In display order.
+    ItemSelection items;
+
+    bool operator==(const SectionView&) const = default;
+};
+
+// What the account panel and the switcher show for a workspace: its name when the service gave
+// one (even an empty one), else its alias.
+const std::string& workspace_label(const api::Workspace& workspace);
+
+}  // namespace ombrivale::state

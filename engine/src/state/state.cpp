@@ -1,0 +1,29 @@
+#include "state/state.h"
+
+#include <algorithm>
+
+namespace ombrivale::state {
+
+void State::seed_current_workspace(std::optional<std::string> alias) { current_workspace = std::move(alias); }
+
+void State::seed_preferences(Preferences seeded) {
+    lang = i18n::resolve(seeded.language);
+    preferences = std::move(seeded);
+}
+
+const std::string& State::workspace() const {
+    static const std::string none;
+    return current_workspace ? *current_workspace : none;
+}
+
+const Item* State::find_item(std::string_view id) const {
+    const auto& list = *items;
+    const auto found = std::ranges::find_if(list, [&](const Shared<Item>& item) { return item->access.id == id; });
+    return found == list.end() ? nullptr : &found->get();
+}
+
+bool State::is_current(std::uint64_t session, std::string_view alias) const {
+    return session == session_seq && alias == workspace();
+}
+
+}  // namespace ombrivale::state

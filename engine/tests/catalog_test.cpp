@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include "reducer_cases.h"
+
+namespace ombrivale::state {
+namespace {
+
+using namespace testing;
+
+const std::vector<api::Access> beta_catalog{access("b1"), access("b2")};
+
+// What choosing another workspace does to a signed-in state, besides the alias and `recent`.
+void switched_to(State& s, const std::string& alias) {
+    s.current_workspace = alias;
+    s.items = Items();
+    s.credential_dialog.reset();
+    s.connecting_as.reset();
+    s.launch_seq = launch + 1;
+    s.warning.reset();
+    s.status = Status::Loading{};
+    s.credentials_open = false;
+    s.credentials.clear();
+    s.credentials_status = CredentialsStatus::Loading{};
+    s.change_password.reset();
+    s.remove_confirm.reset();
+    s.new_key.reset();
+}
+
+State loading(std::function<void(State&)> change = no_change) {
+    return with(signed_in(), [&](State& s) {
+        s.status = Status::Loading{};
+        change(s);
+    });
+}
+
+// A signed-in state with every part that a workspace switch resets filled in.
+State busy() {
+    return with(signed_in(), [](State& s) {
+        s.panel_open = true;
+        s.workspace_query = "be";
+        s.warning = "aviso";
+        s.credential_dialog = CredentialDialog::empty_for("d2");
+        s.connecting_as = ConnectingAs{"d1", "CORP\\ana"};
+        s.credentials_open = true;
+        s.credentials = {stored("c1")};
+        s.credentials_status = CredentialsStatus::Ready{};
+        s.change_password = ChangePasswordDialog{};
+        s.remove_confirm = stored("c1");
+        s.new_key = NewKeyDialog{};
+        s.pending_link = deep_link::Link{"acme", "d1"};
+        s.search = "acesso";
+        s.notice = "nota";
+    });
+}
+
+TEST(CatalogReducer, Arms) {
+    const Case cases[] = {
+        {"search as typed", signed_in(), Action::SearchChanged{" João "}, [](State& s) { s.search = " João "; },
+         Effect::None{}},
+        {"selecting the current workspace only closes the panel and switcher", busy(),
+         Action::WorkspaceSelected{"acme"},
+         [](State& s) {
+             s.panel_open = false;
+             s.workspace_query.reset();
+         },
+         Effect::None{}},
+        {"selecting another workspace drops the link and loads it", busy(), Action::WorkspaceSelected{"beta"},
+         [](State& s) {
+             s.panel_open = false;
+             s.workspace_query.reset();
+             s.pending_link.reset();
+             switched_to(s, "beta");
+             s.recent = {"beta", "acme"};
+         },
+         Effect::LoadCatalog{"beta", session}},
+        {"refresh while ready", signed_in(), Action::RefreshPressed{}, [](State& s) { s.status = Status::Loading{}; },
+         Effect::LoadCatalog{"acme", session}},
+        {"refresh while loading", loading(), Action::RefreshPressed{}, no_change, Effect::None{}},
+        {"refresh without a workspace", with(signed_in(), [](State& s) { s.current_workspace.reset(); }),
+         Action::RefreshPressed{}, no_change, Effect::None{}},
+        {"workspaces failed", loading(), Action::WorkspacesLoaded{session, std::unexpected("503")},
+         [](State& s) { s.status = Status::Error{"503", RetryKind::Context{}}; }, Effect::None{}},
+        {"workspaces keep the current one when listed", loading(),
+         Action::WorkspacesLoaded{session, std::vector{workspace("beta"), workspace("acme")}},
+         [](State& s) { s.workspaces = {workspace("beta"), workspace("acme")}; }, Effect::LoadCatalog{"acme", session}},
+        {"workspaces without the current one pick the first", loading(),
+         Action::WorkspacesLoaded{session, std::vector{workspace("beta"), workspace("gama")}},
+         [](State& s) {
+             s.workspaces = {workspace("beta"), workspace("gama")};
+             s.current_workspace = "beta";
+             s.recent = {"beta", "acme"};
+         },
+         Effect::LoadCatalog{"beta", session}},
+        {"no workspace at all", loading(), Action::WorkspacesLoaded{session, std::vector<api::Workspace>{}},
+         [](State& s) {
+             s.workspaces.clear();
+             s.status = Status::Ready{};
+         },
+         Effect::None{}},
+        {"workspaces move to a waiting link's workspace",
+         loading([](State& s) { s.pending_link = deep_link::Link{"beta", "b1"}; }),
+         Action::WorkspacesLoaded{session, std::vector{workspace("acme"), workspace("beta")}},
+         [](State& s) {
+             s.current_workspace = "beta";
+             s.recent = {"beta", "acme"};
+         },
+         Effect::LoadCatalog{"beta", session}},
+        {"workspaces refuse a link of an unknown workspace",
+         loading([](State& s) { s.pending_link = deep_link::Link{"gama", "g1"}; }),
+         Action::WorkspacesLoaded{session, std::vector{workspace("acme"), workspace("beta")}},
+         [](State& s) {
+             s.pending_link.reset();
+             s.warning = pt("warnings.linkRefused");
+         },
+         Effect::LoadCatalog{"acme", session}},
+        {"workspaces of an earlier session", loading(),
+         Action::WorkspacesLoaded{session - 1, std::vector{workspace("gama")}}, no_change, Effect::None{}},
+        {"catalog failed", loading(), Action::CatalogLoaded{"acme", session, std::unexpected("500")},
+         [](State& s) { s.status = Status::Error{"500", RetryKind::Workspace{"acme"}}; }, Effect::None{}},
+        {"catalog failed without a workspace", loading([](State& s) { s.current_workspace.reset(); }),
+         Action::CatalogLoaded{"", session, std::unexpected("500")},
+         [](State& s) { s.status = Status::Error{"500", RetryKind::Workspace{""}}; }, Effect::None{}},
+        {"catalog shown", loading([](State& s) { s.current_workspace = "beta"; }),
+         Action::CatalogLoaded{"beta", session, beta_catalog},
+         [](State& s) {
+             s.items = items_of(beta_catalog);
+             s.status = Status::Ready{};
+         },
+         Effect::None{}},
+    };
+    expect_cases(cases);
+}
+
+// A catalog that lands after the user switched workspace or signed out belongs to what is no longer
+// shown: applied to the current workspace it would show another workspace's accesses under its
+// name, or put the previous user's catalog back on the signed-out screen.
+TEST(CatalogReducer, LateCatalogOfAnotherWorkspaceOrSessionChangesNothing) {
+    const Case cases[] = {
+        {"answer for the workspace left", loading([](State& s) { s.current_workspace = "beta"; }),
+         Action::CatalogLoaded{"acme", session, acme_catalog()}, no_change, Effect::None{}},
+        {"failure for the workspace left", loading([](State& s) { s.current_workspace = "beta"; }),
+         Action::CatalogLoaded{"acme", session, std::unexpected("500")}, no_change, Effect::None{}},
+        {"answer after a logout", signed_out(), Action::CatalogLoaded{"", session - 1, acme_catalog()}, no_change,
+         Effect::None{}},
+        {"answer of the previous session for the same workspace", loading(),
+         Action::CatalogLoaded{"acme", session - 1, beta_catalog}, no_change, Effect::None{}},
+    };
+    expect_cases(cases);
+
+    State state = signed_in();
+    update(state, Action::WorkspaceSelected{"beta"});
+    update(state, Action::CatalogLoaded{"acme", session, acme_catalog()});
+    EXPECT_TRUE(std::holds_alternative<Status::Loading>(state.status.value));
+    update(state, Action::CatalogLoaded{"beta", session, beta_catalog});
+    EXPECT_EQ(state.items, items_of(beta_catalog));
+    EXPECT_TRUE(std::holds_alternative<Status::Ready>(state.status.value));
+}
+
+TEST(CatalogReducer, RecentKeepsTheLastThreeCatalogsMostRecentFirst) {
+    State state = signed_in();
+    state.recent.clear();
+    for (const char* alias : {"a", "b", "c", "a"}) update(state, Action::WorkspaceSelected{alias});
+    EXPECT_EQ(state.recent, (std::vector<std::string>{"a", "c", "b"}));
+    update(state, Action::WorkspaceSelected{"d"});
+    update(state, Action::WorkspaceSelected{"e"});
+    EXPECT_EQ(state.recent, (std::vector<std::string>{"e", "d", "a"}));
+}
+
+}  // namespace
+}  // namespace ombrivale::state

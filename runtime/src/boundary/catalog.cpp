@@ -1,0 +1,42 @@
+#include "boundary/catalog.h"
+
+#include <utility>
+
+#include "boundary/action_mapping.h"
+#include "boundary/free_functions.h"
+#include "config/config.h"
+#include "config/defaults.h"
+#include "deep_link/deep_link.h"
+#include "log/init_log.h"
+#include "runtime/runtime.h"
+#include "session_launch/sibling_exe.h"
+
+namespace ombrivale::runtime {
+
+Result<std::shared_ptr<Catalog>> Catalog::create(std::shared_ptr<CatalogObserver> observer,
+                                                 std::optional<std::string> link, Services services) {
+    init_log();
+    auto config = Config::make(env_or("OMBRIVALE_API_URL", default_api_url), env_or("OMBRIVALE_ISSUER", default_issuer));
+    if (!config) return fail(std::move(config.error()).context("configuração de api/issuer inválida"));
+    // Without its own path the program still looks the session program up through PATH.
+    std::filesystem::path session_exe = session_launch::sibling_exe("ombrivale-session").value_or("ombrivale-session");
+    std::optional<deep_link::Link> launch_link;
+    if (link) launch_link = deep_link::parse(*link);
+    Sender sender = OMB_TRY(spawn(std::move(*config), std::move(session_exe), std::move(observer),
+                                  std::move(launch_link), std::move(services)));
+    return std::make_shared<Catalog>(std::move(sender));
+}
+
+// A failed send means the engine is gone already; a release has nothing to report.
+Catalog::~Catalog() {
+    try {
+        sender_.send(Msg::Shutdown{});
+    } catch (...) {
+    }
+}
+
+void Catalog::dispatch(interface::Action action) const {
+    if (auto mapped = engine_action(std::move(action))) sender_.send(Msg::Action{std::move(*mapped)});
+}
+
+}  // namespace ombrivale::runtime

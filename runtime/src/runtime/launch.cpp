@@ -1,0 +1,115 @@
+// Opening a remote desktop or application: a worker checks that the service still accepts this
+// version, starts the session program, reports its first reply, and then follows its later lines.
+#include <span>
+#include <utility>
+
+#include "i18n/i18n.h"
+#include "runtime/engine_thread.h"
+#include "session_launch/outcome.h"
+#include "version.h"
+
+namespace ombrivale::runtime {
+
+namespace {
+
+using api::connection::Logon;
+using session_launch::SessionOutcome;
+
+// A typed password lives only in this logon. The worker wipes it as soon as the program has it;
+// a worker that never ran, or ended early, wipes it when it lets go.
+struct WipedLogon {
+    Logon logon;
+    ~WipedLogon() { logon.zeroize(); }
+};
+
+struct Started {
+    SessionOutcome outcome;
+    // Present once the program runs.
+    std::optional<session_launch::LineReader> replies;
+};
+
+Started launch_session(const Services& services, const Config& config, const std::filesystem::path& program,
+                      std::string_view workspace, std::string_view access_id,
+                      const std::optional<session_launch::WindowIdentity>& window, const Logon& logon,
+                      i18n::Language language) {
+    if (auto minimum = services.min_version_block(config, program_version)) {
+        return {{SessionOutcome::Failed{i18n::t_with(language, "warnings.versionOutdated", {{"min", *minimum}})}},
+                std::nullopt};
+    }
+    auto launched = services.launch_session(program, config, workspace, access_id, window, logon);
+    if (!launched) return {{SessionOutcome::Failed{launched.error().outermost()}}, std::nullopt};
+    return {session_launch::classify(std::move(launched->first_reply)), std::move(launched->replies)};
+}
+
+// Later reply lines: the credential the session settled on, or a request for another one, after
+// which nothing more is read. Lines that say anything else, or cannot be read, change nothing.
+struct ReplyFollower {
+    Sender sender;
+    std::string workspace;
+    std::uint64_t session = 0;
+    std::string access_id;
+    // Whom the launch connected as, for a credential request.
+    std::pair<std::string, std::string> identity;
+
+    void follow(session_launch::LineReader& replies) const {
+        for (;;) {
+            auto line = replies.read_line();
+            if (!line || !*line) return;
+            const SessionOutcome outcome = session_launch::classify(session_launch::read_reply(**line));
+            if (const auto* opened = std::get_if<SessionOutcome::Opened>(&outcome.value)) {
+                if (opened->credential)
+                    sender.send(Msg::Action{
+                        state::Action::CredentialLinked{workspace, session, access_id, *opened->credential}});
+            } else if (std::holds_alternative<SessionOutcome::CredentialRequired>(outcome.value)) {
+                sender.send(Msg::Action{state::Action::CredentialRequested{workspace, session, access_id,
+                                                                           identity.first, identity.second}});
+                return;
+            }
+        }
+    }
+};
+
+}  // namespace
+
+void Runtime::carry_out(const state::Effect::OpenSession& effect) {
+    open_session(effect.access_id, effect.workspace, Logon{Logon::Stored{effect.credential.id}},
+                 state::LogonChoice::Stored{effect.credential}, effect.seq, effect.session);
+}
+
+void Runtime::carry_out(const state::Effect::OpenSessionWithPassword& effect) {
+    open_session(effect.access_id, effect.workspace,
+                 Logon{Logon::Typed{effect.username, effect.domain, std::string(effect.password.view()), effect.store}},
+                 state::LogonChoice::Typed{effect.username, effect.domain, effect.store}, effect.seq, effect.session);
+}
+
+void Runtime::open_session(std::string access_id, std::string workspace, Logon logon, state::LogonChoice choice,
+                           std::uint64_t seq, std::uint64_t session) {
+    auto wiped = std::make_unique<WipedLogon>(std::move(logon));
+    std::optional<session_launch::WindowIdentity> window;
+    if (const state::Item* item = state_.find_item(access_id)) {
+        std::optional<std::span<const unsigned char>> icon;
+        if (item->icon) {
+            const std::string& bytes = *item->icon->bytes;
+            icon.emplace(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+        }
+        window = session_launch::WindowIdentity::make(item->access.type, item->access.name, icon);
+    }
+    auto refused = [sender = sender_, access_id, choice, seq, session](std::string why) {
+        sender.send(Msg::Action{state::Action::LaunchFinished{access_id, choice, {SessionOutcome::Failed{std::move(why)}},
+                                                              seq, session}});
+    };
+    ReplyFollower follower{sender_, workspace, session, access_id, choice.identity()};
+    background(
+        [services = services_, config = config_, program = session_exe_, wiped = std::move(wiped),
+         window = std::move(window), language = state_.lang, choice, seq, follower = std::move(follower)] {
+            Started launch = launch_session(*services, config, program, follower.workspace, follower.access_id, window,
+                                           wiped->logon, language);
+            wiped->logon.zeroize();
+            follower.sender.send(Msg::Action{state::Action::LaunchFinished{
+                follower.access_id, choice, std::move(launch.outcome), seq, follower.session}});
+            if (launch.replies) follower.follow(*launch.replies);
+        },
+        std::move(refused));
+}
+
+}  // namespace ombrivale::runtime

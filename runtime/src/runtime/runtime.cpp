@@ -1,0 +1,167 @@
+#include "runtime/runtime.h"
+
+#include <chrono>
+#include <utility>
+#include <variant>
+
+#include "log/log.h"
+#include "runtime/engine_thread.h"
+#include "state/state_file.h"
+#include "state/update.h"
+
+namespace ombrivale::runtime {
+
+namespace {
+
+constexpr std::chrono::seconds tick_interval{900};
+
+// The state as the user left it on this computer, from one read of the state file; a file that
+// cannot be read seeds the defaults (the core logs why when the file is damaged).
+state::State seeded_state(std::optional<deep_link::Link> link) {
+    state::State state;
+    state::LocalState local = state::local_state().value_or(state::LocalState{});
+    state.seed_current_workspace(std::move(local.workspace));
+    state.recent = std::move(local.recent_workspaces);
+    state.seed_preferences(std::move(local.preferences));
+    state.status = state::Status::Loading{};
+    // While loading, the reducer only keeps the link waiting; the resume decides what follows.
+    if (link) (void)state::update(state, state::Action::LinkOpened{std::move(*link)});
+    return state;
+}
+
+void tick_forever(const Services& services, const Sender& sender) {
+    do services.sleep_for(tick_interval);
+    while (sender.send(Msg::Tick{}));
+}
+
+}  // namespace
+
+Result<Sender> spawn(Config config, std::filesystem::path session_exe, std::shared_ptr<CatalogObserver> observer,
+                     std::optional<deep_link::Link> link, Services services) {
+    auto [sender, receiver] = Channel<Msg>::make();
+    auto shared_services = std::make_shared<const Services>(std::move(services));
+    auto runtime = std::make_unique<Runtime>(sender, seeded_state(std::move(link)), std::move(config),
+                                             std::move(session_exe), std::move(observer), shared_services);
+    auto owned_receiver = std::make_unique<Receiver>(std::move(receiver));
+    // The ticker first: should the runtime thread then not start, its receiver goes with the refused
+    // job, and the ticker stops at its first tick.
+    OMB_TRY(shared_services->start_thread(
+        [shared_services, sender] { tick_forever(*shared_services, sender); }));
+    OMB_TRY(shared_services->start_thread(
+        [runtime = std::move(runtime), receiver = std::move(owned_receiver)]() mutable {
+            runtime->run(*receiver);
+            receiver.reset();
+            runtime.reset();
+        }));
+    return sender;
+}
+
+Runtime::Runtime(Sender sender, state::State state, Config config, std::filesystem::path session_exe,
+                 std::shared_ptr<CatalogObserver> observer, std::shared_ptr<const Services> services)
+    : sender_(std::move(sender)),
+      state_(std::move(state)),
+      config_(std::move(config)),
+      session_exe_(std::move(session_exe)),
+      observer_(std::move(observer)),
+      services_(std::move(services)),
+      resumes_(std::make_shared<ResumeGate>(services_->resume)),
+      icons_(icon_threads, services_->start_thread) {}
+
+// Nobody is left to take a pending login's answer: its listener closes, and a browser tab can no
+// longer complete it.
+Runtime::~Runtime() { cancel_login(); }
+
+void Runtime::run(Receiver& receiver) {
+    run_effect(state::Effect::ResumeSession{state_.session_seq});
+    check_update();
+    deliver_snapshot();
+    for (;;) {
+        Msg message = receiver.receive();
+        if (std::holds_alternative<Msg::Shutdown>(message.value)) return;
+        std::visit([this](auto& taken) { take(std::move(taken)); }, message.value);
+        deliver_snapshot();
+    }
+}
+
+void Runtime::deliver_snapshot() { observer_->on_snapshot(interface::Snapshot::of(state_)); }
+
+void Runtime::take(Msg::Action message) { handle_action(std::move(message.action)); }
+
+// A token kept for an earlier session would sign the next calls in as a user who logged out.
+void Runtime::take(Msg::ApiResult message) {
+    if (message.token && message.session == state_.session_seq) token_ = std::move(message.token);
+    handle_action(std::move(message.action));
+}
+
+void Runtime::take(Msg::ResumeResult message) {
+    std::visit(
+        [&]<class Outcome>(Outcome& outcome) {
+            if constexpr (std::is_same_v<Outcome, ResumeOutcome::Resumed>) {
+                if (message.session == state_.session_seq) token_ = std::move(outcome.access_token);
+                handle_action(state::Action::LoginFinished{std::nullopt, message.session});
+            } else if constexpr (std::is_same_v<Outcome, ResumeOutcome::NeedsLogin>) {
+                handle_action(state::Action::LoginNeeded{message.session});
+            } else {
+                handle_action(state::Action::ResumeFailed{std::move(outcome.message), message.session});
+            }
+        },
+        message.outcome.value);
+}
+
+// Only the login the user is waiting for counts; a late answer of a cancelled or replaced one is
+// dropped, its token with it.
+void Runtime::take(Msg::LoginResult message) {
+    if (!std::holds_alternative<state::Status::LoggingIn>(state_.status.value) ||
+        message.session != state_.session_seq)
+        return;
+    login_.reset();
+    if (!message.result) {
+        handle_action(state::Action::LoginFinished{std::move(message.result.error()), message.session});
+        return;
+    }
+    token_ = std::move(*message.result);
+    handle_action(state::Action::LoginFinished{std::nullopt, message.session});
+}
+
+void Runtime::take(Msg::LogoutFinished message) {
+    token_.reset();
+    handle_action(state::Action::LogoutFinished{std::move(message.error)});
+}
+
+void Runtime::take(Msg::Tick) { check_update(); }
+
+void Runtime::take(Msg::Shutdown) {}
+
+void Runtime::handle_action(state::Action action) {
+    const auto* catalog = std::get_if<state::Action::CatalogLoaded>(&action.value);
+    // Icons follow only a catalog that is applied: one of another session or workspace is dropped.
+    const bool new_catalog = catalog && catalog->result && state_.is_current(catalog->session, catalog->workspace);
+    run_effect(state::update(state_, action));
+    if (new_catalog) load_icons();
+}
+
+void Runtime::run_effect(state::Effect effect) {
+    std::visit([this](const auto& chosen) { carry_out(chosen); }, effect.value);
+}
+
+void Runtime::background(Job job, Refusal refusal) {
+    auto started = services_->start_thread(std::move(job));
+    if (!started) refusal(started.error().outermost());
+}
+
+void Runtime::carry_out(const state::Effect::None&) {}
+
+void Runtime::carry_out(const state::Effect::Quit&) { observer_->on_event(interface::ShellEvent::quit); }
+
+void Runtime::carry_out(const state::Effect::FocusWorkspaceSearch&) {
+    observer_->on_event(interface::ShellEvent::focusWorkspaceSearch);
+}
+
+void Runtime::carry_out(const state::Effect::SavePreferences& effect) {
+    if (auto saved = state::set_preferences(effect.preferences); !saved)
+        log::warn(log_target, "preferências não gravadas: " + saved.error().outermost());
+}
+
+void Runtime::carry_out(const state::Effect::CheckUpdate&) { check_update(); }
+
+}  // namespace ombrivale::runtime

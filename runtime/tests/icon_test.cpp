@@ -1,0 +1,278 @@
+// The icon normaliser: what passes untouched, how an SVG lands on the 128 x 128 canvas, gzip
+// documents and their ceiling, sizes that cannot be drawn, and documents that try to read files.
+#include <cairo.h>
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "encoding/base64.h"
+#include "icons/icon_geometry.h"
+#include "icons/rasterize_icon.h"
+#include "icons/svg_text.h"
+#include "support/temp_env.h"
+
+namespace ombrivale::runtime::icons {
+namespace {
+
+using testing::TempDir;
+
+std::string gzip(std::string_view text) {
+    z_stream stream{};
+    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&stream, text.size()) + 32, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    stream.avail_in = static_cast<uInt>(text.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+struct SurfaceDestroy {
+    void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
+};
+using Surface = std::unique_ptr<cairo_surface_t, SurfaceDestroy>;
+
+// The decoded PNG, as cairo reads it back.
+class Picture {
+public:
+    explicit Picture(const std::string& png) {
+        struct Reader {
+            std::string_view rest;
+            static cairo_status_t read(void* closure, unsigned char* data, unsigned int length) {
+                auto* reader = static_cast<Reader*>(closure);
+                if (reader->rest.size() < length) return CAIRO_STATUS_READ_ERROR;
+                reader->rest.copy(reinterpret_cast<char*>(data), length);
+                reader->rest.remove_prefix(length);
+                return CAIRO_STATUS_SUCCESS;
+            }
+        } reader{png};
+        surface_.reset(cairo_image_surface_create_from_png_stream(Reader::read, &reader));
+    }
+    bool ok() const { return cairo_surface_status(surface_.get()) == CAIRO_STATUS_SUCCESS; }
+    int width() const { return cairo_image_surface_get_width(surface_.get()); }
+    int height() const { return cairo_image_surface_get_height(surface_.get()); }
+    // Premultiplied ARGB, as cairo keeps it.
+    std::uint32_t pixel(int x, int y) const {
+        const unsigned char* row = cairo_image_surface_get_data(surface_.get()) + y * cairo_image_surface_get_stride(surface_.get());
+        return reinterpret_cast<const std::uint32_t*>(row)[x];
+    }
+    int alpha(int x, int y) const { return static_cast<int>(pixel(x, y) >> 24); }
+    // The rows whose every pixel is fully opaque, as [first, last]; none when there are none.
+    std::optional<std::pair<int, int>> opaque_rows() const {
+        std::optional<std::pair<int, int>> rows;
+        for (int y = 0; y < height(); ++y) {
+            bool opaque = true;
+            for (int x = 0; x < width(); ++x) opaque = opaque && alpha(x, y) == 255;
+            if (opaque) rows = std::pair(rows ? rows->first : y, y);
+        }
+        return rows;
+    }
+    bool transparent() const {
+        for (int y = 0; y < height(); ++y)
+            for (int x = 0; x < width(); ++x)
+                if (alpha(x, y) != 0) return false;
+        return true;
+    }
+
+private:
+    Surface surface_;
+};
+
+// An SVG root with the given attributes, filled edge to edge with opaque red.
+std::string filled(std::string_view attributes) {
+    return R"(<svg xmlns="http://www.w3.org/2000/svg" )" + std::string(attributes) +
+           R"(><rect width="100%" height="100%" fill="#f00"/></svg>)";
+}
+
+std::optional<api::Icon> svg_icon(std::string bytes) { return rasterize_icon({std::move(bytes), "image/svg+xml"}); }
+
+TEST(RasterizeIcon, LeavesEveryOtherFormatAsItCame) {
+    const api::Icon cases[] = {
+        {"\x89PNG\r\n\x1a\n not really", "image/png"},
+        {"broken bytes", "image/jpeg"},
+        {filled(R"(width="16" height="16")"), "IMAGE/SVG+XML"},
+    };
+    for (const api::Icon& icon : cases) {
+        SCOPED_TRACE(icon.content_type);
+        EXPECT_EQ(rasterize_icon(icon), icon);
+    }
+}
+
+TEST(RasterizeIcon, ScalesTheLongerSideToTheCanvasAndCentresTheOther) {
+    struct Case {
+        const char* name;
+        std::string svg;
+        std::pair<int, int> opaque_rows;
+    };
+    const Case cases[] = {
+        {"256 x 64: drawn 128 x 32, 48 pixels from the top", filled(R"(width="256" height="64")"), {48, 79}},
+        {"16 x 16: scaled up eight times", filled(R"(width="16" height="16")"), {0, 127}},
+        {"in physical units", filled(R"(width="2in" height="1in")"), {32, 95}},
+        {"a viewBox alone", filled(R"(viewBox="0 0 200 100")"), {32, 95}},
+        {"percentages fall back to the viewBox", filled(R"(width="100%" height="100%" viewBox="0 0 200 100")"),
+         {32, 95}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto icon = svg_icon(c.svg);
+        ASSERT_TRUE(icon);
+        EXPECT_EQ(icon->content_type, "image/png");
+        // An 8-bit RGBA PNG: bit depth and colour type of the header chunk.
+        ASSERT_GT(icon->bytes.size(), 26U);
+        EXPECT_EQ(icon->bytes[24], 8);
+        EXPECT_EQ(icon->bytes[25], 6);
+        const Picture picture(icon->bytes);
+        ASSERT_TRUE(picture.ok());
+        EXPECT_EQ(picture.width(), 128);
+        EXPECT_EQ(picture.height(), 128);
+        EXPECT_EQ(picture.opaque_rows(), c.opaque_rows);
+        EXPECT_EQ(picture.pixel(64, c.opaque_rows.first), 0xFFFF0000U);
+        if (c.opaque_rows.first > 0) {
+            EXPECT_EQ(picture.alpha(64, c.opaque_rows.first - 1), 0);
+        }
+        if (c.opaque_rows.second < 127) {
+            EXPECT_EQ(picture.alpha(64, c.opaque_rows.second + 1), 0);
+        }
+    }
+}
+
+TEST(RasterizeIcon, AGzipDocumentGivesTheSamePicture) {
+    const std::string svg = filled(R"(width="256" height="64")");
+    const auto plain = svg_icon(svg);
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(svg_icon(gzip(svg)), plain);
+}
+
+TEST(RasterizeIcon, GivesNoIconForWhatCannotBeDrawn) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const std::string latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + filled(R"(width="16" height="16")") +
+                               "<!-- caf\xe9 -->";
+    const Case cases[] = {
+        {"not an SVG document", "hello"},
+        {"empty", ""},
+        {"not UTF-8", latin1},
+        {"gzip of a text that is not UTF-8", gzip(latin1)},
+        {"damaged gzip", gzip(filled(R"(width="16" height="16")")).substr(0, 40)},
+        {"gzip inside gzip", gzip(gzip(filled(R"(width="16" height="16")")))},
+        {"no size and no viewBox", filled("")},
+        {"percentages without a viewBox", filled(R"(width="100%" height="50%")")},
+        {"a zero width", filled(R"(width="0" height="16")")},
+        {"a zero height", filled(R"(width="16" height="0" viewBox="0 0 16 16")")},
+        {"a zero viewBox", filled(R"(viewBox="0 0 0 0")")},
+        {"a negative width", filled(R"(width="-16" height="16")")},
+        {"a size too large for a number", filled(R"(width="1e39" height="16")")},
+        {"a size too small to scale", filled(R"(width="1e-46" height="1e-46")")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(svg_icon(c.bytes), std::nullopt);
+    }
+}
+
+TEST(RasterizeIcon, ADocumentInflatesToTenMebibytesAtMost) {
+    const std::string svg = filled(R"(width="16" height="16")");
+    // Padded inside the root: libxml2 refuses a run of 10 MB outside it on its own.
+    const auto padded = [&](std::size_t size) {
+        std::string text = svg;
+        return text.insert(text.rfind("</svg>"), size - svg.size(), ' ');
+    };
+    EXPECT_TRUE(svg_icon(gzip(padded(max_inflated_bytes))));
+    EXPECT_EQ(svg_icon(gzip(padded(max_inflated_bytes + 1))), std::nullopt);
+}
+
+TEST(RasterizeIcon, ADocumentCannotReadLocalFiles) {
+    TempDir dir;
+    const auto png = dir.path() / "red.png";
+    {
+        const Surface red(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 4, 4));
+        cairo_t* context = cairo_create(red.get());
+        cairo_set_source_rgb(context, 1, 0, 0);
+        cairo_paint(context);
+        cairo_destroy(context);
+        ASSERT_EQ(cairo_surface_write_to_png(red.get(), png.c_str()), CAIRO_STATUS_SUCCESS);
+    }
+    const auto image_of = [](std::string_view href) {
+        return R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="16" )"
+               R"(height="16"><image width="16" height="16" )" +
+               std::string(href) + "/></svg>";
+    };
+    // The same picture as a data: URL draws, so what the others draw is the renderer's refusal.
+    const std::string red_png = testing::read_file(png);
+    const auto inline_icon = svg_icon(image_of(
+        R"(href="data:image/png;base64,)" +
+        encoding::encode_base64({reinterpret_cast<const unsigned char*>(red_png.data()), red_png.size()}) + "\""));
+    ASSERT_TRUE(inline_icon);
+    EXPECT_EQ(Picture(inline_icon->bytes).pixel(64, 64), 0xFFFF0000U);
+
+    const std::string references[] = {
+        "href=\"file://" + png.string() + "\"",
+        "xlink:href=\"file://" + png.string() + "\"",
+        "href=\"" + png.string() + "\"",
+        "href=\"red.png\"",
+    };
+    for (const std::string& reference : references) {
+        SCOPED_TRACE(reference);
+        const auto icon = svg_icon(image_of(reference));
+        ASSERT_TRUE(icon);
+        EXPECT_TRUE(Picture(icon->bytes).transparent());
+    }
+}
+
+TEST(SvgText, InflatesGzipUpToItsLimitAndRequiresUtf8) {
+    const std::string text = "<svg/>";
+    EXPECT_EQ(inflate_gzip(gzip(text), text.size()), text);
+    EXPECT_EQ(inflate_gzip(gzip(text), text.size() - 1), std::nullopt);
+    EXPECT_EQ(inflate_gzip(gzip(text) + "trailing bytes", text.size()), text);
+    EXPECT_EQ(inflate_gzip(gzip(text).substr(0, gzip(text).size() - 4), text.size()), std::nullopt);
+    EXPECT_EQ(inflate_gzip("\x1f\x8b not deflate", 100), std::nullopt);
+    EXPECT_EQ(inflate_gzip("", 100), std::nullopt);
+
+    EXPECT_EQ(svg_text(text), text);
+    EXPECT_EQ(svg_text(gzip("caf\xc3\xa9")), "caf\xc3\xa9");
+    EXPECT_EQ(svg_text("caf\xe9"), std::nullopt);
+}
+
+TEST(IconGeometry, PlacesTheDocumentOrRefusesASizeThatCannotBeScaled) {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        Size size;
+        std::optional<Placement> placed;
+    };
+    const Case cases[] = {
+        {"wide", {256, 64}, Placement{0.5F, 0, 48}},
+        {"tall", {64, 256}, Placement{0.5F, 48, 0}},
+        {"small", {16, 16}, Placement{8, 0, 0}},
+        {"zero", {0, 16}, std::nullopt},
+        {"negative", {16, -1}, std::nullopt},
+        {"not a number", {std::nan(""), 16}, std::nullopt},
+        {"infinite", {inf, 16}, std::nullopt},
+        {"beyond a 32-bit float", {1e39, 16}, std::nullopt},
+        {"so small the scale is infinite", {1e-46, 1e-46}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(placement(c.size), c.placed);
+    }
+
+    const Size pixels{20, 30};
+    const Size box{200, 100};
+    EXPECT_EQ(document_size({pixels, box}), pixels);
+    EXPECT_EQ(document_size({std::nullopt, box}), box);
+    EXPECT_EQ(document_size({}), std::nullopt);
+}
+
+}  // namespace
+}  // namespace ombrivale::runtime::icons
