@@ -29,6 +29,7 @@
 #include "inline_terminal/escape_filter.h"
 #include "support/signed_in_stand_ins.h"
 #include "support/temp_env.h"
+#include "support/wait.h"
 
 namespace ombrivale::cli {
 namespace {
@@ -147,7 +148,7 @@ public:
 
     // Waits until `text` shows on standard output (the screen) past what earlier waits found.
     bool shows(std::string_view text) {
-        const auto deadline = Clock::now() + std::chrono::seconds(10);
+        const auto deadline = Clock::now() + testing::give_up_after;
         std::size_t found;
         while ((found = ran_.out.find(text, seen_)) == std::string::npos) {
             if (Clock::now() > deadline || !drain(100)) return false;
@@ -175,7 +176,7 @@ public:
 
     // Waits for the program to end and collects what it still wrote.
     Ran finish() {
-        const auto deadline = Clock::now() + std::chrono::seconds(60);
+        const auto deadline = Clock::now() + testing::give_up_after;
         int wait_status = 0;
         rusage usage{};
         while (::wait4(pid_, &wait_status, WNOHANG, &usage) == 0 && Clock::now() < deadline) drain(50);
@@ -317,12 +318,8 @@ protected:
     // Waits until the latest connection's recording satisfies `ready`.
     template <class Ready>
     static json session_when(Ready ready) {
-        const auto deadline = Clock::now() + std::chrono::seconds(10);
         json session = last_session();
-        while (!ready(session) && Clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            session = last_session();
-        }
+        testing::wait_until([&] { return ready(session = last_session()); });
         return session;
     }
     // The frames the client sent, by kind name, in order.
