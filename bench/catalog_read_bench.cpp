@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "api/access.h"
+#include "comparing_reporter.h"
 
 namespace {
 
@@ -80,40 +81,14 @@ void nlohmann_dom(benchmark::State& state) {
 BENCHMARK(record_reader)->Arg(10'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(nlohmann_dom)->Arg(10'000)->Arg(50'000)->Unit(benchmark::kMillisecond);
 
-// Keeps each run's time per iteration so the two readers can be compared after the runs.
-class ComparingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                times_[run.run_name.args][run.run_name.function_name] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    void print_ratios() const {
-        for (const auto& [accesses, by_reader] : times_) {
-            const auto ours = by_reader.find("record_reader");
-            const auto theirs = by_reader.find("nlohmann_dom");
-            if (ours == by_reader.end() || theirs == by_reader.end()) continue;
-            std::printf("catalog of %s accesses: record reader %.2f ms, nlohmann DOM %.2f ms, ratio %.2f\n",
-                        accesses.c_str(), ours->second, theirs->second, ours->second / theirs->second);
-        }
-    }
-
-private:
-    std::map<std::string, std::map<std::string, double>> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    ComparingReporter reporter;
+    ComparingReporter reporter({"record_reader", "record reader"}, {"nlohmann_dom", "nlohmann DOM"});
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.print_ratios();
+    reporter.print_ratios([](const std::string& accesses) { return "catalog of " + accesses + " accesses"; });
     benchmark::Shutdown();
     return 0;
 }

@@ -1,10 +1,7 @@
 // Arbitrary bytes through the three record readers. Beyond not crashing, every failure must name a
 // place inside the input, and every accepted record, written back as JSON, must read back equal.
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,17 +11,13 @@
 
 #include "api/access.h"
 #include "api/records.h"
+#include "invariants.h"
 
 namespace {
 
 using ombrivale::Result;
 using nlohmann::ordered_json;
 namespace api = ombrivale::api;
-
-[[noreturn]] void broken(const char* invariant, std::string_view detail) {
-    std::fprintf(stderr, "invariant broken: %s: %.*s\n", invariant, static_cast<int>(detail.size()), detail.data());
-    std::abort();
-}
 
 template <class T>
 ordered_json optional_json(const std::optional<T>& value) {
@@ -68,39 +61,9 @@ ordered_json body_of(const api::Ctx& ctx) { return ctx; }
 ordered_json body_of(const std::vector<api::Access>& items) { return {{"items", items}}; }
 ordered_json body_of(const std::optional<api::CredentialRef>& ref) { return optional_json(ref); }
 
-// " at line L column C" must end the message, L and C pointing inside the input: a column runs at
-// most to the end of its line.
-void check_position(std::string_view input, const std::string& message) {
-    const std::size_t at = message.rfind(" at line ");
-    const std::size_t column_at = message.rfind(" column ");
-    if (at == std::string::npos || column_at == std::string::npos || column_at < at) broken("position suffix", message);
-    char* end = nullptr;
-    const unsigned long line = std::strtoul(message.c_str() + at + 9, &end, 10);
-    if (end != message.c_str() + column_at) broken("line number", message);
-    const unsigned long column = std::strtoul(message.c_str() + column_at + 8, &end, 10);
-    if (*end != '\0' || line == 0) broken("column number", message);
-
-    std::size_t line_start = 0;
-    for (unsigned long l = 1; l < line; ++l) {
-        line_start = input.find('\n', line_start);
-        if (line_start == std::string_view::npos) broken("line beyond the input", message);
-        ++line_start;
-    }
-    const std::size_t line_end = std::min(input.find('\n', line_start), input.size());
-    if (column > line_end - line_start) broken("column beyond its line", message);
-}
-
 template <class T>
 void check(std::string_view input, Result<T> (*read)(std::string_view)) {
-    const Result<T> first = read(input);
-    if (!first) {
-        check_position(input, first.error().what());
-        return;
-    }
-    const std::string written = body_of(*first).dump();
-    const Result<T> again = read(written);
-    if (!again) broken("written record unreadable", again.error().what());
-    if (*again != *first) broken("written record reads differently", written);
+    ombrivale::fuzz::check_round_trip(input, read, [](const T& record) { return body_of(record).dump(); });
 }
 
 }  // namespace

@@ -3,18 +3,14 @@
 // back the same, and its key must decode or fail cleanly.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string_view>
 
 #include "identity/stored.h"
+#include "invariants.h"
 
 namespace {
 
-[[noreturn]] void broken(const char* invariant) {
-    std::fprintf(stderr, "invariant broken: %s\n", invariant);
-    std::abort();
-}
+using ombrivale::fuzz::broken;
 
 bool same(const ombrivale::identity::Stored& a, const ombrivale::identity::Stored& b) {
     return a.issuer == b.issuer && a.refresh_token.view() == b.refresh_token.view() &&
@@ -27,13 +23,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view text(reinterpret_cast<const char*>(data), size);
     auto stored = ombrivale::identity::read_stored(text);
     if (!stored) {
-        if (stored.error().what().find(" at line ") == std::string::npos) broken("error without a position");
+        ombrivale::fuzz::check_position(text, stored.error().what());
         return 0;
     }
     auto written = ombrivale::identity::stored_json(*stored);
     auto again = ombrivale::identity::read_stored(written.view());
-    if (!again) broken("written login does not read back");
-    if (!same(*stored, *again)) broken("written login reads back different");
+    if (!again) broken("written login does not read back", again.error().what());
+    if (!same(*stored, *again)) broken("written login reads back different", stored->issuer);
     (void)ombrivale::identity::decode_dpop_key(*stored);
     return 0;
 }

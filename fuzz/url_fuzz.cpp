@@ -63,7 +63,11 @@ void check_policy(std::string_view text) {
         require(!policed && policed.error().what() == parsed.error().what());
         return;
     }
-    const bool allowed = parsed->scheme() == "https" || (parsed->scheme() == "http" && is_loopback(*parsed));
+    // Only a base: no user information, query or fragment to carry into every request.
+    const bool only_a_base =
+        parsed->username().empty() && parsed->password().empty() && !parsed->query() && !parsed->fragment();
+    const bool allowed =
+        only_a_base && (parsed->scheme() == "https" || (parsed->scheme() == "http" && is_loopback(*parsed)));
     require(policed.has_value() == allowed);
     if (allowed) require(*policed == *parsed);
 }

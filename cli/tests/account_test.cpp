@@ -61,6 +61,12 @@ TEST(AccessTable, ColumnsCountCharactersAndTheLongestTextWidensEveryLine) {
          {an_access("x", "PC", api::ConnectionKind::Desktop, true, false)},
          "   NOME  TIPO              STATUS        ID\n"
          "   PC    área de trabalho  Disponível    x\n"},
+        {"control characters cannot retitle, clear or forge a row: they show as escapes, counted as shown",
+         {an_access("i\x1b[2J", "a\x1b]0;t\x07\rb\n★  forjado", api::ConnectionKind::Terminal, true, false),
+          an_access("x", "Ação\t", api::ConnectionKind::Terminal, true, false)},
+         "   NOME" + std::string(26, ' ') + "TIPO      STATUS        ID\n"
+         "   a\\x1b]0;t\\x07\\rb\\n★  forjado  terminal  Disponível    i\\x1b[2J\n"
+         "   Ação\\t" + std::string(24, ' ') + "terminal  Disponível    x\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -108,6 +114,11 @@ TEST(WorkspaceListing, MarksOnlyTheWorkspaceNamedByteForByte) {
         EXPECT_EQ(out.str(), c.lines);
         EXPECT_EQ(workspaces_json_line(listed, c.marked), c.json);
     }
+    std::ostringstream hostile;
+    print_workspaces({{.alias = "a\x1b[2J", .name = "N\r\n* forjado", .workspace_provisioned = true}}, std::nullopt,
+                     hostile);
+    EXPECT_EQ(hostile.str(), "  a\\x1b[2J  N\\r\\n* forjado\n");
+
     std::ostringstream empty;
     print_workspaces({}, "acme", empty);
     EXPECT_EQ(empty.str(), "");
@@ -280,6 +291,37 @@ TEST_F(AccountRealKeyring, ALoginTheProviderEndedMustBeRenewed) {
     EXPECT_EQ(outcome.status, 255);
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(outcome.err, "Sua sessão expirou ou foi encerrada. Rode `ombrivale login` para entrar de novo.\n");
+}
+
+TEST_F(AccountRealKeyring, ALogoutTheProviderRefusesStillRemovesTheLoginAndSaysSo) {
+    sign_in();
+    idp_->call("POST", "/__control/revoke-grants");
+    const auto logout = ombrivale({"logout"});
+    EXPECT_EQ(logout.status, 0);
+    EXPECT_EQ(logout.out, "Sessão encerrada.\n");
+    EXPECT_EQ(logout.err,
+              "Aviso: o Keycloak não confirmou o fim da sessão no servidor; o login foi apagado deste computador.\n");
+    EXPECT_EQ(ombrivale({"logout"}).out, "Você não estava logado.\n");
+}
+
+TEST_F(AccountRealKeyring, ABrokenLockFileStopsALoginBeforeTheBrowserButNotALogout) {
+    const fs::path lock = config_home_ / "ombrivale" / "login.lock";
+    const std::string refusal = "não foi possível abrir a trava de login " + lock.string() + ": Is a directory\n";
+    sign_in();
+    fs::remove(lock);
+    fs::create_directory(lock);
+
+    const auto logout = ombrivale({"logout"});
+    EXPECT_EQ(logout.status, 0) << logout.err;
+    EXPECT_EQ(logout.out, "Sessão encerrada.\n");
+    EXPECT_EQ(logout.err, "");
+    EXPECT_EQ(ombrivale({"ls"}).err, refusal);
+
+    const auto login = ombrivale({"login"});
+    EXPECT_EQ(login.status, 255);
+    EXPECT_EQ(login.out, "");
+    EXPECT_EQ(login.err, refusal);
+    EXPECT_EQ(ombrivale({"logout"}).out, "Você não estava logado.\n");
 }
 
 TEST_F(AccountRealKeyring, WithoutAStoredWorkspaceOnlyASingleOneIsTaken) {

@@ -61,6 +61,16 @@ TEST_F(CommandTree, ParsesEveryCommandIntoItsValue) {
         {"completion", {"completion", "powershell"}, with_defaults(cmd::Completion{Shell::Powershell})},
         {"hidden add", {"__add-to-user-path"}, with_defaults(cmd::AddToUserPath{})},
         {"hidden remove", {"__remove-from-user-path"}, with_defaults(cmd::RemoveFromUserPath{})},
+        // An empty value after "=" stays empty: it never takes the next word.
+        {"--command=", {"connect", "--command=", "a"}, with_defaults(cmd::Connect{"a", "", false, std::nullopt})},
+        {"--workspace= before the subcommand", {"--workspace=", "ls"}, with_defaults(cmd::Ls{false}, "")},
+        {"--api-url=", {"login", "--api-url="}, Cli{std::nullopt, "", default_issuer, cmd::Login{}}},
+        {"--domain=", {"credential", "set", "ana", "--domain=", "--password-stdin"},
+         with_defaults(cmd::Credential{credential_cmd::Set{"ana", "", true, std::nullopt, false}})},
+        {"a value that merely looks like an empty option", {"connect", "a", "-c", "--command="},
+         with_defaults(cmd::Connect{"a", "--command=", false, std::nullopt})},
+        {"after --, a positional as typed", {"connect", "-c", "x", "--", "--command="},
+         with_defaults(cmd::Connect{"--command=", "x", false, std::nullopt})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -127,6 +137,11 @@ TEST_F(CommandTree, UsageErrorsGoToStandardErrorWithStatus255) {
         {"passphrase without a key", {"credential", "set", "ana", "--passphrase-stdin"}, "requires --key-file"},
         {"invalid UTF-8", {"connect", "caf\xE9"}, "UTF-8"},
         {"help of an unknown command", {"help", "frobnicate"}, "frobnicate"},
+        {"--version belongs to the root", {"ls", "--version"}, "--version"},
+        {"-V belongs to the root", {"workspace", "ls", "-V"}, "--version"},
+        {"--command= leaves the access missing", {"connect", "--command="}, "ACESSO is required"},
+        {"--command= does not run the next word", {"connect", "a", "--command=", "b"}, "not expected: b"},
+        {"an option that is not in the tree keeps its text", {"ls", "--long="}, "--long="},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -166,8 +181,12 @@ TEST_F(CommandTree, HelpAndVersionGoToStandardOutputWithStatus0) {
         EXPECT_NE(exit.out.find(c.text), std::string::npos) << exit.out;
     }
 
-    auto version = std::get<ParserExit>(parse_command_line({"--version"}));
-    EXPECT_EQ(version, (ParserExit{0, "ombrivale " + std::string(ombrivale::program_version) + "\n", ""}));
+    const ParserExit version{0, "ombrivale " + std::string(ombrivale::program_version) + "\n", ""};
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"--version"}, {"-V"}, {"--workspace", "acme", "-V", "ls"}}) {
+        SCOPED_TRACE(args.back());
+        EXPECT_EQ(std::get<ParserExit>(parse_command_line(args)), version);
+    }
 }
 
 TEST_F(CommandTree, RootHelpListsTheEnvironmentAndDefaultsButNoHiddenCommand) {

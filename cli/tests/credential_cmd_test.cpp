@@ -75,6 +75,10 @@ TEST(CredentialTable, PadsByCharactersAndNeverCuts) {
          {stored("c1", "administrado", "CORP", CredentialKind::Password, "2024-05-10T09:15:00.123456Z")},
          "USUÁRIO       DOMÍNIO   TIPO   ÚLTIMO USO            ID\n"
          "administrado  CORP      senha  2024-05-10T09:15:00.123456Z  c1\n"},
+        {"control characters are shown escaped and counted as shown",
+         {stored("c\x1b[2J", "a\r\nb", "D\x07", CredentialKind::Password, "\x1b]0;x")},
+         "USUÁRIO   DOMÍNIO   TIPO   ÚLTIMO USO            ID\n"
+         "a\\r\\nb    D\\x07     senha  \\x1b]0;x              c\\x1b[2J\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -235,6 +235,21 @@ TEST(PromptScreen, ListShowsTheWindowCutToTheWidth) {
     EXPECT_EQ(draw_chosen(view, std::nullopt), "\r\x1b[2A\x1b[JEscolha\r\n");
 }
 
+TEST(PromptScreen, ControlCharactersFromTheServiceAreDrawnAsVisibleEscapes) {
+    // A name that would retitle the window, clear the screen and start a forged line.
+    const std::string hostile = "a\x1b]0;x\x07\x1b[2J\r\nb\xc2\x9b";
+    const std::string shown = "a\\x1b]0;x\\x07\\x1b[2J\\r\\nb\\u009b";
+    // The cursor moves back over the escaped text, as drawn.
+    EXPECT_EQ(draw_line("Usuário", Line{hostile, 1}),
+              "\rUsuário: " + shown + "\x1b[K\x1b[" + std::to_string(shown.size() - 1) + "D");
+    EXPECT_EQ(draw_hidden("Senha de " + hostile), "Senha de " + shown + ": ");
+    EXPECT_EQ(draw_question(hostile, true), shown + " [S/n] ");
+    const std::vector<std::string> items{hostile};
+    ListView view{hostile, items, 1, 200};
+    EXPECT_EQ(draw_list(view, Choice{0, 0}), shown + "\r\n> " + shown);
+    EXPECT_EQ(draw_chosen(view, 0), "\r\x1b[1A\x1b[J" + shown + ": " + shown + "\r\n");
+}
+
 // ---- Through a pseudo-terminal --------------------------------------------------------------
 
 // Where the child's standard input comes from.

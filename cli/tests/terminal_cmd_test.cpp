@@ -13,11 +13,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -113,6 +115,7 @@ TEST(TerminalExitStatus, MapsTheOutcomeOntoTheStatusOrTheReason) {
 
 struct Ran {
     int status = -1;  // the exit status; -1 when a signal ended the program
+    int signal = 0;   // the signal that ended it, if one did
     std::string out;  // standard output, or everything the terminal showed
     std::string err;
     long peak_memory_kib = 0;  // the program's maximum resident set
@@ -156,9 +159,7 @@ public:
         seen_ = found + text.size();
         return true;
     }
-    void type(std::string_view keys) {
-        ASSERT_EQ(::write(out_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-    }
+    void type(std::string_view keys) { ASSERT_TRUE(type_all(keys)); }
     // Like dragging the window's edge: the terminal sends SIGWINCH to the program.
     void resize(std::uint16_t cols, std::uint16_t rows) {
         winsize size{};
@@ -166,8 +167,27 @@ public:
         size.ws_row = rows;
         ASSERT_EQ(::ioctl(out_, TIOCSWINSZ, &size), 0);
     }
-    void interrupt() { ::kill(pid_, SIGINT); }
-    // The terminal's settings as the program left them.
+    // Types all of `keys`, however long the program takes to read them; false when it stopped
+    // reading for as long as a test waits for anything.
+    bool type_all(std::string_view keys) {
+        auto deadline = Clock::now() + testing::give_up_after;
+        while (!keys.empty()) {
+            pollfd terminal{out_, POLLOUT, 0};
+            if (::poll(&terminal, 1, 100) > 0) {
+                const ssize_t written = ::write(out_, keys.data(), keys.size());
+                if (written > 0) {
+                    keys.remove_prefix(static_cast<std::size_t>(written));
+                    deadline = Clock::now() + testing::give_up_after;
+                }
+            }
+            if (Clock::now() > deadline) return false;
+        }
+        return true;
+    }
+    void interrupt() { send(SIGINT); }
+    void send(int signal) { ::kill(pid_, signal); }
+    // The terminal's settings before the program started, and as the program left them.
+    termios initial_settings() const { return initial_settings_; }
     termios terminal_settings() const {
         termios settings{};
         ::tcgetattr(slave_, &settings);
@@ -189,6 +209,7 @@ public:
         while (drain(50) && ready_) {
         }
         ran_.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+        ran_.signal = WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0;
         return std::move(ran_);
     }
 
@@ -208,6 +229,8 @@ private:
             if (::openpty(&out_, &slave_, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty");
             ::fcntl(out_, F_SETFD, FD_CLOEXEC);
             ::fcntl(slave_, F_SETFD, FD_CLOEXEC);
+            ::fcntl(out_, F_SETFL, ::fcntl(out_, F_GETFL) | O_NONBLOCK);
+            ::tcgetattr(slave_, &initial_settings_);
         } else if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
             throw std::runtime_error("pipe");
         }
@@ -259,6 +282,7 @@ private:
     int out_ = -1;  // standard output, or the terminal's master side
     int err_ = -1;
     int slave_ = -1;  // the terminal's slave side, kept open to read its settings
+    termios initial_settings_{};
     bool ready_ = false;
     std::size_t seen_ = 0;
     Ran ran_;
@@ -438,6 +462,92 @@ TEST_F(TerminalCmdRealKeyring, TheLocalEscapeDisconnectsAndSendsOnlyWhatCameBefo
         EXPECT_TRUE(ran.out.ends_with("\r\n[desconectado pelo escape local]\r\n")) << describe(ran);
         EXPECT_EQ(sent_text(last_session()), c.sent);
     }
+}
+
+TEST_F(TerminalCmdRealKeyring, ASignalRestoresTheTerminalAndThenEndsTheProgramAsItWould) {
+    play("echo-shell");
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal));
+        Program program(connect_args({"shell"}), Program::OnTerminal{80, 24});
+        ASSERT_TRUE(program.shows(banner("Servidor Linux")));
+        ASSERT_TRUE(program.shows("$ "));
+        program.send(signal);
+        const Ran ran = program.finish();
+        EXPECT_EQ(ran.signal, signal) << describe(ran);
+        const termios before = program.initial_settings(), after = program.terminal_settings();
+        EXPECT_EQ(after.c_lflag, before.c_lflag) << "the terminal was left in raw mode";
+        EXPECT_EQ(after.c_iflag, before.c_iflag);
+        EXPECT_EQ(after.c_oflag, before.c_oflag);
+    }
+}
+
+// The program's TCP connection to the gateway as the kernel sees it: bytes the gateway has not
+// read, and bytes the program wrote that the gateway has not taken. -1 while there is none.
+struct GatewayConnection {
+    long unread_by_gateway = -1;
+    long queued_by_program = -1;
+};
+
+GatewayConnection gateway_connection(std::uint16_t gateway_port) {
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    std::getline(table, line);  // the header
+    const auto port_of = [](const std::string& address) {
+        return std::stoul(address.substr(address.find(':') + 1), nullptr, 16);
+    };
+    GatewayConnection connection;
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state, queues;
+        fields >> slot >> local >> remote >> state >> queues;
+        if (state != "01") continue;  // established only
+        const long sending = std::stol(queues.substr(0, queues.find(':')), nullptr, 16);
+        const long receiving = std::stol(queues.substr(queues.find(':') + 1), nullptr, 16);
+        if (port_of(local) == gateway_port) connection.unread_by_gateway = receiving;
+        if (port_of(remote) == gateway_port) connection.queued_by_program = sending;
+    }
+    return connection;
+}
+
+// Waits until the gateway's socket is full of what it never read and the program's queue stays put:
+// its sends can only wait now.
+bool sends_are_stuck(std::uint16_t gateway_port) {
+    const auto deadline = Clock::now() + testing::give_up_after;
+    long previous = -1;
+    int unchanged = 0;
+    while (Clock::now() < deadline) {
+        const GatewayConnection now = gateway_connection(gateway_port);
+        const bool stuck = now.unread_by_gateway > 0 && now.queued_by_program > 0;
+        unchanged = stuck && now.queued_by_program == previous ? unchanged + 1 : 0;
+        if (unchanged == 3) return true;
+        previous = now.queued_by_program;
+    }
+    return false;
+}
+
+TEST_F(TerminalCmdRealKeyring, TheEscapeStillWorksWhileAGatewayThatStoppedReadingHoldsASend) {
+    play("stall");
+    Program program(connect_args({"shell"}), Program::OnTerminal{80, 24});
+    ASSERT_TRUE(program.shows("stalled\r\n"));
+    // Twice what the socket buffers between the program and a gateway that reads nothing hold here
+    // (about 4 MiB), so a send waits long before the escape, which comes after them all.
+    ASSERT_TRUE(program.type_all(std::string(8u << 20, 'x') + "\r~.")) << "the program stopped reading the keys";
+    const Ran ran = program.finish();
+    EXPECT_EQ(ran.status, 0) << describe(ran);
+    EXPECT_TRUE(ran.out.ends_with("\r\n[desconectado pelo escape local]\r\n")) << describe(ran);
+    const termios settings = program.terminal_settings();
+    EXPECT_TRUE(settings.c_lflag & ICANON) << "the terminal was left in raw mode";
+}
+
+TEST_F(TerminalCmdRealKeyring, CtrlCStillEndsAnExecutionWhoseGatewayStoppedReading) {
+    play("stall");
+    Program program(connect_args({"shell", "-c", "cat"}), "/dev/zero");
+    ASSERT_TRUE(program.shows("stalled\r\n"));
+    ASSERT_TRUE(sends_are_stuck(gateway_->port()));
+    program.interrupt();
+    const Ran ran = program.finish();
+    EXPECT_EQ(ran.status, 130) << describe(ran);
+    EXPECT_EQ(ran.err, "");
 }
 
 TEST_F(TerminalCmdRealKeyring, InteractiveClosingLinesAndStatuses) {

@@ -11,6 +11,8 @@
 
 #include "fs/atomic_file.h"
 #include "fs/read_file.h"
+#include "fs/regular_file.h"
+#include "support/hostile_file.h"
 #include "support/temp_env.h"
 
 namespace ombrivale::fs {
@@ -45,14 +47,19 @@ private:
 TEST(AtomicFileTest, ReplacesContentAndSetsTheModeByRule) {
     struct Case {
         const char* name;
+        mode_t before;
         mode_t mode;
         ModeRule rule;
         mode_t expected;
     };
     const Case cases[] = {
-        {"umask narrows a shared file", 0666, ModeRule::ApplyUmask, 0644},
-        {"exact mode wider than the umask allows", 0640, ModeRule::Exact, 0640},
-        {"exact private mode", 0600, ModeRule::Exact, 0600},
+        {"umask narrows a shared file", 0664, 0666, ModeRule::ApplyUmask, 0644},
+        {"exact mode wider than the umask allows", 0664, 0640, ModeRule::Exact, 0640},
+        {"exact private mode", 0664, 0600, ModeRule::Exact, 0600},
+        {"a replaced file keeps its own mode", 0660, 0666, ModeRule::KeepExisting, 0660},
+        // The owner can always read it again: mode 000 kept would lose the next change unseen.
+        {"mode 000 gets the owner's read and write", 0000, 0666, ModeRule::KeepExisting, 0600},
+        {"read-only gets the owner's write", 0444, 0666, ModeRule::KeepExisting, 0644},
     };
     ScopedUmask umask(022);
     for (const auto& c : cases) {
@@ -60,7 +67,7 @@ TEST(AtomicFileTest, ReplacesContentAndSetsTheModeByRule) {
         TempDir dir;
         auto path = dir.path() / "file";
         std::ofstream(path) << "old content that is longer";
-        ::chmod(path.c_str(), 0664);
+        ::chmod(path.c_str(), c.before);
         ::umask(c.rule == ModeRule::Exact ? 077 : 022);
         ASSERT_TRUE(replace_file(path, bytes_of("new"), c.mode, c.rule));
         EXPECT_EQ(read_file(path), "new");
@@ -92,7 +99,7 @@ TEST(AtomicFileTest, FailureLeavesTheOldFileAndNoTemporaryFile) {
     auto written = replace_file(path, bytes_of("new"), 0600, ModeRule::Exact);
     ::chmod(dir.path().c_str(), 0700);
     ASSERT_FALSE(written);
-    EXPECT_EQ(written.error().what(), "Permission denied");
+    EXPECT_EQ(written.error().what(), "não foi possível gravar " + path.string() + ": Permission denied");
     EXPECT_EQ(read_file(path), "old");
     EXPECT_EQ(entries_in(dir.path()), 1u);
 }
@@ -120,17 +127,52 @@ TEST(AtomicFileTest, ConcurrentReadersNeverSeeATornFile) {
     EXPECT_EQ(entries_in(dir.path()), 1u);
 }
 
-TEST(ReadFileTest, ReadsEveryByteOrGivesTheSystemError) {
+TEST(ReadFileTest, ReadsEveryByteOfARegularFileWithinItsLimit) {
     TempDir dir;
     // Several reads long, with NUL and bytes that are not UTF-8.
     std::string content;
     for (int i = 0; i < 20'000; ++i) content += static_cast<char>(i % 256);
     const auto path = dir.path() / "file";
     std::ofstream(path, std::ios::binary) << content;
-    EXPECT_EQ(fs::read_file(path), content);
+    EXPECT_EQ(fs::read_file(path, content.size()), content);
+    EXPECT_EQ(fs::read_file(path, content.size() - 1).error(), FileError::TooLarge);
+    EXPECT_EQ(fs::read_file(path, content.size() - 1).error().message(), "arquivo grande demais");
 
-    EXPECT_EQ(fs::read_file(dir.path() / "missing").error(), std::errc::no_such_file_or_directory);
-    EXPECT_EQ(fs::read_file(dir.path()).error(), std::errc::is_a_directory);
+    const auto link = dir.path() / "link";
+    std::filesystem::create_symlink(path, link);
+    EXPECT_EQ(fs::read_file(link, content.size()), content) << "a link to a regular file is read through";
+}
+
+// Every case must return at once: a FIFO without a writer blocks a plain open, and a device such as
+// /dev/zero never ends.
+TEST(ReadFileTest, RefusesWhatIsNotARegularFile) {
+    TempDir dir;
+    for (const auto& c : testing::non_regular_files) {
+        SCOPED_TRACE(c.name);
+        const auto path = dir.path() / std::to_string(&c - testing::non_regular_files);
+        ASSERT_TRUE(c.put(path));
+        const auto read = fs::read_file(path, 1024);
+        ASSERT_FALSE(read);
+        EXPECT_EQ(read.error(), FileError::NotRegular);
+        EXPECT_EQ(read.error().message(), "não é um arquivo comum");
+    }
+
+    const auto dangling = dir.path() / "dangling";
+    std::filesystem::create_symlink(dir.path() / "nothing", dangling);
+    struct Case {
+        const char* name;
+        std::filesystem::path path;
+        std::errc error;
+    };
+    const Case cases[] = {
+        {"a folder", dir.path(), std::errc::is_a_directory},
+        {"a missing file", dir.path() / "missing", std::errc::no_such_file_or_directory},
+        {"a dangling link", dangling, std::errc::no_such_file_or_directory},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(fs::read_file(c.path, 1024).error(), c.error);
+    }
 }
 
 }  // namespace

@@ -79,6 +79,36 @@ TEST(BaseUrl, RefusesEverythingElseRepeatingTheInput) {
     }
 }
 
+// A base is the start of every request URL; what cannot stand there is refused with the policy's
+// message, and a password never reaches it.
+TEST(BaseUrl, RefusesUserInformationQueriesAndFragmentsWithoutShowingAPassword) {
+    struct Case {
+        const char* name;
+        const char* input;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"fragment", "https://api.example.com#frag", "https://api.example.com#frag"},
+        {"empty fragment after the trailing slashes went", "https://api.example.com/#/", "https://api.example.com/#/"},
+        {"query on an issuer", "https://sso.example.com/realms/acme?x=1", "https://sso.example.com/realms/acme?x=1"},
+        {"empty query", "http://127.0.0.1:8080/?", "http://127.0.0.1:8080/?"},
+        {"user name alone", "https://ana@api.example.com", "https://ana@api.example.com"},
+        {"user name and password", "https://ana:s3nha@api.example.com/", "https://ana:***@api.example.com/"},
+        {"password alone, on loopback", "http://:s3nha@localhost", "http://:***@localhost"},
+        {"the last @ ends the user information", "https://a:s3@nha@api.example.com", "https://a:***@api.example.com"},
+        {"no slashes after the scheme", "https:ana:s3nha@api.example.com", "https:ana:***@api.example.com"},
+        {"password with a query", "https://ana:s3nha@api.example.com?q#f", "https://ana:***@api.example.com?q#f"},
+        {"password on a refused scheme", "ftp://ana:s3nha@files.example.com/", "ftp://ana:***@files.example.com/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto url = base_url(c.input);
+        ASSERT_FALSE(url) << url->href();
+        EXPECT_EQ(url.error().what(), std::string(c.shown) + ": use https (http só em 127.0.0.1/localhost)");
+        EXPECT_EQ(url.error().what().find("s3"), std::string::npos);
+    }
+}
+
 TEST(BaseUrl, TextsThatAreNoUrlFailWithTheParsersMessage) {
     struct Case {
         const char* input;

@@ -69,30 +69,10 @@ TEST(ConnectionPathTest, ReportsTheFirstRefusedSegment) {
 
 TEST(LogonTest, JsonFormKeepsKeyOrderAndEmptyTexts) {
     const Logon stored{Logon::Stored{"cred-1"}};
-    EXPECT_EQ(stored.json().dump(), R"({"credentialId":"cred-1"})");
+    EXPECT_EQ(stored.json().value.dump(), R"({"credentialId":"cred-1"})");
 
-    const Logon typed{Logon::Typed{"ana", "", "s3cr\"et", true}};
-    EXPECT_EQ(typed.json().dump(), R"({"username":"ana","domain":"","password":"s3cr\"et","store":true})");
-}
-
-TEST(LogonTest, ZeroizeWipesTheWholePasswordBufferAndNothingElse) {
-    Logon logon{Logon::Typed{"ana", "CORP", std::string(64, 'p'), true}};
-    auto& typed = std::get<Logon::Typed>(logon.value);
-    typed.password = "short";  // keeps the long buffer: the old bytes sit past the new end
-    const char* buffer = typed.password.data();
-    const std::size_t capacity = typed.password.capacity();
-
-    logon.zeroize();
-
-    EXPECT_EQ(typed, (Logon::Typed{"ana", "CORP", "", true}));
-    ASSERT_EQ(typed.password.data(), buffer);
-    for (std::size_t i = 0; i < capacity; ++i) ASSERT_EQ(buffer[i], '\0') << "byte " << i;
-}
-
-TEST(LogonTest, ZeroizeLeavesAStoredLogonAlone) {
-    Logon logon{Logon::Stored{"cred-1"}};
-    logon.zeroize();
-    EXPECT_EQ(logon, (Logon{Logon::Stored{"cred-1"}}));
+    const Logon typed{Logon::Typed{"ana", "", SecretString(std::string_view("s3cr\"et")), true}};
+    EXPECT_EQ(typed.json().value.dump(), R"({"username":"ana","domain":"","password":"s3cr\"et","store":true})");
 }
 
 TEST(ApiErrorKindsTest, Texts) {

@@ -1,4 +1,6 @@
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +34,21 @@ TEST(DataDirTest, FollowsXdgConfigHomeWhenAbsoluteElseHome) {
     {
         ScopedEnv x("XDG_CONFIG_HOME", (home.path() / "xdg").string());
         EXPECT_EQ(*data_dir(), home.path() / "xdg" / "ombrivale");
+    }
+}
+
+// The folder must never depend on where the program happens to run: a HOME that is not absolute
+// is ignored like a missing one, for the home of the password database.
+TEST(DataDirTest, ARelativeHomeCountsAsUnset) {
+    const passwd* entry = ::getpwuid(::getuid());
+    const std::filesystem::path expected =
+        entry && entry->pw_dir[0] == '/' ? std::filesystem::path(entry->pw_dir) / ".config" : std::filesystem::path();
+    ScopedEnv x("XDG_CONFIG_HOME", std::nullopt);
+    for (const auto& home : {std::optional<std::string>("relative/home"), std::optional<std::string>("."),
+                             std::optional<std::string>(""), std::optional<std::string>()}) {
+        SCOPED_TRACE(home.value_or("unset"));
+        ScopedEnv h("HOME", home);
+        EXPECT_EQ(user_config_dir(), expected);
     }
 }
 

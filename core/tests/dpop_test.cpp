@@ -25,6 +25,7 @@
 #include "identity/token.h"
 #include "support/byte_text.h"
 #include "support/log_capture.h"
+#include "support/proxied_service.h"
 #include "support/result_text.h"
 #include "support/stand_in_suite.h"
 
@@ -35,6 +36,8 @@ using nlohmann::json;
 using nlohmann::ordered_json;
 using ombrivale::testing::failure_of;
 using ombrivale::testing::LogCapture;
+using ombrivale::testing::ProxiedTlsService;
+using ombrivale::testing::RecordedRequest;
 using ombrivale::testing::StandInSuite;
 using ombrivale::testing::text_of;
 using ::testing::ElementsAre;
@@ -260,7 +263,7 @@ TEST(DpopRandom, IsUrlSafeWithoutPaddingAndFresh) {
 
 TEST(DpopForm, EncodesAndDecodesAsTheUrlStandard) {
     const FormPair pairs[] = {{"scope", "openid organization:* offline_access"}, {"a&b", "x=y/é~!"}, {"e", ""}};
-    EXPECT_EQ(form_encode(pairs), "scope=openid+organization%3A*+offline_access&a%26b=x%3Dy%2F%C3%A9%7E%21&e=");
+    EXPECT_EQ(form_encode(pairs).view(), "scope=openid+organization%3A*+offline_access&a%26b=x%3Dy%2F%C3%A9%7E%21&e=");
     struct Case {
         const char* name;
         const char* query;
@@ -300,6 +303,18 @@ TEST(DpopRecords, ReadTokensAndOAuthErrors) {
     EXPECT_EQ(null_description->error_description, "");
 }
 
+constexpr const char* token_path = "/realms/t/protocol/openid-connect/token";
+
+// The nonce each request's proof carried, "<none>" for none.
+std::vector<std::string> nonces_in(const std::vector<RecordedRequest>& requests) {
+    std::vector<std::string> nonces;
+    for (const auto& request : requests) {
+        const auto claims = decode(request.headers.at("dpop")).claims;
+        nonces.push_back(claims.contains("nonce") ? claims["nonce"].get<std::string>() : "<none>");
+    }
+    return nonces;
+}
+
 // The token endpoint, played by the stand-in service's scripted answers.
 class DpopTokenRequest : public StandInSuite {
 protected:
@@ -312,16 +327,8 @@ protected:
         return token_request(issuer_, key_, form);
     }
 
-    static std::vector<std::string> nonces_sent() {
-        std::vector<std::string> nonces;
-        for (const auto& request : service().requests()) {
-            const auto claims = decode(request.headers.at("dpop")).claims;
-            nonces.push_back(claims.contains("nonce") ? claims["nonce"].get<std::string>() : "<none>");
-        }
-        return nonces;
-    }
+    static std::vector<std::string> nonces_sent() { return nonces_in(service().requests()); }
 
-    static constexpr const char* token_path = "/realms/t/protocol/openid-connect/token";
     std::string issuer_ = service().base_url() + "/realms/t/";
     std::vector<unsigned char> key_ = new_key();
 };
@@ -344,6 +351,23 @@ TEST_F(DpopTokenRequest, RetriesOnceWithTheServerNonceAndSendsTheForm) {
     }
     EXPECT_THAT(nonces_sent(), ElementsAre("<none>", "n-1"));
     EXPECT_TRUE(LogCapture::instance().lines().empty());
+}
+
+// Behind a company proxy the provider's nonce demand must come through the tunnel, not the proxy's
+// "200 Connection established".
+TEST(DpopTokenRequestThroughAProxy, RetriesOnceWithTheServerNonce) {
+    ProxiedTlsService proxied;
+    proxied.service().script({{"method", "POST"}, {"path", token_path}, {"status", 400},
+                              {"headers", {{"DPoP-Nonce", "n-1"}}}, {"json", {{"error", "use_dpop_nonce"}}}});
+    proxied.service().script(
+        {{"method", "POST"}, {"path", token_path}, {"json", {{"access_token", "at"}, {"refresh_token", "rt-2"}}}});
+    const FormPair form[] = {{"grant_type", "refresh_token"}, {"refresh_token", "rt-1"}};
+    const auto tokens = token_request(proxied.base_url() + "/realms/t", new_key(), form);
+    ASSERT_TRUE(tokens) << failure_of(tokens);
+    EXPECT_EQ(tokens->access_token, "at");
+    EXPECT_EQ(tokens->refresh_token->view(), "rt-2");
+    EXPECT_THAT(nonces_in(proxied.service().requests()), ElementsAre("<none>", "n-1"));
+    EXPECT_THAT(proxied.proxy().tunnels(), ElementsAre(proxied.authority(), proxied.authority()));
 }
 
 TEST_F(DpopTokenRequest, AsksForANonceAtMostTwice) {

@@ -10,12 +10,17 @@
 #include <set>
 
 #include "support/peer_process.h"
+#include "support/proxied_service.h"
+#include "support/temp_env.h"
 
 namespace ombrivale::net {
 namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using testing::ConnectProxy;
+using testing::ProxiedTlsService;
+using testing::ScopedEnv;
 using testing::StandInService;
 
 constexpr std::size_t mebibyte = 1024 * 1024;
@@ -79,7 +84,9 @@ TEST_F(HttpTest, EveryStatusIsAResponseAndRedirectsAreNotFollowed) {
 TEST_F(HttpTest, SendsTheMethodBodyAndOnlyTheHeadersGiven) {
     struct Case {
         const char* name;
-        Request request;
+        const char* method;
+        std::vector<Header> headers;
+        std::optional<std::string_view> body;
         std::set<std::string> expected_headers;  // what libcurl adds on its own, plus the caller's
         const char* expected_content_type;
     };
@@ -90,29 +97,27 @@ TEST_F(HttpTest, SendsTheMethodBodyAndOnlyTheHeadersGiven) {
         return names;
     };
     const Case cases[] = {
-        {"get with a bearer", {"GET", "", {{"Authorization", "Bearer t"}}, std::nullopt}, with({"authorization"}), ""},
-        {"put with json",
-         {"PUT", "", {{"Content-Type", "application/json; charset=utf-8"}}, "{\n  \"a\": 1\n}"},
-         with({"content-type", "content-length"}),
-         "application/json; charset=utf-8"},
+        {"get with a bearer", "GET", {{"Authorization", "Bearer t"}}, std::nullopt, with({"authorization"}), ""},
+        {"put with json", "PUT", {{"Content-Type", "application/json; charset=utf-8"}}, "{\n  \"a\": 1\n}",
+         with({"content-type", "content-length"}), "application/json; charset=utf-8"},
         // Not announced as a web form just because it has a body.
-        {"post without a content type", {"POST", "", {}, ""}, with({"content-length"}), ""},
-        {"delete without a body", {"DELETE", "", {}, std::nullopt}, always, ""},
+        {"post without a content type", "POST", {}, "", with({"content-length"}), ""},
+        {"delete without a body", "DELETE", {}, std::nullopt, always, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         service_.reset();
-        service_.script({{"method", c.request.method}, {"path", "/echo"}, {"status", 204}});
-        Request request = c.request;
-        request.url = service_.base_url() + "/echo";
+        service_.script({{"method", c.method}, {"path", "/echo"}, {"status", 204}});
+        Request request{c.method, service_.base_url() + "/echo", c.headers, std::nullopt};
+        if (c.body) request.body = SecretString(*c.body);
         auto response = agent_with_timeout(5s).send(request, mebibyte);
         ASSERT_TRUE(response) << response.error().what();
         EXPECT_EQ(response->status, 204);
 
         const auto recorded = service_.requests();
         ASSERT_EQ(recorded.size(), 1u);
-        EXPECT_EQ(recorded[0].method, c.request.method);
-        EXPECT_EQ(recorded[0].body, c.request.body.value_or(""));
+        EXPECT_EQ(recorded[0].method, c.method);
+        EXPECT_EQ(recorded[0].body, c.body.value_or(""));
         std::set<std::string> names;
         for (const auto& [name, value] : recorded[0].headers) names.insert(name);
         EXPECT_EQ(names, c.expected_headers);
@@ -231,6 +236,60 @@ TEST_F(HttpTest, ConnectionBrokenAfterTheStatusIsABodyError) {
     ASSERT_TRUE(response) << response.error().what();
     EXPECT_EQ(response->status, 200);
     EXPECT_FALSE(response->body);
+}
+
+// Behind a company proxy every https request goes through a CONNECT tunnel, whose own answer is
+// never the server's.
+class HttpProxyTest : public ::testing::Test {
+protected:
+    ProxiedTlsService proxied_;
+};
+
+TEST_F(HttpProxyTest, TheServersAnswerComesThroughTheTunnel) {
+    struct Case {
+        const char* name;
+        const char* method;
+        std::uint16_t status;
+        const char* body;
+        std::size_t body_limit;
+    };
+    const Case cases[] = {
+        {"refusal with a body", "GET", 401, "who?", mebibyte},
+        {"success with a body", "GET", 200, "fine", mebibyte},
+        // Writes whose answer body is not read (a logout, a favourite) must still reach the server.
+        {"write not read, refused", "POST", 503, "later", 0},
+        {"write not read, done", "DELETE", 204, "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        proxied_.service().reset();
+        proxied_.service().script(
+            {{"method", c.method}, {"path", "/answer"}, {"status", c.status}, {"headers", {{"X-Case", c.name}}},
+             {"body", c.body}});
+        const Request request{c.method, proxied_.base_url() + "/answer", {}, std::nullopt};
+        auto response = agent_with_timeout(10s).send(request, c.body_limit);
+        ASSERT_TRUE(response) << response.error().what();
+        EXPECT_EQ(response->status, c.status);
+        EXPECT_EQ(response->header("x-case"), std::string_view(c.name));
+        EXPECT_EQ(response->header("proxy-agent"), std::nullopt);
+        ASSERT_TRUE(response->body) << response->body.error().what();
+        EXPECT_EQ(*response->body, c.body_limit == 0 ? "" : c.body);
+        EXPECT_EQ(proxied_.service().requests().size(), 1u);
+    }
+    EXPECT_EQ(proxied_.proxy().tunnels(), std::vector<std::string>(std::size(cases), proxied_.authority()));
+}
+
+TEST_F(HttpProxyTest, AProxyThatRefusesTheTunnelIsATransportFailure) {
+    const ConnectProxy refusing(403);
+    const ScopedEnv proxy_env("https_proxy", refusing.base_url());
+    for (const std::size_t body_limit : {std::size_t{0}, mebibyte}) {
+        SCOPED_TRACE(body_limit);
+        auto response = agent_with_timeout(10s).send(get_request(proxied_.base_url() + "/answer"), body_limit);
+        ASSERT_FALSE(response) << "status " << response->status;
+        EXPECT_NE(response.error().what().find("403"), std::string::npos) << response.error().what();
+    }
+    EXPECT_EQ(refusing.tunnels().size(), 2u);
+    EXPECT_TRUE(proxied_.service().requests().empty());
 }
 
 // A loopback port that was free a moment ago and has nobody listening.

@@ -1,9 +1,13 @@
 #include "identity/session.h"
 
+#include <unistd.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -14,6 +18,8 @@
 #include "encoding/base64.h"
 #include "error/login_required.h"
 #include "identity/dpop.h"
+#include "identity/login.h"
+#include "identity/login_lock.h"
 #include "identity/stored.h"
 #include "support/fake_keychain.h"
 #include "support/log_capture.h"
@@ -36,6 +42,7 @@ using ombrivale::testing::TempDir;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using namespace std::chrono_literals;
 
 std::string new_encoded_key() { return encoding::encode_base64url(generate_dpop_key().value().span()); }
 
@@ -145,6 +152,53 @@ protected:
     ScopedEnv config_env_{"XDG_CONFIG_HOME", config_home_.path().string()};
     SwitchableKeychain keychain_;
 };
+
+std::filesystem::path lock_path() { return data_dir().value() / "login.lock"; }
+
+class IdentityLoginLock : public ::testing::Test, protected FreshVault {};
+
+TEST_F(IdentityLoginLock, WaitsWithALimitAndThenSaysAnotherProgramIsSigningIn) {
+    const auto held = LoginLock::acquire();
+    ASSERT_TRUE(held) << failure_of(held);
+    const auto waited = LoginLock::acquire(100ms);
+    ASSERT_FALSE(waited);
+    EXPECT_TRUE(waited.error().is<LoginLockBusy>());
+    EXPECT_EQ(waited.error().what(), "outro ombrivale está fazendo login ou renovando a sessão (" +
+                                         lock_path().string() + " continua travado); tente de novo em instantes");
+    // A login about to start only needs the file to be usable, not free.
+    EXPECT_TRUE(LoginLock::check());
+}
+
+TEST_F(IdentityLoginLock, ALockFileThatCannotServeIsNamedAndStopsALoginBeforeTheBrowser) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        const char* cause;
+    };
+    std::vector<Case> cases = {
+        {"a folder", [](const fs::path& path) { fs::create_directory(path); }, "Is a directory"},
+        {"a dangling link", [](const fs::path& path) { fs::create_symlink("nowhere", path); },
+         "Too many levels of symbolic links"},
+    };
+    // The superuser opens any file whatever its mode.
+    if (::geteuid() != 0)
+        cases.push_back({"a file without permissions",
+                         [](const fs::path& path) {
+                             std::ofstream(path).put('x');
+                             fs::permissions(path, fs::perms::none);
+                         },
+                         "Permission denied"});
+    const Config config = Config::make("https://api.example", "https://id.example/realms/t").value();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(lock_path());
+        c.make(lock_path());
+        const std::string expected = "não foi possível abrir a trava de login " + lock_path().string() + ": " + c.cause;
+        EXPECT_EQ(failure_of(LoginLock::acquire()), expected);
+        EXPECT_EQ(failure_of(start_login(config)), expected);
+    }
+}
 
 class IdentityVault : public ::testing::Test, protected FreshVault {
 protected:
@@ -281,7 +335,7 @@ TEST_F(IdentityProvider, LogoutEndsTheProviderSessionAndRemovesTheLogin) {
     answer("logout", 204, "");
     const auto removed = logout(keychain_);
     ASSERT_TRUE(removed) << failure_of(removed);
-    EXPECT_TRUE(*removed);
+    EXPECT_EQ(*removed, LoggedOut::session_ended);
     EXPECT_EQ(vault_text(), "<none>");
     EXPECT_THAT(log_lines(), ElementsAre("INFO ombrivale_core::identity: logout concluído"));
     const auto requests = service().requests();
@@ -298,12 +352,12 @@ TEST_F(IdentityProvider, LogoutRemovesTheLoginWhateverTheProviderSays) {
         const char* name;
         std::string issuer;
         int status;  // 0: no answer scripted
-        std::string outcome;  // "yes", or the error's text
+        std::string outcome;  // "refused", or the error's text
         std::vector<std::string> log;
     };
     const std::string prefix = "o login foi apagado deste computador, mas não deu para encerrar a sessão no servidor: ";
     const Case cases[] = {
-        {"refused", issuer_, 400, "yes", {"WARN ombrivale_core::identity: logout recusado pelo Keycloak"}},
+        {"refused", issuer_, 400, "refused", {"WARN ombrivale_core::identity: logout recusado pelo Keycloak"}},
         {"unreachable", "http://127.0.0.1:9/realms/t", 0, prefix, {}},
         {"issuer refused by the address policy", "http://id.example/realms/t", 0, prefix, {}},
     };
@@ -313,9 +367,9 @@ TEST_F(IdentityProvider, LogoutRemovesTheLoginWhateverTheProviderSays) {
         put_vault_text(stored_json(stored_of(c.issuer, "rt", key_, std::nullopt)).view());
         if (c.status) answer("logout", c.status, {{"error", "invalid_grant"}});
         const auto removed = logout(keychain_);
-        if (c.outcome == "yes") {
+        if (c.outcome == "refused") {
             ASSERT_TRUE(removed) << failure_of(removed);
-            EXPECT_TRUE(*removed);
+            EXPECT_EQ(*removed, LoggedOut::provider_refused);
         } else {
             ASSERT_FALSE(removed);
             // The error's own text follows directly: no context of the logout request in between.
@@ -333,9 +387,23 @@ TEST_F(IdentityProvider, LogoutWithNothingStoredStillClearsTheVault) {
     std::ofstream(overflow) << "left over";
     const auto removed = logout(keychain_);
     ASSERT_TRUE(removed) << failure_of(removed);
-    EXPECT_FALSE(*removed);
+    EXPECT_EQ(*removed, LoggedOut::nothing_stored);
     EXPECT_FALSE(std::filesystem::exists(overflow));
     EXPECT_THAT(service().requests(), IsEmpty());
+}
+
+TEST_F(IdentityProvider, LogoutRemovesTheLoginWhateverTheLockFileIs) {
+    std::filesystem::create_directory(lock_path());
+    store_login();
+    answer("logout", 204, "");
+    const auto removed = logout(keychain_);
+    ASSERT_TRUE(removed) << failure_of(removed);
+    EXPECT_EQ(*removed, LoggedOut::session_ended);
+    EXPECT_EQ(vault_text(), "<none>");
+    EXPECT_THAT(log_lines(), ElementsAre("WARN ombrivale_core::identity: logout sem a trava de login: "
+                                         "não foi possível abrir a trava de login " +
+                                             lock_path().string() + ": Is a directory",
+                                         "INFO ombrivale_core::identity: logout concluído"));
 }
 
 TEST_F(IdentityProvider, LogoutReportsTheVaultFirst) {

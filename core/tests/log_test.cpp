@@ -2,17 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "log/init_log.h"
 #include "log/log.h"
 #include "log/log_line.h"
+#include "support/hostile_file.h"
 #include "support/temp_env.h"
 
 namespace ombrivale {
 namespace {
 
 using namespace std::chrono;
+using testing::exit_within_bounds;
 using testing::read_file;
 using testing::ScopedEnv;
 using testing::TempDir;
@@ -35,6 +38,47 @@ TEST(LogLineTest, Format) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(format_log_line(time, c.level, "ombrivale_core::api", "GET /x 200 OK", c.fields), c.line);
     }
+}
+
+// Text from outside reaches log lines (an identity provider's error description, a server's
+// message): it must not forge a line, drive the terminal that shows the log, or make a huge line.
+TEST(LogLineTest, ShowsControlCharactersAsEscapesAndCapsTheLine) {
+    auto time = sys_days{year{2026} / 12 / 3} + hours{4} + minutes{5} + seconds{6} + microseconds{7};
+    const std::string start = "2026-12-03T04:05:06.000007Z  WARN ombrivale_core::identity: ";
+    struct Case {
+        const char* name;
+        std::string message;
+        std::initializer_list<log::Field> fields;
+        std::string line;
+    } cases[] = {
+        {"a forged line", "recusado\n2026-12-03T04:05:06.000007Z  INFO x: ok\x1b[2J\a", {},
+         start + "recusado\\n2026-12-03T04:05:06.000007Z  INFO x: ok\\x1b[2J\\x07\n"},
+        {"carriage return, tab, NUL and DEL", std::string("a\rb\tc\0d\x7f", 8), {},
+         start + "a\\rb\\tc\\x00d\\x7f\n"},
+        {"C1 controls, other text as it is", "\u009b31m \u0085 açaí \\x1b ✓", {},
+         start + "\\u009b31m \\u0085 açaí \\x1b ✓\n"},
+        {"bytes that are not UTF-8", "a\xff\xc3(b", {}, start + "a\uFFFD\uFFFD(b\n"},
+        {"fields too", "m", {{"na\nme", "va\x1blue"}}, start + "m na\\nme=va\\x1blue\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(format_log_line(time, log::Level::Warn, "ombrivale_core::identity", c.message, c.fields), c.line);
+    }
+
+    const std::size_t room = 8192 - start.size() - 1;
+    EXPECT_EQ(format_log_line(time, log::Level::Warn, "ombrivale_core::identity", std::string(room, 'a'), {}),
+              start + std::string(room, 'a') + "\n")
+        << "a line of exactly the limit is kept whole";
+    const std::string huge = "ç" + std::string(9'000'000, '\n');
+    const std::string cut = format_log_line(time, log::Level::Warn, "ombrivale_core::identity", huge, {});
+    EXPECT_LE(cut.size(), 8192u);
+    EXPECT_TRUE(cut.starts_with(start + "ç\\n\\n")) << cut.substr(0, 100);
+    EXPECT_TRUE(cut.ends_with("…\n")) << "the cut is marked";
+    EXPECT_EQ(std::count(cut.begin(), cut.end(), '\n'), 1);
+    const std::string cut_text =
+        format_log_line(time, log::Level::Warn, "ombrivale_core::identity", std::string(room, 'a') + "ç", {});
+    EXPECT_EQ(cut_text.size(), 8192u);
+    EXPECT_TRUE(cut_text.ends_with("a…\n"));
 }
 
 // init_log works once per process, so each scenario runs in a child process of its own.
@@ -70,6 +114,20 @@ TEST(InitLogTest, NewFileIsCreatedWithModeFromUmask) {
     struct stat st {};
     ASSERT_EQ(::stat((dir.path() / "ombrivale" / "ombrivale.log").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+// A FIFO without a reader used to block every command forever on opening the log.
+TEST(InitLogTest, AFifoInPlaceOfTheFileMeansNoLog) {
+    TempDir dir;
+    const auto file = dir.path() / "ombrivale" / "ombrivale.log";
+    std::filesystem::create_directories(file.parent_path());
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    EXPECT_EXIT(exit_within_bounds([&] {
+                    log_in_child(dir.path());
+                    return true;
+                }),
+                ::testing::ExitedWithCode(0), "^$");
+    EXPECT_EQ(std::filesystem::symlink_status(file).type(), std::filesystem::file_type::fifo);
 }
 
 TEST(InitLogTest, WithoutADataDirectoryTheProgramRunsSilently) {

@@ -215,7 +215,7 @@ TEST_F(LoginEndToEndRealKeyring, LogoutEndsTheGrantAndEmptiesTheVault) {
     LogCapture::instance().clear();
     const auto removed = logout(*keychain_);
     ASSERT_TRUE(removed) << failure_of(removed);
-    EXPECT_TRUE(*removed);
+    EXPECT_EQ(*removed, LoggedOut::session_ended);
     EXPECT_EQ(log_lines(), std::vector<std::string>{"INFO ombrivale_core::identity: logout concluído"});
     EXPECT_EQ(provider_requests().back()["status"], 204);
     EXPECT_THAT(live_access_tokens(), Not(Contains(session->access_token)));

@@ -44,8 +44,8 @@ constexpr std::string_view grant_json =
     R"({"issuer":"https://id.example.test/realms/acme","refresh_token":"rt-1","dpop_key":"a2V5","session":null})";
 
 Logon stored_logon(std::string id) { return {Logon::Stored{std::move(id)}}; }
-Logon typed_logon(std::string password, bool store) {
-    return {Logon::Typed{"ana", "CORP", std::move(password), store}};
+Logon typed_logon(std::string_view password, bool store) {
+    return {Logon::Typed{"ana", "CORP", SecretString(password), store}};
 }
 
 std::vector<unsigned char> icon_of_size(std::size_t size) { return std::vector<unsigned char>(size, 0x5a); }
@@ -347,7 +347,7 @@ TEST_F(SessionLaunch, ParallelLaunchesDoNotHoldEachOthersPipesOpen) {
         Logon logon;
         std::promise<Result<LaunchedSession>> done;
     };
-    auto slow = std::make_shared<SlowLaunch>(config_, window_, logon_);
+    auto slow = std::make_shared<SlowLaunch>(config_, window_, stored_logon("cred-1"));
     std::future<Result<LaunchedSession>> slow_result = slow->done.get_future();
     std::thread([slow] {
         FakeKeychain no_login;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 
 #include "config/data_dir.h"
 #include "state/state_file.h"
+#include "support/hostile_file.h"
 #include "support/log_capture.h"
 #include "support/temp_env.h"
 
@@ -21,6 +23,7 @@ namespace ombrivale::state {
 namespace {
 
 using i18n::Language;
+using testing::exit_within_bounds;
 using testing::LogCapture;
 using testing::read_file;
 using testing::ScopedEnv;
@@ -175,6 +178,17 @@ TEST_F(StateFileTest, WhatIsWrittenReadsBackTheSame) {
     EXPECT_TRUE(log_lines().empty());
 }
 
+// Mode 000 must not turn "workspace use" into a choice reported as made and then lost.
+TEST_F(StateFileTest, AFileOfModeZeroIsReplacedReadableByItsOwner) {
+    ASSERT_TRUE(set_current_workspace("a"));
+    std::filesystem::permissions(path_, std::filesystem::perms::none);
+    ASSERT_TRUE(set_current_workspace("labs"));
+    struct stat st {};
+    ASSERT_EQ(::stat(path_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(current_workspace().value(), "labs");
+}
+
 TEST_F(StateFileTest, NewFileTakesTheUsualModeAndAReplacedFileKeepsItsOwn) {
     const mode_t old_mask = ::umask(027);
     const auto created = set_current_workspace("a");
@@ -191,10 +205,37 @@ TEST_F(StateFileTest, NewFileTakesTheUsualModeAndAReplacedFileKeepsItsOwn) {
     EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
-TEST_F(StateFileTest, WriteFailureIsTheSystemErrorAlone) {
-    const auto written = write_at(path_.parent_path() / "missing" / "state.json", LocalState{});
+TEST_F(StateFileTest, WriteFailureNamesTheFile) {
+    const auto elsewhere = path_.parent_path() / "missing" / "state.json";
+    const auto written = write_at(elsewhere, LocalState{});
     ASSERT_FALSE(written);
-    EXPECT_EQ(written.error().messages(), std::vector<std::string>{"No such file or directory"});
+    EXPECT_EQ(written.error().what(), "não foi possível gravar " + elsewhere.string() + ": No such file or directory");
+
+    std::filesystem::create_directory(path_);
+    const auto chosen = set_current_workspace("labs");
+    ASSERT_FALSE(chosen);
+    EXPECT_EQ(chosen.error().what(), "não foi possível gravar " + path_.string() + ": Is a directory");
+}
+
+// A FIFO or a device in the file's place is an unreadable file: defaults at once, with the warning,
+// and the next change puts a regular file there.
+TEST_F(StateFileTest, AFileThatIsNoRegularFileIsUnreadable) {
+    for (const auto& c : testing::non_regular_files) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(path_);
+        ASSERT_TRUE(c.put(path_));
+        LogCapture::instance().clear();
+        EXPECT_EXIT(exit_within_bounds([&] {
+                        const bool defaults = read_at(path_) == LocalState{} && current_workspace().value() == std::nullopt;
+                        const auto lines = log_lines();
+                        for (const auto& line : lines) std::fprintf(stderr, "%s\n", line.c_str());
+                        return defaults && lines == std::vector(2, warning("ilegível", "não é um arquivo comum"));
+                    }),
+                    ::testing::ExitedWithCode(0), "");
+        if (HasFailure()) return;  // the parent would block where the child did
+        ASSERT_TRUE(set_current_workspace("labs"));
+        EXPECT_EQ(current_workspace().value(), "labs");
+    }
 }
 
 TEST_F(StateFileTest, SettingPreferencesKeepsTheRestAndDropsUnknownKeys) {

@@ -9,7 +9,6 @@
 
 #include <cctype>
 #include <chrono>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,6 +20,7 @@
 #include "support/byte_text.h"
 #include "support/peer_process.h"
 #include "support/temp_env.h"
+#include "support/test_certificates.h"
 
 namespace ombrivale::terminal {
 namespace {
@@ -29,7 +29,7 @@ using nlohmann::json;
 using ombrivale::testing::bytes_of;
 using ombrivale::testing::PeerProcess;
 using ombrivale::testing::ScopedEnv;
-using ombrivale::testing::TempDir;
+using ombrivale::testing::TestCertificates;
 using namespace std::chrono_literals;
 
 constexpr const char* origin = "https://app.ombrivale.test";
@@ -317,6 +317,35 @@ TEST_F(TerminalSessionTest, BrokenStreamsEndTheConversation) {
     }
 }
 
+TEST_F(TerminalSessionTest, ASendToAGatewayThatStopsReadingEndsAtItsLimitOrWhenGivenUp) {
+    // The agent of "stall" never reads after OPEN: once the socket buffers are full, a send waits.
+    const std::vector<unsigned char> chunk(max_payload_size, 'x');
+    const auto send_until_failure = [&](TerminalSession& session) {
+        constexpr int most_chunks = 10000;  // 320 MiB: far beyond any socket buffer
+        for (int i = 0; i < most_chunks; ++i) {
+            if (auto sent = session.write_data(chunk); !sent) return sent.error().what();
+        }
+        return std::string("every send went through");
+    };
+    const TerminalTarget target{"xterm-256color", "sealed:e30=", std::nullopt, 80, 24, false};
+
+    auto limited = connect_to(gateway(), "stall", std::nullopt, 1s);
+    ASSERT_TRUE(limited) << limited.error().what();
+    ASSERT_TRUE(limited->open(target));
+    EXPECT_EQ(send_until_failure(*limited), "enviar frame: tempo esgotado (1 s)");
+    std::move(*limited).close();
+
+    auto watched = connect_to(gateway(), "stall");
+    ASSERT_TRUE(watched) << watched.error().what();
+    ASSERT_TRUE(watched->open(target));
+    int asked = 0;
+    watched->give_up_sends_when([&asked] { return ++asked == 3; });
+    EXPECT_EQ(send_until_failure(*watched), "enviar frame: envio interrompido");
+    // Asked only while a send waited, and the send ended on the first yes.
+    EXPECT_EQ(asked, 3);
+    std::move(*watched).close();
+}
+
 TEST_F(TerminalSessionTest, HandshakeRefusalsNameTheirCause) {
     struct Case {
         const char* name;
@@ -396,26 +425,22 @@ TEST_F(TerminalSessionTest, KeysAndGrantAreCheckedBeforeAnyConnection) {
 // The wss variant: a gateway per certificate, all signed by throwaway CAs.
 class TerminalTlsTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        certificates_ = new TempDir();
-        const std::string script = std::string(OMBRIVALE_PEERS_DIR) + "/make-test-ca.sh";
-        ASSERT_EQ(std::system(("bash '" + script + "' '" + certificates_->path().string() + "'").c_str()), 0);
-    }
+    static void SetUpTestSuite() { certificates_ = new TestCertificates(); }
     static void TearDownTestSuite() {
         delete certificates_;
         certificates_ = nullptr;
     }
 
     static Gateway tls_gateway(const std::string& name) {
-        const auto dir = certificates_->path();
-        return Gateway({"--tls-cert", (dir / (name + ".pem")).string(), "--tls-key", (dir / (name + ".key")).string()});
+        return Gateway({"--tls-cert", certificates_->certificate(name).string(), "--tls-key",
+                        certificates_->key(name).string()});
     }
 
-    static TempDir* certificates_;
-    ScopedEnv roots_{"SSL_CERT_FILE", (certificates_->path() / "ca.pem").string()};
+    static TestCertificates* certificates_;
+    ScopedEnv roots_{"SSL_CERT_FILE", certificates_->ca().string()};
 };
 
-TempDir* TerminalTlsTest::certificates_ = nullptr;
+TestCertificates* TerminalTlsTest::certificates_ = nullptr;
 
 TEST_F(TerminalTlsTest, TrustedCertificateCarriesTheConversation) {
     const Gateway gateway = tls_gateway("trusted");

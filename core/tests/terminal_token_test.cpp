@@ -50,7 +50,7 @@ TEST_F(TerminalTokenTest, RequestBodyNamesTheLogonThenTheKeyThenTheCommand) {
     const Case cases[] = {
         {"stored credential, no command", Logon{Logon::Stored{"cred-1"}}, std::nullopt,
          R"({"credentialId":"cred-1","browserPublicKey":"PK=="})"},
-        {"typed credential with empty domain and a command", Logon{Logon::Typed{"ana", "", "s3nha", false}},
+        {"typed credential with empty domain and a command", Logon{Logon::Typed{"ana", "", SecretString(std::string_view("s3nha")), false}},
          "uname -a | tr a b",
          R"({"username":"ana","domain":"","password":"s3nha","store":false,"browserPublicKey":"PK==","command":"uname -a | tr a b"})"},
     };

@@ -41,6 +41,7 @@ TEST(UnicodeTest, FullCaseMappingOfTheRootLocale) {
         {"sharp s grows when upper-cased", "straße", "straße", "STRASSE"},
         {"dotted capital I grows when lower-cased", "\u0130", "i\u0307", "\u0130"},
         {"not tailored to Turkish", "I", "i", "I"},
+        {"bytes that are not UTF-8 pass through", "A\xFF\xC3", "a\xFF\xC3", "A\xFF\xC3"},
         {"empty", "", "", ""},
     };
     for (const auto& c : cases) {

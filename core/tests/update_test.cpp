@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "config/config.h"
+#include "support/hostile_file.h"
 #include "support/log_capture.h"
 #include "support/peer_process.h"
 #include "support/temp_env.h"
@@ -25,6 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+using testing::exit_within_bounds;
 using testing::LogCapture;
 using testing::read_file;
 using testing::ScopedEnv;
@@ -161,11 +163,14 @@ TEST(UpdateCache, ReadsItsFileStrictly) {
     };
     const Case cases[] = {
         {"an empty object", "{}", Cache{}},
-        {"a fetch that never succeeded", R"({"checked_at":5,"info":null})", Cache{5, std::nullopt}},
-        {"a document", R"({"checked_at":5,"info":)" + doc + "}",
-         Cache{5, VersionInfo{"0.7.0", {{"k", build("0.8.0")}}}}},
-        {"the largest time", R"({"checked_at":18446744073709551615})", Cache{UINT64_MAX, std::nullopt}},
-        {"the array form", R"([7,null])", Cache{7, std::nullopt}},
+        {"a fetch that never succeeded", R"({"checked_at":5,"info":null})", Cache{5, std::nullopt, ""}},
+        {"a document", R"({"checked_at":5,"info":)" + doc + R"(,"api_url":"https://a.example.com/"})",
+         Cache{5, VersionInfo{"0.7.0", {{"k", build("0.8.0")}}}, "https://a.example.com/"}},
+        {"the largest time", R"({"checked_at":18446744073709551615})", Cache{UINT64_MAX, std::nullopt, ""}},
+        {"the array form", R"([7,null])", Cache{7, std::nullopt, ""}},
+        {"the array form with the address", R"([7,null,"https://a.example.com/"])",
+         Cache{7, std::nullopt, "https://a.example.com/"}},
+        {"an address of another type", R"({"checked_at":5,"api_url":null})", std::nullopt},
         {"a negative time", R"({"checked_at":-1})", std::nullopt},
         {"a fractional time", R"({"checked_at":1.5})", std::nullopt},
         {"a time as text", R"({"checked_at":"5"})", std::nullopt},
@@ -184,11 +189,13 @@ TEST(UpdateCache, ReadsItsFileStrictly) {
 }
 
 TEST(UpdateCache, WritesCompactJsonInItsKeyOrder) {
-    EXPECT_EQ(cache_json(Cache{12, std::nullopt}), R"({"checked_at":12,"info":null})");
-    const Cache full{12, VersionInfo{"v0.8.0", {{"k", build("0.8.1")}}}};
+    EXPECT_EQ(cache_json(Cache{12, std::nullopt, "https://a.example.com/"}),
+              R"({"checked_at":12,"info":null,"api_url":"https://a.example.com/"})");
+    const Cache full{12, VersionInfo{"v0.8.0", {{"k", build("0.8.1")}}}, "https://a.example.com/"};
     EXPECT_EQ(cache_json(full),
               R"({"checked_at":12,"info":{"minVersion":"v0.8.0","platforms":{"k":{"version":"0.8.1","sha256":"ab12",)"
-              R"("signature":"c2lnbmF0dXJl","downloadUrl":"https://downloads.example.com/o.squashfs"}}}})");
+              R"("signature":"c2lnbmF0dXJl","downloadUrl":"https://downloads.example.com/o.squashfs"}}},)"
+              R"("api_url":"https://a.example.com/"})");
     EXPECT_EQ(read_cache(cache_json(full)), full);
 }
 
@@ -210,7 +217,7 @@ TEST(UpdateCache, TrustsAnAttemptForFourHours) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(is_fresh(Cache{c.checked_at, std::nullopt}, c.now), c.fresh);
+        EXPECT_EQ(is_fresh(Cache{c.checked_at, std::nullopt, ""}, c.now), c.fresh);
     }
 }
 
@@ -236,6 +243,13 @@ protected:
 
     static Config config(const std::string& suffix = "") {
         return Config::make(service_->base_url() + suffix, "https://idp.example.com/realms/r").value();
+    }
+    // A cache file's content as this service's check writes it.
+    static json cache_of(std::optional<std::int64_t> checked_at, const json& info,
+                         const std::string& api_url = config().api_url.href()) {
+        json cache = {{"info", info}, {"api_url", api_url}};
+        if (checked_at) cache["checked_at"] = *checked_at;
+        return cache;
     }
     static void offer(const json& version_document) { service_->set_fixture({{"version", version_document}}); }
     static std::size_t request_count() { return service_->requests().size(); }
@@ -318,6 +332,7 @@ TEST_F(UpdateCheck, AsksOnceThenAnswersFromTheCacheForFourHours) {
     EXPECT_GE(written["checked_at"].get<std::uint64_t>(), before);
     EXPECT_LE(written["checked_at"].get<std::uint64_t>(), now_seconds());
     EXPECT_EQ(written["info"], document("0.7.0", json::object()));
+    EXPECT_EQ(written["api_url"], config().api_url.href());
 
     // A check the user asks for within four hours is answered from the cache too.
     offer(document("9.0.0", json::object()));
@@ -347,8 +362,8 @@ TEST_F(UpdateCheck, UsesAFreshCacheAndRefreshesAStaleOne) {
         SCOPED_TRACE(c.name);
         service_->reset();
         offer(document("0.7.0", json::object()));
-        json cache = {{"info", c.info ? json::parse(version_info_json(*c.info).dump()) : json()}};
-        if (c.age) cache["checked_at"] = static_cast<std::int64_t>(now_seconds()) - *c.age;
+        const json cache = cache_of(c.age ? std::optional(static_cast<std::int64_t>(now_seconds()) - *c.age) : std::nullopt,
+                                    c.info ? json::parse(version_info_json(*c.info).dump()) : json());
         write_cache(cache.dump());
 
         EXPECT_EQ(refreshed_info(config()), c.asks ? served : c.info);
@@ -356,6 +371,47 @@ TEST_F(UpdateCheck, UsesAFreshCacheAndRefreshesAStaleOne) {
         if (!c.asks) {
             EXPECT_EQ(cache_on_disk(), cache) << "a fresh cache was rewritten";
         }
+    }
+}
+
+// A minimum fetched from one service (say with --api-url) must not block work against another.
+TEST_F(UpdateCheck, AFreshAnswerOfAnotherServiceIsNoCache) {
+    struct Case {
+        const char* name;
+        std::string api_url;
+    };
+    const Case cases[] = {
+        {"another service", "https://other.example.com/"},
+        {"a file written before the address was kept", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        service_->reset();
+        offer(document("0.7.0", json::object()));
+        write_cache(cache_of(now_seconds(), document("9.0.0", json::object()), c.api_url).dump());
+        EXPECT_EQ(min_version_block(config(), program_version), std::nullopt);
+        EXPECT_EQ(request_count(), 1u);
+        EXPECT_EQ(cache_on_disk(), cache_of(cache_on_disk()["checked_at"].get<std::int64_t>(),
+                                            document("0.7.0", json::object())));
+    }
+}
+
+// A FIFO or a device where the cache belongs is no cache: the check goes on at once, asks the
+// service and puts a regular file in its place.
+TEST_F(UpdateCheck, ACacheThatIsNoRegularFileIsNoCacheAndIsReplaced) {
+    for (const auto& c : testing::non_regular_files) {
+        SCOPED_TRACE(c.name);
+        service_->reset();
+        offer(document("0.7.0", json::object()));
+        fs::create_directories(cache_file().parent_path());
+        fs::remove(cache_file());
+        ASSERT_TRUE(c.put(cache_file()));
+        EXPECT_EXIT(exit_within_bounds([&] { return refreshed_info(config()) == VersionInfo{"0.7.0", {}}; }),
+                    ::testing::ExitedWithCode(0), "");
+        if (HasFailure()) return;  // the parent would block where the child did
+        EXPECT_EQ(request_count(), 1u);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(cache_file())));
+        EXPECT_EQ(cache_on_disk()["info"], document("0.7.0", json::object()));
     }
 }
 
@@ -379,7 +435,7 @@ TEST_F(UpdateCheck, IgnoresAnInvalidCacheAndRewritesIt) {
 
 TEST_F(UpdateCheck, KeepsThePreviousDocumentWhenAFetchFails) {
     const json old_document = document("v0.8.0", json::object());
-    write_cache(json({{"checked_at", now_seconds() - 20000}, {"info", old_document}}).dump());
+    write_cache(cache_of(now_seconds() - 20000, old_document).dump());
     service_->script({{"path", "/api/desktop/version"}, {"status", 500}});
 
     const std::uint64_t before = now_seconds();

@@ -72,7 +72,10 @@ TEST(UpdateCheckImage, AcceptsOnlyTheAnnouncedImageSignedByTheBuiltInKey) {
     const Sha256 digest = sha256_of(image);
     EXPECT_EQ(hex(digest), "3144b0dd437ecd66f93aaaac4815441976399e4d72f40dc852748d2f394103c1");
     const std::string sha = hex(digest);
-    const std::string signature = maker.sign(bytes_of(image));
+    // ECDSA signatures vary in length and a 72-byte one encodes without padding: sign again until
+    // there is padding for the unpadded case to drop.
+    std::string signature = maker.sign(bytes_of(image));
+    while (!signature.ends_with('=')) signature = maker.sign(bytes_of(image));
     const std::string key = maker.public_key();
     std::string unpadded = signature;
     while (unpadded.ends_with('=')) unpadded.pop_back();

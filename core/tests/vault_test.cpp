@@ -10,6 +10,7 @@
 
 #include "config/data_dir.h"
 #include "encoding/base64.h"
+#include "support/hostile_file.h"
 #include "support/fake_keychain.h"
 #include "support/log_capture.h"
 #include "support/temp_env.h"
@@ -18,6 +19,7 @@
 namespace ombrivale::vault {
 namespace {
 
+using testing::exit_within_bounds;
 using testing::FakeKeychain;
 using testing::LogCapture;
 using testing::read_file;
@@ -276,6 +278,46 @@ TEST_F(VaultFailures, UnremovableOldFileIsReportedAfterTheDirectSave) {
     auto saved = save(keychain_, "short");
     ASSERT_FALSE(saved);
     EXPECT_EQ(std::string(load(keychain_).value()->view()), "short");
+}
+
+// A folder where the overflow file belongs: every failure says which file is in the way.
+TEST_F(VaultFailures, FailuresOfTheOverflowFileNameIt) {
+    std::filesystem::create_directories(overflow_ / "inside");
+    const std::string removing = "não foi possível apagar " + overflow_.string() + ": Is a directory";
+    const std::string writing = "não foi possível gravar " + overflow_.string() + ": Is a directory";
+    struct Case {
+        const char* name;
+        Result<void> (*run)(platform::Keychain&);
+        const std::string& error;
+    };
+    const Case cases[] = {
+        {"a direct save", [](platform::Keychain& k) { return save(k, "short"); }, removing},
+        {"a long save", [](platform::Keychain& k) { return save(k, secret_of_size(3000)); }, writing},
+        {"clearing", [](platform::Keychain& k) { return clear(k); }, removing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto done = c.run(keychain_);
+        ASSERT_FALSE(done);
+        EXPECT_EQ(done.error().what(), c.error);
+    }
+}
+
+// A FIFO or a device in the file's place is an unusable vault: no login, at once.
+TEST_F(VaultFailures, AnOverflowFileThatIsNoRegularFileIsUnusable) {
+    for (const auto& c : testing::non_regular_files) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(save(keychain_, secret_of_size(3000)));
+        std::filesystem::remove(overflow_);
+        ASSERT_TRUE(c.put(overflow_));
+        LogCapture::instance().clear();
+        EXPECT_EXIT(exit_within_bounds([&] {
+                        const auto loaded = load(keychain_);
+                        return loaded && !*loaded &&
+                               LogCapture::instance().lines() == std::vector<std::string>{unusable_warning};
+                    }),
+                    ::testing::ExitedWithCode(0), "");
+    }
 }
 
 }  // namespace

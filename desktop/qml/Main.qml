@@ -71,4 +71,5 @@ ApplicationWindow {
             catalog: window.catalog
         }
     }
+    CredentialSheets { catalog: window.catalog }
 }

@@ -109,6 +109,51 @@ TEST(Sections, SearchIgnoresCaseAndAccents) {
     }
 }
 
+TEST(Sections, AMatchLiesWithinOneName) {
+    const std::vector<api::Access> accesses{named("1", "ab"), named("2", ""), named("3", "cd"), named("4", "bcd"),
+                                            named("5", "dab")};
+    struct Case {
+        const char* name;
+        std::string search;
+        std::vector<std::string> ids;
+    } cases[] = {
+        {"not across the end of a name", "bc", {"4"}},
+        {"not across an empty name", "bcd", {"4"}},
+        {"at the start, the middle and the end", "b", {"1", "4", "5"}},
+        {"the last name's end", "ab", {"1", "5"}},
+        {"longer than any name", "abcdab", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> ids;
+        for (const auto& section : shown(catalog(accesses, c.search)))
+            ids.insert(ids.end(), section.ids.begin(), section.ids.end());
+        std::ranges::sort(ids);
+        EXPECT_EQ(ids, c.ids);
+    }
+}
+
+// Replacing an item keeps the list's index and flags right, also when the new item is not what the
+// index was made from.
+TEST(ItemList, ReplacingAnItemKeepsTheIndexRight) {
+    const ItemList first = items_of({named("1", "alfa"), named("2", "beta"), named("1", "gama")}).get();
+    EXPECT_EQ(first.position_of("1"), 0U);
+    EXPECT_EQ(first.position_of("2"), 1U);
+    EXPECT_EQ(first.position_of("9"), 3U);
+
+    ItemList changed = first;
+    changed.replace(1, Shared<Item>(Item{favorite(named("2", "beta")), std::nullopt}));
+    EXPECT_TRUE(changed.favorite(1));
+    EXPECT_FALSE(first.favorite(1));
+    EXPECT_EQ(changed.index().folded_names, first.index().folded_names);
+
+    changed.replace(0, Shared<Item>(Item{named("7", "ômega"), std::nullopt}));
+    EXPECT_EQ(changed.position_of("7"), 0U);
+    EXPECT_EQ(changed.position_of("1"), 2U);
+    EXPECT_EQ(changed.index().next_match("omega", 0), 0U);
+    EXPECT_EQ(changed.index().next_match("alfa", 0), 3U);
+}
+
 TEST(Sections, GroupingOrderTitlesAndCollapse) {
     const api::CategoryRef ops{"ops", "Operações", 2};
     const api::CategoryRef ops_late{"ops", "Operações", 5};

@@ -2,7 +2,6 @@
 // documents and their ceiling, sizes that cannot be drawn, and documents that try to read files.
 #include <cairo.h>
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cmath>
 #include <limits>
@@ -15,6 +14,7 @@
 #include "icons/icon_geometry.h"
 #include "icons/rasterize_icon.h"
 #include "icons/svg_text.h"
+#include "support/gzip.h"
 #include "support/temp_env.h"
 
 namespace ombrivale::runtime::icons {
@@ -22,19 +22,7 @@ namespace {
 
 using testing::TempDir;
 
-std::string gzip(std::string_view text) {
-    z_stream stream{};
-    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&stream, text.size()) + 32, '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-    stream.avail_in = static_cast<uInt>(text.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = static_cast<uInt>(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
-}
+using testing::gzip;
 
 struct SurfaceDestroy {
     void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
@@ -62,7 +50,8 @@ public:
     int height() const { return cairo_image_surface_get_height(surface_.get()); }
     // Premultiplied ARGB, as cairo keeps it.
     std::uint32_t pixel(int x, int y) const {
-        const unsigned char* row = cairo_image_surface_get_data(surface_.get()) + y * cairo_image_surface_get_stride(surface_.get());
+        const unsigned char* row =
+            cairo_image_surface_get_data(surface_.get()) + y * cairo_image_surface_get_stride(surface_.get());
         return reinterpret_cast<const std::uint32_t*>(row)[x];
     }
     int alpha(int x, int y) const { return static_cast<int>(pixel(x, y) >> 24); }

@@ -44,11 +44,15 @@ TEST(InstallPath, RefusesProgramsThatRunFromAPlaceThatGoesAway) {
         {"/Volumes/Ombrivale/Ombrivale.app/Contents/MacOS/ombrivale", true},
         {"/private/var/folders/x/AppTranslocation/1A2B/d/Ombrivale.app/Contents/MacOS/ombrivale", true},
         {"/tmp/.mount_OmbrivXYZ/Ombrivale.app/Contents/MacOS/ombrivale", true},
+        {"/tmp/ombrivale-update-Ab12Cd/root/Ombrivale.app/Contents/MacOS/ombrivale", true},
+        {"/var/tmp/ana/ombrivale-update-Ab12Cd/root/Ombrivale.app/Contents/MacOS/ombrivale", true},
+        {"/var/tmp/ombrivale-update-Ab12Cd/root/Ombrivale.app/Contents/MacOS/ombrivale", false},
         {"/home/ana/.local/opt/Ombrivale.app/Contents/MacOS/ombrivale", false},
         {"/home/ana/Volumes/Ombrivale.app/Contents/MacOS/ombrivale", false},
         {"/VolumesX/ombrivale", false},
         {"/home/ana/AppTranslocation.d/ombrivale", false},
     };
+    ScopedEnv tmpdir("TMPDIR", "/var/tmp/ana/");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(install_path::is_unstable_location(c.path), c.unstable);
@@ -99,7 +103,8 @@ TEST(InstallPath, ThePathsTravelAsArgumentsOfAFixedScript) {
                                         "/usr/local/bin/ombrivale"}));
     // A link without a folder of its own still gets the usual folder made.
     EXPECT_EQ(install_path::link_command("/opt/ombrivale", "ombrivale"),
-              (std::vector<std::string>{"/bin/sh", "-c", script, "sh", "/usr/local/bin", "/opt/ombrivale", "ombrivale"}));
+              (std::vector<std::string>{"/bin/sh", "-c", script, "sh", "/usr/local/bin", "/opt/ombrivale",
+                                        "ombrivale"}));
 
     FakeElevation elevation;
     ASSERT_EQ(failure_of(install_path::run_install(elevation, "/opt/ombrivale")), "<no failure>");

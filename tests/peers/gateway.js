@@ -33,6 +33,8 @@
 //   hello-close           closes (4000) instead of answering HELLO
 //   stream:<bytes>        <bytes> of output as fast as the client takes it (byte i of each frame is
 //                         i % 251), then exit 0
+//   stall                 output "stalled\r\n", then never reads again, like a hung gateway: once the
+//                         socket buffers fill, the client's sends wait
 // In execution mode (an OPEN with a command) every scenario but no-confirm confirms first.
 //
 // Control endpoints (plain JSON):
@@ -44,11 +46,10 @@
 'use strict';
 
 const crypto = require('node:crypto');
-const fs = require('node:fs');
 const http = require('node:http');
 const https = require('node:https');
-const net = require('node:net');
 const { WebSocketServer } = require('ws');
+const { plainOrTlsListener, tlsFromArguments } = require('./plain-or-tls');
 const { agentKey, readGrant, openSealedCredential, terminalToken } = require('./terminal-grant');
 
 const PROTOCOL_LABEL = Buffer.from('ombrivale-terminal-v01', 'ascii');
@@ -574,6 +575,13 @@ const scenarios = {
     },
     run: () => {},
   },
+  stall: {
+    run: async (s) => {
+      await s.confirmIfExec();
+      s.ws.pause();
+      await s.send(KIND.DATA, 'stalled\r\n');
+    },
+  },
   stream: {
     run: async (s, bytes) => {
       await s.confirmIfExec();
@@ -591,7 +599,7 @@ function argument(name) {
   return index >= 0 ? process.argv[index + 1] : undefined;
 }
 
-const tls = argument('--tls-cert') ? { cert: fs.readFileSync(argument('--tls-cert')), key: fs.readFileSync(argument('--tls-key')) } : null;
+const tls = tlsFromArguments(process.argv);
 
 function sendJson(res, status, value) {
   const body = Buffer.from(JSON.stringify(value));
@@ -631,16 +639,7 @@ const secure = tls ? https.createServer(tls, answerControl) : null;
 // A TLS gateway takes no WebSocket in the clear: a client that downgrades must fail.
 if (secure) plain.on('upgrade', (req, socket) => socket.destroy());
 
-// One port for both: a TLS client hello starts with the handshake record type 0x16.
-const listener = net.createServer((socket) => {
-  socket.once('data', (chunk) => {
-    socket.pause();
-    socket.unshift(chunk);
-    (secure && chunk[0] === 0x16 ? secure : plain).emit('connection', socket);
-    process.nextTick(() => socket.resume());
-  });
-  socket.on('error', () => {});
-});
+const listener = plainOrTlsListener(plain, secure);
 
 const port = Number(argument('--port') ?? 0);
 listener.listen(port, '127.0.0.1', () => {

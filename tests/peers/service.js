@@ -4,8 +4,11 @@
 // precedence over the fixture. Only node: built-ins, so it runs without
 // npm install.
 //
-//   node service.js [--port N] [--idp URL]      prints {"port":N} once listening on 127.0.0.1
+//   node service.js [--port N] [--idp URL] [--tls-cert F --tls-key K]
+//                                               prints {"port":N} once listening on 127.0.0.1
 //
+// With a certificate (make-test-ca.sh makes throwaway ones) the same port also speaks https, for a
+// client that must reach the service through a CONNECT proxy; the control endpoints stay in the clear.
 // With --idp (the stand-in identity provider's base address, http://127.0.0.1:N) a bearer token is
 // also accepted while that provider lists it at GET /__control/access-tokens, so a client signed in
 // through the provider reaches the service; the tokens set through /__control/tokens still work.
@@ -15,7 +18,9 @@
 const crypto = require('node:crypto');
 const fs = require('node:fs');
 const http = require('node:http');
+const https = require('node:https');
 const zlib = require('node:zlib');
+const { plainOrTlsListener, tlsFromArguments } = require('./plain-or-tls');
 const { terminalToken } = require('./terminal-grant');
 
 const ICON_SVG =
@@ -527,13 +532,16 @@ function portArgument() {
   return port === null ? 0 : Number(port);
 }
 
-const server = http.createServer((req, res) => {
+function serve(req, res) {
   handle(req, res).catch((error) => {
     process.stderr.write(`service.js: ${error.stack}\n`);
     if (!res.headersSent) sendJson(res, 500, { code: 'STAND_IN_FAILURE' });
     else res.destroy();
   });
-});
+}
+
+const tls = tlsFromArguments(process.argv);
+const server = plainOrTlsListener(http.createServer(serve), tls ? https.createServer(tls, serve) : null);
 
 server.listen(portArgument(), '127.0.0.1', () => {
   process.stdout.write(JSON.stringify({ port: server.address().port }) + '\n');

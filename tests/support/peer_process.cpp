@@ -141,7 +141,7 @@ std::string PeerProcess::call_with(std::string_view method, std::string_view pat
     request.url = base_url() + std::string(path);
     if (body) {
         request.headers.emplace_back("Content-Type", "application/json");
-        request.body = *body;
+        request.body = SecretString(std::string_view(*body));
     }
     const std::string what = script_ + " " + std::string(method) + " " + std::string(path);
     auto response = net::agent_with_timeout(give_up_after).send(request, control_body_limit);
@@ -152,7 +152,7 @@ std::string PeerProcess::call_with(std::string_view method, std::string_view pat
     return std::move(*response->body);
 }
 
-StandInService::StandInService() : peer_("service.js") {}
+StandInService::StandInService(std::vector<std::string> args) : peer_("service.js", std::move(args)) {}
 
 void StandInService::reset() { peer_.call("POST", "/__control/reset"); }
 
@@ -177,6 +177,22 @@ std::vector<RecordedRequest> StandInService::requests() const {
         });
     }
     return requests;
+}
+
+namespace {
+
+std::vector<std::string> proxy_arguments(std::optional<int> refuse_status) {
+    if (!refuse_status) return {};
+    return {"--refuse", std::to_string(*refuse_status)};
+}
+
+}  // namespace
+
+ConnectProxy::ConnectProxy(std::optional<int> refuse_status)
+    : peer_("connect-proxy.js", proxy_arguments(refuse_status)) {}
+
+std::vector<std::string> ConnectProxy::tunnels() const {
+    return nlohmann::json::parse(peer_.call("GET", "/__control/tunnels")).get<std::vector<std::string>>();
 }
 
 }  // namespace ombrivale::testing

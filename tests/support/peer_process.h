@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,7 +53,8 @@ struct RecordedRequest {
 // The stand-in of the service's JSON API (tests/peers/service.js) and its control endpoints.
 class StandInService {
 public:
-    StandInService();
+    // `args` go to service.js as they are ("--tls-cert", "--tls-key", "--idp" ...).
+    explicit StandInService(std::vector<std::string> args = {});
 
     std::uint16_t port() const { return peer_.port(); }
     std::string base_url() const { return peer_.base_url(); }
@@ -68,6 +70,20 @@ public:
     // Replaces parts of the fixture: {"context":{...}, "catalogs":{"acme":{...}}, "version":{...},
     // "images":{"/downloads/x.squashfs":{"file":"/abs/path","truncateAfter":N}}}.
     void set_fixture(const nlohmann::json& fixture);
+
+private:
+    PeerProcess peer_;
+};
+
+// The stand-in of a company's HTTP proxy (tests/peers/connect-proxy.js): a tunnel for every CONNECT,
+// or with `refuse_status` a refusal of each.
+class ConnectProxy {
+public:
+    explicit ConnectProxy(std::optional<int> refuse_status = std::nullopt);
+
+    std::string base_url() const { return peer_.base_url(); }
+    // The target ("host:port") of every CONNECT so far, in order.
+    std::vector<std::string> tunnels() const;
 
 private:
     PeerProcess peer_;

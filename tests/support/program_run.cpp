@@ -174,15 +174,23 @@ std::string describe(const ProgramRun& run) {
 }
 
 ProgramRun run_program(const std::string& exe, const std::vector<std::string>& args,
-                       const std::filesystem::path& folder) {
+                       const std::filesystem::path& folder, Redirect out, Redirect err) {
     std::vector<std::string> words = command_line(exe, args);
     std::vector<char*> argv = argv_of(words);
     const std::filesystem::path out_file = folder / "stdout", err_file = folder / "stderr";
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&files, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&files, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const auto redirect = [&files](int fd, const Redirect& to, const std::filesystem::path& file) {
+        if (to.to == Redirect::To::File)
+            posix_spawn_file_actions_addopen(&files, fd, file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        else if (to.to == Redirect::To::Descriptor)
+            posix_spawn_file_actions_adddup2(&files, to.fd, fd);
+        else
+            posix_spawn_file_actions_addclose(&files, fd);
+    };
+    redirect(1, out, out_file);
+    redirect(2, err, err_file);
     pid_t pid = -1;
     const int spawned = posix_spawn(&pid, exe.c_str(), &files, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&files);
@@ -194,8 +202,8 @@ ProgramRun run_program(const std::string& exe, const std::vector<std::string>& a
     int wait_status = 0;
     ::waitpid(pid, &wait_status, 0);
     run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-    run.out = read_file(out_file);
-    run.err = read_file(err_file);
+    if (out.to == Redirect::To::File) run.out = read_file(out_file);
+    if (err.to == Redirect::To::File) run.err = read_file(err_file);
     return run;
 }
 

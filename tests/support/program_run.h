@@ -19,10 +19,23 @@ struct ProgramRun {
 
 std::string describe(const ProgramRun& run);
 
+// Where a script's run sends one of its output streams.
+struct Redirect {
+    enum class To { File, Descriptor, Closed };
+    To to = To::File;  // File: "stdout" or "stderr" in the run's folder
+    int fd = -1;       // Descriptor: this descriptor of the test's (a pipe, /dev/full)
+
+    static Redirect file() { return {}; }
+    static Redirect descriptor(int fd) { return {To::Descriptor, fd}; }
+    static Redirect closed() { return {To::Closed, -1}; }
+};
+
 // `exe args...` as a script runs it: standard input from /dev/null, standard output and error
-// redirected to the files "stdout" and "stderr" in `folder`. Waits for it to end.
+// redirected as asked (by default to the files "stdout" and "stderr" in `folder`, whose text the
+// result holds). Waits for it to end.
 ProgramRun run_program(const std::string& exe, const std::vector<std::string>& args,
-                       const std::filesystem::path& folder);
+                       const std::filesystem::path& folder, Redirect out = Redirect::file(),
+                       Redirect err = Redirect::file());
 
 // `exe args...` with standard input fed from `input` and then closed, and its output in pipes.
 ProgramRun run_with_input(const std::string& exe, const std::vector<std::string>& args, std::string_view input);

@@ -40,10 +40,17 @@ Result<void> login(const Config& config, std::ostream& out, std::ostream& err) {
     return {};
 }
 
-Result<void> logout(const Config&, std::ostream& out) {
+Result<void> logout(const Config&, std::ostream& out, std::ostream& err) {
     auto keychain = platform::secret_service_keychain();
-    const bool was_logged_in = OMB_TRY(identity::logout(*keychain));
-    out << (was_logged_in ? "Sessão encerrada.\n" : "Você não estava logado.\n");
+    const identity::LoggedOut outcome = OMB_TRY(identity::logout(*keychain));
+    if (outcome == identity::LoggedOut::nothing_stored) {
+        out << "Você não estava logado.\n";
+        return {};
+    }
+    out << "Sessão encerrada.\n";
+    if (outcome == identity::LoggedOut::provider_refused)
+        err << "Aviso: o Keycloak não confirmou o fim da sessão no servidor; o login foi apagado deste "
+               "computador.\n";
     return {};
 }
 

@@ -12,7 +12,9 @@
 namespace ombrivale::cli {
 
 Result<void> login(const Config& config, std::ostream& out, std::ostream& err);
-Result<void> logout(const Config& config, std::ostream& out);
+// A provider that refuses to end the session gets a warning on `err`: the login is gone from this
+// computer all the same.
+Result<void> logout(const Config& config, std::ostream& out, std::ostream& err);
 // `workspace` is the --workspace value: this command only, the stored current one stays.
 Result<void> ls(const Config& config, const std::optional<std::string>& workspace, bool json, std::ostream& out);
 Result<void> workspace_ls(const Config& config, const std::optional<std::string>& workspace, bool json,

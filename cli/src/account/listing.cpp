@@ -21,7 +21,9 @@ void put_row(std::ostream& out, std::string_view mark, std::string_view name, st
     put_padded(out, kind, kind_width);
     out << "  ";
     put_padded(out, status, status_width);
-    out << "  " << id << '\n';
+    out << "  ";
+    put_cell(out, id);
+    out << '\n';
 }
 
 // Quotes, backslashes and control characters escaped as JSON requires; everything else as is.
@@ -151,9 +153,13 @@ std::string accesses_json_line(const std::vector<api::Access>& accesses, std::st
 
 void print_workspaces(const std::vector<api::Workspace>& workspaces, const std::optional<std::string>& marked,
                       std::ostream& out) {
-    for (const auto& workspace : workspaces)
-        out << (workspace.alias == marked ? '*' : ' ') << ' ' << workspace.alias << "  " << workspace.name.value_or("")
-            << '\n';
+    for (const auto& workspace : workspaces) {
+        out << (workspace.alias == marked ? '*' : ' ') << ' ';
+        put_cell(out, workspace.alias);
+        out << "  ";
+        put_cell(out, workspace.name.value_or(""));
+        out << '\n';
+    }
 }
 
 std::string workspaces_json_line(const std::vector<api::Workspace>& workspaces,

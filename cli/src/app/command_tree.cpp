@@ -149,6 +149,38 @@ void add_hidden_commands(CLI::App& app) {
 
 // --- from the parsed tree to Cli ---------------------------------------------------------------
 
+// --- `--name=` with nothing after the "=" --------------------------------------------------------
+
+// CLI11 reads `--name=` as `--name` alone and takes the next word as the value, so `connect a
+// --command= b` would run `b`. Such an argument gets this byte appended before parsing, and every
+// value read back loses it: a command line cannot hold a NUL byte, so no real value ends in one.
+constexpr char empty_value_mark = '\0';
+
+// The long names of the options that take a value, in every command of the tree.
+void collect_valued_names(const CLI::App& app, std::vector<std::string>& names) {
+    for (const CLI::Option* opt : app.get_options([](const CLI::Option* o) { return o->get_type_size_max() > 0; }))
+        names.insert(names.end(), opt->get_lnames().begin(), opt->get_lnames().end());
+    for (const CLI::App* sub : app.get_subcommands([](const CLI::App*) { return true; }))
+        collect_valued_names(*sub, names);
+}
+
+std::vector<std::string> mark_empty_values(const CLI::App& root, std::vector<std::string> args) {
+    std::vector<std::string> valued;
+    collect_valued_names(root, valued);
+    for (std::string& arg : args) {
+        if (arg == "--") break;  // what follows is positional, taken as typed
+        if (!arg.starts_with("--") || arg.find('=') != arg.size() - 1) continue;
+        if (std::ranges::find(valued, std::string_view(arg).substr(2, arg.size() - 3)) != valued.end())
+            arg += empty_value_mark;
+    }
+    return args;
+}
+
+std::string unmarked(std::string value) {
+    if (value.ends_with(empty_value_mark)) value.pop_back();
+    return value;
+}
+
 // The tree promises these; a parse that lacks one is reported like a usage error.
 const CLI::Option& option(const CLI::App& app, const std::string& name) {
     const CLI::Option* opt = app.get_option_no_throw(name);
@@ -159,7 +191,7 @@ const CLI::Option& option(const CLI::App& app, const std::string& name) {
 std::optional<std::string> optional_text(const CLI::App& app, const std::string& name) {
     const auto& opt = option(app, name);
     if (opt.count() == 0) return std::nullopt;
-    return opt.as<std::string>();
+    return unmarked(opt.as<std::string>());
 }
 
 std::string text(const CLI::App& app, const std::string& name) {
@@ -172,7 +204,7 @@ std::string text(const CLI::App& app, const std::string& name) {
 // built-in default.
 std::string address(const CLI::App& app, const std::string& name) {
     const auto& opt = option(app, name);
-    return opt.count() == 0 ? opt.get_default_str() : opt.as<std::string>();
+    return opt.count() == 0 ? opt.get_default_str() : unmarked(opt.as<std::string>());
 }
 
 bool flag(const CLI::App& app, const std::string& name) {
@@ -310,7 +342,16 @@ std::unique_ptr<CLI::App> command_tree() {
     // Set before the subcommands exist: each one copies these from its parent.
     app->formatter(std::make_shared<HelpFormatter>());
     app->fallthrough();
-    app->set_version_flag("-V,--version", std::string(program_name) + " " + std::string(program_version));
+    // Answered as soon as it is read, and only before the subcommand: a subcommand hands the
+    // options it does not know to the root, which would otherwise print the version for them.
+    const CLI::App* root = app.get();
+    app->set_version_flag("-V,--version",
+                          [root] {
+                              if (!root->get_subcommands().empty())
+                                  throw CLI::ExtrasError(std::vector<std::string>{"-V/--version"});
+                              return std::string(program_name) + " " + std::string(program_version);
+                          })
+        ->trigger_on_parse();
     app->require_subcommand(1);
     add_global_options(*app);
 
@@ -336,7 +377,8 @@ ParseOutcome parse_command_line(const std::vector<std::string>& args) {
     if (!std::ranges::all_of(args, [](const std::string& arg) { return text::is_utf8(arg); }))
         return usage_error(*app, CLI::ValidationError("invalid UTF-8 was detected in one or more arguments"));
     try {
-        std::vector<std::string> reversed(args.rbegin(), args.rend());
+        std::vector<std::string> marked = mark_empty_values(*app, args);
+        std::vector<std::string> reversed(marked.rbegin(), marked.rend());
         app->parse(reversed);
         auto path = selected_path(*app);
         if (path.back()->get_name() == help_command) return answer_help(*app, std::move(path));

@@ -49,7 +49,7 @@ Result<int> run(const Cli& cli, std::ostream& out, std::ostream& err) {
             },
             [&](const cmd::Logout&) {
                 log_command("comando: logout");
-                return exit_zero(logout(config, out));
+                return exit_zero(logout(config, out, err));
             },
             [&](const cmd::Ls& ls_cmd) {
                 log_command("comando: ls");

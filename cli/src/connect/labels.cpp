@@ -1,5 +1,7 @@
 #include "connect/labels.h"
 
+#include "text/visible.h"
+
 namespace ombrivale::cli {
 
 std::string_view kind_label(api::ConnectionKind kind) {
@@ -23,7 +25,8 @@ TypedIdentity split_identity(std::string_view text) {
 }
 
 std::string candidate_text(const api::Access& access) {
-    return access.name + " (" + std::string(kind_label(access.type)) + ", id " + access.id + ")";
+    return text::visible(access.name) + " (" + std::string(kind_label(access.type)) + ", id " +
+           text::visible(access.id) + ")";
 }
 
 std::string no_credential_in_use(std::string_view access_name) {

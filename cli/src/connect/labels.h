@@ -22,7 +22,8 @@ struct TypedIdentity {
 };
 TypedIdentity split_identity(std::string_view text);
 
-// One candidate of an ambiguous query: "name (kind, id id)".
+// One candidate of an ambiguous query: "name (kind, id id)", one line whatever the service sent
+// (control characters shown as escapes).
 std::string candidate_text(const api::Access& access);
 
 // Why an access without a credential in use cannot be opened when nobody is there to type one.

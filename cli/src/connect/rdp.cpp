@@ -1,6 +1,5 @@
 #include "connect/rdp.h"
 
-#include <algorithm>
 #include <optional>
 #include <utility>
 #include <variant>
@@ -21,25 +20,6 @@ namespace {
 using api::connection::Logon;
 using session_launch::SessionOutcome;
 using session_launch::WindowIdentity;
-
-// The logon of the current round. It wipes a typed password when it is replaced and when the run
-// ends, whichever way.
-class CurrentLogon {
-public:
-    explicit CurrentLogon(Logon logon) : logon_(std::move(logon)) {}
-    ~CurrentLogon() { logon_.zeroize(); }
-    CurrentLogon(const CurrentLogon&) = delete;
-    CurrentLogon& operator=(const CurrentLogon&) = delete;
-
-    const Logon& get() const { return logon_; }
-    void replace(Logon next) {
-        logon_.zeroize();
-        logon_ = std::move(next);
-    }
-
-private:
-    Logon logon_;
-};
 
 // Whether saving may be offered, asked of the service only once a prompt needs it, and then once.
 class StoreOffer {
@@ -66,16 +46,6 @@ struct Round {
     std::ostream& out;
     std::ostream& err;
 };
-
-// A copy of a password in a heap block of its own. A short string would keep it in its inline
-// buffer, and every move of the logon would then copy the bytes and leave them behind unwiped;
-// a heap block is handed over instead.
-std::string heap_copy(std::string_view secret) {
-    std::string copy;
-    copy.reserve(std::max(secret.size(), std::string().capacity() + 1));
-    copy.assign(secret);
-    return copy;
-}
 
 Result<Logon> initial_logon(const Round& round) {
     if (round.access.credential) return Logon{Logon::Stored{round.access.credential->id}};
@@ -135,27 +105,27 @@ Result<std::optional<Logon>> next_logon(const SessionOutcome& outcome, const Rou
 
 Result<Logon> prompt(std::string_view initial_user, bool retry, bool offer_store) {
     const std::string user = OMB_TRY(ombrivale::prompt::input("Usuário (DOMÍNIO\\usuário)", initial_user));
-    const SecretString password = OMB_TRY(ombrivale::prompt::password("Senha de " + user));
+    SecretString password = OMB_TRY(ombrivale::prompt::password("Senha de " + user));
     bool store = false;
     if (offer_store)
         store = OMB_TRY(ombrivale::prompt::confirm(retry ? "Atualizar a credencial guardada?" : "Guardar esta credencial?",
                                                    std::nullopt));
     const TypedIdentity identity = split_identity(user);
     return Logon{Logon::Typed{std::string(identity.username), std::string(identity.domain.value_or("")),
-                              heap_copy(password.view()), store}};
+                              std::move(password), store}};
 }
 
 Result<int> run(const Config& config, const api::Client& client, const std::string& workspace,
                 const api::Access& access, bool stdin_is_terminal, std::ostream& out, std::ostream& err) {
     StoreOffer offer(client, workspace);
     const Round round{config, workspace, access, stdin_is_terminal, offer, out, err};
-    CurrentLogon logon(OMB_TRY(initial_logon(round)));
+    Logon logon = OMB_TRY(initial_logon(round));
     const std::optional<WindowIdentity> window = WindowIdentity::make(access.type, access.name, std::nullopt);
     for (;;) {
-        const SessionOutcome outcome = OMB_TRY(launch_round(round, logon.get(), window));
-        std::optional<Logon> next = OMB_TRY(next_logon(outcome, round, logon.get()));
+        const SessionOutcome outcome = OMB_TRY(launch_round(round, logon, window));
+        std::optional<Logon> next = OMB_TRY(next_logon(outcome, round, logon));
         if (!next) return 0;
-        logon.replace(std::move(*next));
+        logon = std::move(*next);
     }
 }
 

@@ -25,48 +25,29 @@ using ombrivale::terminal::TerminalToken;
 // The gateway checks it; it names this client, not a web page.
 constexpr std::string_view origin = "ombrivale-desktop://app";
 
-// Wipes a typed password however the token request ends.
-struct WipedLogon {
-    Logon logon;
-    WipedLogon() = default;
-    WipedLogon(const WipedLogon&) = delete;
-    WipedLogon& operator=(const WipedLogon&) = delete;
-    ~WipedLogon() { logon.zeroize(); }
-};
-
-// Fills the typed logon in place: the password is copied once, into storage the wipe reaches,
-// and never moved (a move of a short string would leave its bytes behind).
-Result<void> ask_logon(const api::Client& client, const std::string& workspace, Logon& into) {
+Result<Logon> ask_logon(const api::Client& client, const std::string& workspace) {
     const std::string user = OMB_TRY(prompt::input("Usuário"));
-    const SecretString password = OMB_TRY(prompt::password("Senha"));
+    SecretString password = OMB_TRY(prompt::password("Senha"));
     bool store = false;
     if (store_available(client, workspace)) store = OMB_TRY(prompt::confirm("Guardar esta credencial?", true));
-    auto& typed = into.value.emplace<Logon::Typed>();
-    typed.username = user;
-    typed.password.assign(password.view());
-    typed.store = store;
-    return {};
+    return Logon{Logon::Typed{user, "", std::move(password), store}};
 }
 
-Result<void> choose_logon(const api::Client& client, const std::string& workspace, const api::Access& access,
-                          bool stdin_is_terminal, Logon& into) {
-    if (access.credential) {
-        into.value = Logon::Stored{access.credential->id};
-        return {};
-    }
+Result<Logon> choose_logon(const api::Client& client, const std::string& workspace, const api::Access& access,
+                           bool stdin_is_terminal) {
+    if (access.credential) return Logon{Logon::Stored{access.credential->id}};
     if (!stdin_is_terminal)
         return fail(no_credential_in_use(access.name));
-    return ask_logon(client, workspace, into);
+    return ask_logon(client, workspace);
 }
 
 Result<TerminalToken> request_token(const api::Client& client, const std::string& workspace,
                                     const api::Access& access, bool stdin_is_terminal, std::string_view public_key,
                                     const std::optional<ExecutionRequest>& execution) {
-    WipedLogon logon;
-    OMB_TRY(choose_logon(client, workspace, access, stdin_is_terminal, logon.logon));
+    const Logon logon = OMB_TRY(choose_logon(client, workspace, access, stdin_is_terminal));
     std::optional<std::string_view> command;
     if (execution) command = execution->command;
-    return ombrivale::terminal::issue_terminal_token(client, workspace, access.id, public_key, logon.logon, command);
+    return ombrivale::terminal::issue_terminal_token(client, workspace, access.id, public_key, logon, command);
 }
 
 }  // namespace

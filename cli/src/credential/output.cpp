@@ -47,7 +47,8 @@ void print_credentials(std::ostream& out, const std::vector<StoredCredential>& c
         write_padded(out, credential.domain, domain_width);
         write_padded(out, kind_label(credential.kind), kind_width);
         write_padded(out, credential.last_used_at.value_or("nunca"), last_used_width);
-        out << credential.id << '\n';
+        put_cell(out, credential.id);
+        out << '\n';
     }
 }
 

@@ -2,47 +2,34 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <string.h>
 #include <unistd.h>
 
 #include <cstddef>
 #include <string>
-#include <system_error>
 
+#include "error/os_error.h"
 #include "text/utf8.h"
 
 namespace ombrivale::cli::credential {
 namespace {
 
-constexpr std::size_t first_capacity = 4096;
-
-std::unexpected<Error> os_error(int code) { return fail(std::error_code(code, std::generic_category()).message()); }
-
-// Grows by doubling into a fresh secret, so the old block is wiped instead of being left to a
-// reallocation.
-void grow(SecretString& buffer) {
-    SecretString bigger(buffer.size() * 2);
-    ::memcpy(bigger.data(), buffer.data(), buffer.size());
-    buffer = std::move(bigger);
-}
-
-// Everything up to end of input, checked to be UTF-8.
+// Everything up to end of input, checked to be UTF-8. Each chunk passes through a buffer that is
+// wiped at the end; the text grows in a `SecretWriter`, which leaves no copy behind.
 Result<SecretString> read_all(int fd) {
-    SecretString buffer(first_capacity);
-    std::size_t used = 0;
+    SecretString chunk(4096);
+    SecretWriter text;
     for (;;) {
-        if (used == buffer.size()) grow(buffer);
-        const ssize_t n = ::read(fd, buffer.data() + used, buffer.size() - used);
+        const ssize_t n = ::read(fd, chunk.data(), chunk.size());
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
             return os_error(errno);
         }
-        used += static_cast<std::size_t>(n);
+        text.append(chunk.view().substr(0, static_cast<std::size_t>(n)));
     }
-    SecretString text(std::string_view(buffer.data(), used));
-    if (!text::is_utf8(text.view())) return fail("o texto lido não é UTF-8 válido");
-    return text;
+    SecretString all = std::move(text).finish();
+    if (!text::is_utf8(all.view())) return fail("o texto lido não é UTF-8 válido");
+    return all;
 }
 
 class FileDescriptor {

@@ -52,20 +52,35 @@ Forwarding quiet_slice() { return {SIZE_MAX, std::chrono::steady_clock::now() + 
 
 class Execution {
 public:
+    // Ctrl-C also ends a send that waits for a gateway which stopped reading.
     Execution(TerminalSession& session, SignalFlag& interrupt, const terminal::ReportContext& report)
-        : session_(session), interrupt_(interrupt), report_(report) {}
+        : session_(session), interrupt_(interrupt), report_(report) {
+        session_.give_up_sends_when([this] {
+            gave_up_ = interrupt_.raised();
+            return gave_up_;
+        });
+    }
 
     ~Execution() {
+        session_.give_up_sends_when({});
         if (input_) input_->stop_listening();
     }
     Execution(const Execution&) = delete;
     Execution& operator=(const Execution&) = delete;
 
     Result<Outcome> converse() {
+        Result<Outcome> outcome = talk();
+        if (!outcome && gave_up_) return interrupted(output_seen_);
+        return outcome;
+    }
+
+private:
+    // An interrupt is looked at before the first poll and then at the end of every turn, so an
+    // event that arrived with it (the command's exit, say) is handled first.
+    Result<Outcome> talk() {
+        if (interrupt_.raised()) return interrupted(output_seen_);
         for (;;) {
-            if (interrupt_.raised()) return interrupted(output_seen_);
             const Polled polled = OMB_TRY(session_.poll(poll_wait()));
-            if (interrupt_.raised()) return interrupted(output_seen_);
             auto turn = OMB_TRY(handle(polled));
             if (auto* ended = std::get_if<Outcome>(&turn)) return std::move(*ended);
             OMB_TRY(forward_input(std::get<Forwarding>(turn)));
@@ -73,10 +88,10 @@ public:
                 OMB_TRY(session_.ping());
                 ping_clock_.restart();
             }
+            if (interrupt_.raised()) return interrupted(output_seen_);
         }
     }
 
-private:
     // The end of the conversation, or how much input to forward before the next poll.
     using Turn = std::variant<Outcome, Forwarding>;
 
@@ -172,15 +187,22 @@ private:
     terminal_io::PingClock ping_clock_;
     bool confirmed_ = false;
     bool output_seen_ = false;
+    bool gave_up_ = false;  // a send was given up for the interrupt, and the connection cut
 };
+
+// The interrupt is watched only while the command runs: once the conversation is over, a second
+// Ctrl-C ends the program at once, even while the session is being closed.
+Result<Outcome> converse(TerminalSession& session, const terminal::ReportContext& report) {
+    SignalFlag interrupt = OMB_TRY(SignalFlag::watch(SIGINT));
+    return Execution(session, interrupt, report).converse();
+}
 
 }  // namespace
 
 Result<Outcome> run(TerminalSession session, const std::string& sealed_credential,
                     const terminal::ExecutionRequest& request, const terminal::ReportContext& report) {
     OMB_TRY(session.open({terminal_io::remote_term(), sealed_credential, request.command, 80, 24, request.tty}));
-    SignalFlag interrupt = OMB_TRY(SignalFlag::watch(SIGINT));
-    Result<Outcome> outcome = Execution(session, interrupt, report).converse();
+    Result<Outcome> outcome = converse(session, report);
     std::move(session).close();
     return outcome;
 }

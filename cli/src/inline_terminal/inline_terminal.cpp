@@ -11,12 +11,15 @@
 #include <system_error>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "app/overloaded.h"
 #include "inline_terminal/escape_filter.h"
 #include "inline_terminal/local_terminal.h"
 #include "terminal_io/conversation.h"
+#include "terminal_io/raw_terminal.h"
 #include "terminal_io/signal_flag.h"
+#include "text/visible.h"
 
 namespace ombrivale::cli::inline_terminal {
 namespace {
@@ -24,6 +27,7 @@ namespace {
 using ombrivale::terminal::Event;
 using ombrivale::terminal::Polled;
 using ombrivale::terminal::TerminalSession;
+using terminal_io::RawTerminal;
 using terminal_io::SignalFlag;
 
 // Read at most this much at once: a key press or a paste, sent at once without waiting for more.
@@ -51,26 +55,41 @@ Ended exited(const Event::Exit& exit) {
 
 Ended disconnected_locally() { return {"[desconectado pelo escape local]", {}}; }
 
+// Keys read while a send waits, kept to go out after it. A gateway that stops reading holds a
+// send for up to its limit; beyond this much, the keyboard is left unread until the send ends.
+constexpr std::size_t most_typed_ahead = 16u << 20;
+
 // The running conversation: everything the loop reads between two polls.
 class Conversation {
 public:
+    // While a send waits, the keyboard is still read: the escape, or the end of input, ends the
+    // conversation even when the gateway has stopped reading.
     Conversation(TerminalSession& session, SignalFlag& window_changed, WindowSize size,
                  const terminal::ReportContext& report)
-        : session_(session), window_changed_(window_changed), size_(size), report_(report) {}
+        : session_(session), window_changed_(window_changed), size_(size), report_(report) {
+        session_.give_up_sends_when([this] { return ended_while_sending(); });
+    }
+    ~Conversation() { session_.give_up_sends_when({}); }
+    Conversation(const Conversation&) = delete;
+    Conversation& operator=(const Conversation&) = delete;
 
     Result<Ended> converse() {
+        Result<Ended> ended = talk();
+        if (!ended && ended_while_sending_) ended = std::move(*ended_while_sending_);
+        if (ended) ended->outcome.output_seen = output_seen_;
+        return ended;
+    }
+
+private:
+    Result<Ended> talk() {
         for (;;) {
             const Polled polled = OMB_TRY(session_.poll());
             std::optional<Ended> ended = OMB_TRY(handle(polled));
             if (!ended) ended = OMB_TRY(housekeeping());
-            if (ended) {
-                ended->outcome.output_seen = output_seen_;
-                return std::move(*ended);
-            }
+            if (ended) return std::move(*ended);
         }
     }
 
-private:
     Result<std::optional<Ended>> handle(const Polled& polled) {
         using Next = Result<std::optional<Ended>>;
         return std::visit(
@@ -119,18 +138,53 @@ private:
         return {};
     }
 
-    // Everything typed so far, without waiting for more.
+    // Everything typed so far, without waiting for more; keys read while a send waited go first.
     Result<std::optional<Ended>> forward_keys() {
+        for (;;) {
+            if (!typed_ahead_.empty()) {
+                const std::vector<unsigned char> keys = std::exchange(typed_ahead_, {});
+                OMB_TRY(session_.write_data(keys));
+                continue;
+            }
+            if (!OMB_TRY(keys_waiting())) return std::nullopt;
+            std::optional<Ended> ended = OMB_TRY(read_keys());
+            if (ended) return ended;
+        }
+    }
+
+    // One read of the keyboard through the escape filter; the keys to send join `typed_ahead_`.
+    Result<std::optional<Ended>> read_keys() {
         std::array<unsigned char, key_chunk_size> keys;
-        while (OMB_TRY(keys_waiting())) {
-            const ssize_t got = ::read(STDIN_FILENO, keys.data(), keys.size());
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) return fail("ler stdin: " + os_message(errno));
-            if (got == 0) return disconnected_locally();
-            const EscapeResult result = escape_.feed(std::span(keys.data(), static_cast<std::size_t>(got)));
-            if (std::holds_alternative<EscapeResult::Disconnect>(result.value)) return disconnected_locally();
-            if (const auto* send = std::get_if<EscapeResult::Send>(&result.value))
-                OMB_TRY(session_.write_data(send->bytes));
+        ssize_t got;
+        do {
+            got = ::read(STDIN_FILENO, keys.data(), keys.size());
+        } while (got < 0 && errno == EINTR);
+        if (got < 0) return fail("ler stdin: " + os_message(errno));
+        if (got == 0) return disconnected_locally();
+        const EscapeResult result = escape_.feed(std::span(keys.data(), static_cast<std::size_t>(got)));
+        if (std::holds_alternative<EscapeResult::Disconnect>(result.value)) return disconnected_locally();
+        if (const auto* send = std::get_if<EscapeResult::Send>(&result.value))
+            typed_ahead_.insert(typed_ahead_.end(), send->bytes.begin(), send->bytes.end());
+        return std::nullopt;
+    }
+
+    // Asked while a send waits: reads what was typed meanwhile, and gives the send up when that
+    // ends the conversation (the escape, the end of input, or a keyboard that fails).
+    bool ended_while_sending() {
+        Result<std::optional<Ended>> read = read_typed_ahead();
+        if (read && !*read) return false;
+        if (read)
+            ended_while_sending_ = std::move(**read);
+        else
+            ended_while_sending_ = std::unexpected(std::move(read).error());
+        return true;
+    }
+
+    // Everything typed so far, kept for later, up to the bound.
+    Result<std::optional<Ended>> read_typed_ahead() {
+        while (typed_ahead_.size() < most_typed_ahead && OMB_TRY(keys_waiting())) {
+            std::optional<Ended> ended = OMB_TRY(read_keys());
+            if (ended) return ended;
         }
         return std::nullopt;
     }
@@ -148,6 +202,8 @@ private:
     WindowSize size_;
     const terminal::ReportContext& report_;
     EscapeFilter escape_;
+    std::vector<unsigned char> typed_ahead_;
+    std::optional<Result<Ended>> ended_while_sending_;  // why a send was given up
     terminal_io::PingClock ping_clock_;
     bool output_seen_ = false;
 };
@@ -158,10 +214,10 @@ Result<Outcome> run(TerminalSession session, const std::string& term, const std:
                     const std::string& access_name, const terminal::ReportContext& report, std::ostream& out) {
     const WindowSize size = window_size(STDOUT_FILENO);
     OMB_TRY(session.open({term, sealed_credential, std::nullopt, size.cols, size.rows, false}));
-    out << "conectado a '" << access_name << "'. Escape: Enter, ~, . para sair.\r\n" << std::flush;
+    out << "conectado a '" << text::visible(access_name) << "'. Escape: Enter, ~, . para sair.\r\n" << std::flush;
 
     SignalFlag window_changed = OMB_TRY(SignalFlag::watch(SIGWINCH));
-    RawTerminal raw = OMB_TRY(RawTerminal::enter(STDIN_FILENO));
+    RawTerminal raw = OMB_TRY(RawTerminal::enter(STDIN_FILENO, terminal_io::RawOutput::Untranslated));
     Conversation conversation(session, window_changed, size, report);
     Result<Ended> ended = conversation.converse();
     raw.restore();

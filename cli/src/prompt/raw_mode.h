@@ -1,31 +1,23 @@
 #pragma once
 
-#include <termios.h>
+#include <utility>
 
 #include "error/error.h"
+#include "terminal_io/raw_terminal.h"
 
 namespace ombrivale::prompt {
 
-// The terminal in raw mode for as long as the value lives: keys arrive one by one, nothing is
-// echoed, and Ctrl-C is a key rather than a signal. The saved settings come back when the value is
-// destroyed, and also when SIGINT or SIGTERM arrives meanwhile (from kill, say): the handler puts
-// the terminal back and re-raises the signal with the handling the program had before. Only one
-// terminal is in raw mode at a time.
+// The terminal in raw mode while a prompt reads keys, restored however the prompt ends (signals
+// included, see `RawTerminal`). Output processing stays as it was: the prompts end their lines
+// themselves, and whatever else writes to the terminal meanwhile keeps its line ends.
 class RawMode {
 public:
     static Result<RawMode> enter(int fd);
 
-    RawMode(RawMode&& other) noexcept;
-    RawMode(const RawMode&) = delete;
-    RawMode& operator=(const RawMode&) = delete;
-    RawMode& operator=(RawMode&&) = delete;
-    ~RawMode();
-
 private:
-    RawMode(int fd, const termios& saved) : fd_(fd), saved_(saved) {}
+    explicit RawMode(cli::terminal_io::RawTerminal raw) : raw_(std::move(raw)) {}
 
-    int fd_ = -1;
-    termios saved_{};
+    cli::terminal_io::RawTerminal raw_;
 };
 
 }  // namespace ombrivale::prompt

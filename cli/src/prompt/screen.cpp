@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "text/visible.h"
+
 namespace ombrivale::prompt {
 
 namespace {
@@ -30,7 +32,7 @@ std::string_view cut(std::string_view utf8, std::size_t limit) {
 }
 
 std::string labelled(std::string_view prompt, std::string_view value) {
-    return std::string(prompt) + ": " + std::string(value);
+    return text::visible(prompt) + ": " + text::visible(value);
 }
 
 }  // namespace
@@ -44,15 +46,15 @@ std::string draw_line(std::string_view prompt, const Line& line) {
     std::string out = "\r";
     out += labelled(prompt, line.text);
     out += kClearToEnd;
-    out += cursor_left(characters(std::string_view(line.text).substr(line.cursor)));
+    out += cursor_left(characters(text::visible(std::string_view(line.text).substr(line.cursor))));
     return out;
 }
 
-std::string draw_hidden(std::string_view prompt) { return std::string(prompt) + ": "; }
+std::string draw_hidden(std::string_view prompt) { return text::visible(prompt) + ": "; }
 
 std::string draw_question(std::string_view prompt, std::optional<bool> default_answer) {
     std::string_view choices = !default_answer ? "[s/n]" : *default_answer ? "[S/n]" : "[s/N]";
-    return std::string(prompt) + " " + std::string(choices) + " ";
+    return text::visible(prompt) + " " + std::string(choices) + " ";
 }
 
 std::string draw_answer(bool yes) { return yes ? "sim\r\n" : "não\r\n"; }
@@ -62,12 +64,12 @@ std::size_t list_height(const ListView& view) { return 1 + std::min(view.visible
 std::string draw_list(const ListView& view, const Choice& choice) {
     // The last column is left free: writing into it wraps the line on some terminals.
     std::size_t width = view.columns > 0 ? view.columns - 1 : std::string_view::npos;
-    std::string out(cut(view.prompt, width));
+    std::string out(cut(text::visible(view.prompt), width));
     std::size_t end = std::min(choice.first + view.visible, view.items.size());
     for (std::size_t i = choice.first; i < end; ++i) {
         out += "\r\n";
         out += i == choice.selected ? "> " : "  ";
-        out += cut(view.items[i], width > 2 ? width - 2 : 0);
+        out += cut(text::visible(view.items[i]), width > 2 ? width - 2 : 0);
     }
     return out;
 }
@@ -78,7 +80,7 @@ std::string erase_list(const ListView& view) {
 
 std::string draw_chosen(const ListView& view, std::optional<std::size_t> chosen) {
     std::string out = erase_list(view);
-    out += chosen ? labelled(view.prompt, view.items[*chosen]) : std::string(view.prompt);
+    out += chosen ? labelled(view.prompt, view.items[*chosen]) : text::visible(view.prompt);
     out += "\r\n";
     return out;
 }

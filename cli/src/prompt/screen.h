@@ -11,7 +11,9 @@
 namespace ombrivale::prompt {
 
 // What the prompts write to the terminal: plain text and cursor movement, never colours. Lines end
-// in "\r\n" because raw mode may leave no output processing to add the carriage return.
+// in "\r\n" because raw mode may leave no output processing to add the carriage return. Prompts,
+// items and answers may hold the service's texts (access and user names), so their control
+// characters are drawn as visible escapes, and cursor movements count the escaped text.
 
 std::string draw_line(std::string_view prompt, const Line& line);
 std::string draw_hidden(std::string_view prompt);

@@ -65,7 +65,7 @@ Result<std::optional<Icon>> Client::icon(std::string_view workspace, std::string
 Result<void> Client::favorite(std::string_view workspace, std::string_view access_id) const {
     const std::string path = OMB_TRY(connection::connection_path(workspace, access_id, "/favorite"));
     net::Request request = make_request("POST", path);
-    request.body = std::string();
+    request.body = SecretString();
     return write_unread(request, path);
 }
 

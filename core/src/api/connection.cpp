@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "secret/secret.h"
-
 namespace ombrivale::api {
 
 namespace {
@@ -38,19 +36,13 @@ bool is_segment_char(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
 }
 
-Json logon_form(const Logon::Stored& stored) {
-    Json form = Json::object();
-    form["credentialId"] = stored.credential_id;
-    return form;
-}
+void write_logon(const Logon::Stored& stored, Json& form) { form["credentialId"] = stored.credential_id; }
 
-Json logon_form(const Logon::Typed& typed) {
-    Json form = Json::object();
+void write_logon(const Logon::Typed& typed, Json& form) {
     form["username"] = typed.username;
     form["domain"] = typed.domain;
-    form["password"] = typed.password;
+    form["password"] = typed.password.view();
     form["store"] = typed.store;
-    return form;
 }
 
 }  // namespace
@@ -67,12 +59,10 @@ Result<std::string> connection_path(std::string_view workspace, std::string_view
     return "/api/v1/workspaces/" + checked_workspace + "/connections/" + checked_connection + std::string(suffix);
 }
 
-Json Logon::json() const {
-    return std::visit([](const auto& variant) { return logon_form(variant); }, value);
-}
-
-void Logon::zeroize() {
-    if (auto* typed = std::get_if<Typed>(&value)) wipe_storage(typed->password);
+SecretBody Logon::json() const {
+    SecretBody form;
+    std::visit([&](const auto& variant) { write_logon(variant, form.value); }, value);
+    return form;
 }
 
 }  // namespace connection

@@ -8,7 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "api/secret_body.h"
 #include "error/error.h"
+#include "secret/secret.h"
 
 // What every request about one connection shares: the checked path, how the device logs on, and the
 // ways the service refuses a write. `Client::send`, declared with the client, lives here too.
@@ -53,30 +55,23 @@ Result<std::string> segment(std::string_view label, std::string_view value);
 Result<std::string> connection_path(std::string_view workspace, std::string_view connection,
                                     std::string_view suffix);
 
-// How a session or a terminal authenticates on the device.
+// How a session or a terminal authenticates on the device. A typed password lives in a wiping
+// buffer from the prompt to the request, so dropping the logon is all its holder has to do.
 struct Logon {
     struct Stored {
         std::string credential_id;
-        bool operator==(const Stored&) const = default;
     };
     struct Typed {
         std::string username;
         std::string domain;
-        std::string password;
+        SecretString password;
         bool store = false;  // keep the typed credential as a stored one
-        bool operator==(const Typed&) const = default;
     };
 
     std::variant<Stored, Typed> value;
 
-    // The form the service and the session program read; the keys alone tell the variants apart.
-    nlohmann::ordered_json json() const;
-
-    // Overwrites every byte of a typed password's storage with zeros, then empties it. The holder
-    // calls it as soon as the password has been handed over.
-    void zeroize();
-
-    bool operator==(const Logon&) const = default;
+    // The form the service reads; the keys alone tell the variants apart.
+    SecretBody json() const;
 };
 
 }  // namespace ombrivale::api::connection

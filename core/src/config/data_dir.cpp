@@ -14,14 +14,17 @@
 namespace ombrivale {
 namespace {
 
+bool is_absolute(const char* path) { return path && path[0] == '/'; }
+
+// A relative HOME counts as unset: it would put the data folder under whatever folder the program
+// happens to run in.
 std::filesystem::path home_dir() {
-    if (const char* home = std::getenv("HOME"); home && *home) return home;
+    if (const char* home = std::getenv("HOME"); is_absolute(home)) return home;
     long size = sysconf(_SC_GETPW_R_SIZE_MAX);
     std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
     passwd entry{};
     passwd* found = nullptr;
-    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir &&
-        *found->pw_dir)
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && is_absolute(found->pw_dir))
         return found->pw_dir;
     return {};
 }
@@ -44,7 +47,7 @@ std::error_code make_directories(const std::filesystem::path& dir) {
 }  // namespace
 
 std::filesystem::path user_config_dir() {
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/') return xdg;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); is_absolute(xdg)) return xdg;
     auto home = home_dir();
     if (home.empty()) return {};
     return home / ".config";

@@ -18,7 +18,8 @@ Result<std::filesystem::path> data_dir();
 std::string log_path();
 
 // The user's configuration directory: $XDG_CONFIG_HOME when absolute, else $HOME/.config (HOME from
-// the environment, else the password database). Empty when the user has no home directory.
+// the environment when absolute, else the password database). Empty when the user has no home
+// directory.
 std::filesystem::path user_config_dir();
 
 }  // namespace ombrivale

@@ -16,12 +16,13 @@ inline int hex_digit_value(int c) {
     return -1;
 }
 
-// "%" and the byte as two upper-case hex digits.
-inline void append_percent_escape(unsigned char byte, std::string& out) {
+// "%" and the byte as two upper-case hex digits, appended to a std::string or any text builder
+// that appends a std::string_view (a SecretWriter).
+template <class Text>
+void append_percent_escape(unsigned char byte, Text& out) {
     static constexpr char hex[] = "0123456789ABCDEF";
-    out += '%';
-    out += hex[byte >> 4];
-    out += hex[byte & 0xF];
+    const char escape[] = {'%', hex[byte >> 4], hex[byte & 0xF]};
+    out.append(std::string_view(escape, sizeof escape));
 }
 
 // Each "%" and two hex digits become the byte they spell; any other "%" stays as it is.

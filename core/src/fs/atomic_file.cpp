@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "error/os_error.h"
+#include "text/utf8.h"
 
 namespace ombrivale::fs {
 namespace {
@@ -61,8 +62,10 @@ std::optional<mode_t> forced_mode(const std::filesystem::path& path, mode_t mode
         case ModeRule::ApplyUmask: return std::nullopt;
         case ModeRule::Exact: return mode;
         case ModeRule::KeepExisting: {
+            // The owner always keeps reading and writing: a file replaced keeping mode 000 would
+            // report the change as made and then be unreadable by the next command.
             struct stat st {};
-            if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 07777;
+            if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return (st.st_mode & 07777) | S_IRUSR | S_IWUSR;
             return std::nullopt;
         }
     }
@@ -120,9 +123,15 @@ Result<void> ReplacementFile::commit() && {
 
 Result<void> replace_file(const std::filesystem::path& path, std::span<const unsigned char> bytes, mode_t mode,
                           ModeRule rule) {
-    auto file = OMB_TRY(ReplacementFile::create(path, mode, rule));
-    OMB_TRY(file.write(bytes));
-    return std::move(file).commit();
+    const std::string context = unwritable(path);
+    auto file = OMB_TRY_CTX(ReplacementFile::create(path, mode, rule), context);
+    OMB_TRY_CTX(file.write(bytes), context);
+    OMB_TRY_CTX(std::move(file).commit(), context);
+    return {};
+}
+
+std::string unwritable(const std::filesystem::path& path) {
+    return "não foi possível gravar " + text::lossy_utf8(path.string());
 }
 
 Result<void> write_all(int fd, std::span<const unsigned char> bytes) {

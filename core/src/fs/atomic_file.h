@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "error/error.h"
 
@@ -15,7 +16,8 @@ enum class ModeRule {
     ApplyUmask,
     // The file gets exactly this mode whatever the umask (files holding secrets).
     Exact,
-    // A replaced file keeps its own mode, as a rewrite in place would; a new file follows ApplyUmask.
+    // A replaced file keeps its own mode, as a rewrite in place would, with the owner's read and
+    // write bits added; a new file follows ApplyUmask.
     KeepExisting,
 };
 
@@ -51,9 +53,12 @@ private:
     bool committed_ = false;
 };
 
-// `ReplacementFile` written whole at once.
+// `ReplacementFile` written whole at once; an error comes under the context of `unwritable`.
 Result<void> replace_file(const std::filesystem::path& path, std::span<const unsigned char> bytes, mode_t mode,
                           ModeRule rule);
+
+// "não foi possível gravar {path}", the context that names a file that could not be replaced.
+std::string unwritable(const std::filesystem::path& path);
 
 // Writes every byte, resuming after short writes and interruptions. The error is the operating
 // system's.

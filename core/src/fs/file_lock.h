@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 
 #include "error/error.h"
@@ -12,8 +13,14 @@ namespace ombrivale::fs {
 // process lock a new file while an earlier one still holds the old.
 class FileLock {
 public:
-    // Blocks until the lock is free. Errors are the operating system's, without context.
+    // Opens the lock file without taking the lock: a caller can find a broken lock file before it
+    // starts work that would need it. Errors are the operating system's, without context.
+    static Result<FileLock> open(const std::filesystem::path& path);
+    // Opens the lock file and blocks until the lock is free.
     static Result<FileLock> acquire(const std::filesystem::path& path);
+
+    // Takes the lock, waiting at most `wait`; false when another holder kept it all that time.
+    Result<bool> lock_within(std::chrono::milliseconds wait);
 
     FileLock(FileLock&& other) noexcept;
     FileLock& operator=(FileLock&&) = delete;

@@ -14,12 +14,12 @@ bool is_kept(unsigned char c) {
            c == '.' || c == '_';
 }
 
-void append_encoded(std::string_view text, std::string& out) {
+void append_encoded(std::string_view text, SecretWriter& out) {
     for (const unsigned char c : text) {
         if (is_kept(c)) {
-            out += static_cast<char>(c);
+            out.append(static_cast<char>(c));
         } else if (c == ' ') {
-            out += '+';
+            out.append('+');
         } else {
             encoding::append_percent_escape(c, out);
         }
@@ -35,15 +35,15 @@ std::string decode_component(std::string_view text) {
 
 }  // namespace
 
-std::string form_encode(std::span<const FormPair> pairs) {
-    std::string out;
+SecretString form_encode(std::span<const FormPair> pairs) {
+    SecretWriter out;
     for (const auto& [name, value] : pairs) {
-        if (!out.empty()) out += '&';
+        if (out.size() != 0) out.append('&');
         append_encoded(name, out);
-        out += '=';
+        out.append('=');
         append_encoded(value, out);
     }
-    return out;
+    return std::move(out).finish();
 }
 
 std::map<std::string, std::string> form_decode(std::string_view query) {

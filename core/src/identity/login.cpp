@@ -46,7 +46,7 @@ Result<net::Url> with_query(const net::Url& url, std::span<const FormPair> pairs
         text += '?';
     else if (!url.query()->empty())
         text += '&';
-    return net::Url::parse(text + form_encode(pairs) + fragment);
+    return net::Url::parse(text + std::string(form_encode(pairs).view()) + fragment);
 }
 
 // The request target is the line's second word; "/" when there is none.
@@ -147,6 +147,9 @@ void respond(CallbackConnection connection, std::string_view status, std::string
 }
 
 Result<PendingLogin> start_login(const Config& config) {
+    // The new login is stored under the lock: a lock file that cannot serve must fail the login now,
+    // not after the user's round trip through the browser.
+    OMB_TRY(LoginLock::check());
     SecretString code_verifier = SecretString::adopt(OMB_TRY(random_b64(32)));
     std::string state = OMB_TRY(random_b64(16));
     LoopbackListener listener = OMB_TRY(LoopbackListener::bind());

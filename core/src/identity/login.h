@@ -36,8 +36,8 @@ struct PendingLogin {
     ListenerStop stopper() const { return listener.stopper(); }
 };
 
-// Prepares a login: the PKCE verifier, the state, the listener and the authorization address.
-// Nothing is sent and the browser is not opened yet.
+// Prepares a login: the PKCE verifier, the state, the listener and the authorization address, once
+// the login lock file proves usable. Nothing is sent and the browser is not opened yet.
 Result<PendingLogin> start_login(const Config& config);
 
 // Writes a complete HTML answer ("200 OK", "400 Bad Request", ...) and closes the connection.

@@ -55,22 +55,27 @@ Result<bool> end_session(const Stored& stored) {
     const SecretBytes key = OMB_TRY(decode_dpop_key(stored));
     const std::string proof = OMB_TRY(dpop_proof(key.span(), url, std::nullopt));
     const FormPair form[] = {{"client_id", "ombrivale-desktop"}, {"refresh_token", stored.refresh_token.view()}};
-    net::Request request{"POST", url,
-                         {{"Content-Type", "application/x-www-form-urlencoded"}, {"DPoP", proof}},
-                         form_encode(form)};
+    const net::Request request{"POST", url,
+                               {{"Content-Type", "application/x-www-form-urlencoded"}, {"DPoP", proof}},
+                               form_encode(form)};
     // The body is not read: only the status tells whether the provider ended the session.
     const auto response = agent.send(request, 0);
-    SecretString::adopt(std::move(*request.body));  // wipes the refresh token in the body
     if (!response) return fail(response.error());
     return net::is_success(response->status);
 }
 
-Result<bool> logout(platform::Keychain& keychain) {
-    const LoginLock lock = OMB_TRY(LoginLock::acquire());
+Result<LoggedOut> logout(platform::Keychain& keychain) {
+    // A lock file that cannot be opened (a folder, a dangling link, no permission) cannot be held by
+    // anybody else either, so going on without it races with no one; a lock another process holds
+    // is waited for as everywhere.
+    const auto lock = LoginLock::acquire();
+    if (!lock && lock.error().is<LoginLockBusy>()) return fail(lock.error());
+    if (!lock) log::warn(log_target, "logout sem a trava de login: " + lock.error().what());
+
     const auto stored = OMB_TRY(load_stored(keychain));
     if (!stored) {
         OMB_TRY(vault::clear(keychain));
-        return false;
+        return LoggedOut::nothing_stored;
     }
     const auto ended = end_session(*stored);
     // Removed whatever the provider said: this computer must not keep a login the user asked to
@@ -79,11 +84,12 @@ Result<bool> logout(platform::Keychain& keychain) {
     if (!ended)
         return fail("o login foi apagado deste computador, mas não deu para encerrar a sessão no servidor: " +
                     ended.error().what());
-    if (*ended)
-        log::info(log_target, "logout concluído");
-    else
+    if (!*ended) {
         log::warn(log_target, "logout recusado pelo Keycloak");
-    return true;
+        return LoggedOut::provider_refused;
+    }
+    log::info(log_target, "logout concluído");
+    return LoggedOut::session_ended;
 }
 
 }  // namespace ombrivale::identity

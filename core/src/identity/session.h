@@ -36,8 +36,17 @@ Result<Refreshed> refresh(std::string_view issuer, const Stored& stored);
 // with a 2xx status, false for any other status.
 Result<bool> end_session(const Stored& stored);
 
-// Removes the stored login from this computer and asks the provider to end its session; true when
-// a stored login existed. Once one was read it is removed whatever the provider says.
-Result<bool> logout(platform::Keychain& keychain);
+// What a logout found and what the provider said.
+enum class LoggedOut {
+    nothing_stored,
+    session_ended,
+    // The provider answered with a status other than 2xx; the login is gone from this computer all
+    // the same, but its session may live on at the provider.
+    provider_refused,
+};
+
+// Removes the stored login from this computer and asks the provider to end its session. Once one
+// was read it is removed whatever the provider says, and whatever the login lock file is.
+Result<LoggedOut> logout(platform::Keychain& keychain);
 
 }  // namespace ombrivale::identity

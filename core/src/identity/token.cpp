@@ -6,8 +6,7 @@
 #include "error/login_required.h"
 #include "identity/dpop.h"
 #include "identity/endpoint.h"
-#include "json/document.h"
-#include "json/record.h"
+#include "identity/token_answer.h"
 #include "log/log.h"
 #include "net/http.h"
 
@@ -18,31 +17,6 @@ namespace {
 constexpr std::string_view log_target = "ombrivale_core::identity";
 constexpr std::size_t max_answer_bytes = 10 * 1024 * 1024;
 constexpr auto attempt_limit = std::chrono::seconds(30);
-
-// The answers as the JSON reader sees them; the refresh token moves into a wiping buffer at once.
-struct TokensBody {
-    std::string access_token;
-    std::optional<std::string> refresh_token;
-    std::optional<std::string> session_state;
-};
-
-// A null description is read as no description, so the error code still decides the outcome.
-struct OAuthErrorBody {
-    std::string error;
-    std::optional<std::string> error_description;
-};
-
-constexpr auto tokens_fields = json::record("Tokens",
-    json::field("access_token", &TokensBody::access_token),
-    json::field("refresh_token", &TokensBody::refresh_token),
-    json::field("session_state", &TokensBody::session_state));
-
-constexpr auto oauth_error_fields = json::record("OAuthError",
-    json::field("error", &OAuthErrorBody::error),
-    json::field("error_description", &OAuthErrorBody::error_description));
-
-json::Status read_json(json::Reader& in, TokensBody& out) { return json::read_record(in, out, tokens_fields); }
-json::Status read_json(json::Reader& in, OAuthErrorBody& out) { return json::read_record(in, out, oauth_error_fields); }
 
 // Only a value a header can carry back unchanged is used as a nonce.
 std::optional<std::string> nonce_candidate(const net::Response& response) {
@@ -59,12 +33,11 @@ Result<net::Response> send_attempt(const std::string& url, std::span<const unsig
     const std::string proof = OMB_TRY(dpop_proof(key, url, nonce));
     std::vector<FormPair> pairs{{"client_id", "ombrivale-desktop"}};
     pairs.insert(pairs.end(), form.begin(), form.end());
-    net::Request request{"POST", url,
-                         {{"Content-Type", "application/x-www-form-urlencoded"}, {"DPoP", proof}},
-                         form_encode(pairs)};
+    const net::Request request{"POST", url,
+                               {{"Content-Type", "application/x-www-form-urlencoded"}, {"DPoP", proof}},
+                               form_encode(pairs)};
     // A fresh agent per attempt: each has its own 30 seconds.
     auto response = net::agent_with_timeout(attempt_limit).send(request, max_answer_bytes);
-    SecretString::adopt(std::move(*request.body));  // the body holds the grant's secrets
     if (!response) return fail(std::move(response).error().context("o Keycloak não respondeu"));
     return response;
 }
@@ -83,18 +56,6 @@ Result<Tokens> refusal(const net::Response& response, const OAuthError& error) {
 }
 
 }  // namespace
-
-Result<Tokens> read_tokens(std::string_view body) {
-    auto read = OMB_TRY(json::read_document<TokensBody>(body));
-    Tokens tokens{std::move(read.access_token), std::nullopt, std::move(read.session_state)};
-    if (read.refresh_token) tokens.refresh_token = SecretString::adopt(std::move(*read.refresh_token));
-    return tokens;
-}
-
-Result<OAuthError> read_oauth_error(std::string_view body) {
-    auto read = OMB_TRY(json::read_document<OAuthErrorBody>(body));
-    return OAuthError{std::move(read.error), read.error_description.value_or("")};
-}
 
 Result<Tokens> token_request(std::string_view issuer, std::span<const unsigned char> key,
                              std::span<const FormPair> form) {

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "config/data_dir.h"
+#include "fs/regular_file.h"
 #include "log/log.h"
 #include "log/log_line.h"
 
@@ -47,11 +48,11 @@ private:
 void open_log() {
     auto dir = data_dir();
     if (!dir) return;
-    auto path = *dir / "ombrivale.log";
-    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) return;
+    // A FIFO or a device in the file's place would block every command or swallow its lines.
+    const auto fd = fs::open_regular_file(*dir / "ombrivale.log", O_WRONLY | O_APPEND | O_CREAT, 0666);
+    if (!fd) return;
     // Never destroyed: detached workers may still log while the process exits.
-    static auto* sink = new FileSink(fd);
+    static auto* sink = new FileSink(*fd);
     log::install(*sink);
 }
 

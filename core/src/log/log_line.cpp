@@ -3,8 +3,16 @@
 #include <fmt/chrono.h>
 #include <fmt/format.h>
 
+#include "text/utf8.h"
+#include "text/visible.h"
+
 namespace ombrivale {
 namespace {
+
+// The longest line written, its line feed included: an error description of megabytes sent by a
+// peer would otherwise become a line of megabytes.
+constexpr std::size_t max_line_bytes = 8192;
+constexpr std::string_view cut_mark = "…";
 
 std::string_view level_word(log::Level level) {
     switch (level) {
@@ -16,6 +24,25 @@ std::string_view level_word(log::Level level) {
     return "ERROR";
 }
 
+// Messages and fields carry text from outside (a provider's error description, a server's
+// message): shown with visible escapes, it can neither end the line early to forge the next one
+// nor drive the terminal that shows the log, and bytes that are not UTF-8 keep the file text. An
+// escape is never shorter than what it stands for, so no more of the text than a whole line can
+// ever show is looked at.
+std::string shown(std::string_view text) { return text::lossy_utf8(text::visible(text.substr(0, max_line_bytes))); }
+
+bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// Cuts a line that does not fit at a character boundary and marks the cut.
+void cap(std::string& line) {
+    constexpr std::size_t room = max_line_bytes - 1;  // the line feed always fits
+    if (line.size() <= room) return;
+    std::size_t end = room - cut_mark.size();
+    while (end > 0 && is_continuation_byte(line[end])) --end;
+    line.resize(end);
+    line += cut_mark;
+}
+
 }  // namespace
 
 std::string format_log_line(std::chrono::system_clock::time_point time, log::Level level, std::string_view target,
@@ -24,8 +51,9 @@ std::string format_log_line(std::chrono::system_clock::time_point time, log::Lev
     auto seconds = std::chrono::floor<std::chrono::seconds>(micros);
     auto fraction = (micros - seconds).count();
     std::string line = fmt::format("{:%Y-%m-%dT%H:%M:%S}.{:06}Z {} {}: {}", seconds, fraction, level_word(level),
-                                   target, message);
-    for (const auto& [name, value] : fields) fmt::format_to(std::back_inserter(line), " {}={}", name, value);
+                                   target, shown(message));
+    for (const auto& [name, value] : fields) fmt::format_to(std::back_inserter(line), " {}={}", shown(name), shown(value));
+    cap(line);
     line += '\n';
     return line;
 }

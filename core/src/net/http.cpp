@@ -108,7 +108,7 @@ std::size_t on_body_bytes(char* data, std::size_t size, std::size_t count, void*
     }
     transfer.received += length;
     if (!transfer.sink) {
-        transfer.body.append(data, length);
+        append_wiping(transfer.body, std::string_view(data, length));
     } else if (!transfer.sink->write(std::span<const char>(data, length))) {
         transfer.sink_refused = true;
         return 0;
@@ -159,6 +159,9 @@ void prepare(CURL* easy, const Request& request, const AgentLimits& limits, curl
     curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    // Behind a proxy (https_proxy and the like) the answer to CONNECT would reach the header
+    // callback first, and "200 Connection established" would pass for the server's answer.
+    curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     // Requests run on worker threads; libcurl must not use signals for its timeouts there.
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "gzip");

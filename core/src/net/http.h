@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "error/error.h"
+#include "secret/secret.h"
 
 // The HTTP agents every request of the system goes through. An agent is built per request and
 // dropped with it: nothing is pooled or reused between requests.
@@ -22,7 +23,9 @@ struct Request {
     std::string method;  // "GET", "POST", "PUT", "DELETE"
     std::string url;
     std::vector<Header> headers;
-    std::optional<std::string> body;  // sent as is; absent means no body at all
+    // Sent as is; absent means no body at all. Bodies carry passwords, keys and refresh tokens, and
+    // nothing here tells which, so every one is wiped when the request is dropped.
+    std::optional<SecretString> body;
 };
 
 // An answer whose status arrived. Every status, 3xx and 4xx/5xx included, is an ordinary response:
@@ -31,7 +34,8 @@ struct Response {
     std::uint16_t status = 0;
     std::vector<Header> headers;  // as received, in order
     // The body, read whole up to the limit the caller gave; an error when it was longer than the
-    // limit or the connection broke while it streamed in.
+    // limit or the connection broke while it streamed in. It grew without leaving copies behind, so
+    // a caller that adopts it into a secret (a token answer) holds its only copy.
     Result<std::string> body = std::string();
 
     // The first header of that name, compared without regard to case.

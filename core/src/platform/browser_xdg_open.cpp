@@ -1,16 +1,11 @@
-#include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <cerrno>
 #include <thread>
 
-#include "error/os_error.h"
 #include "log/log.h"
 #include "platform/browser.h"
 #include "platform/spawn.h"
-
-extern char** environ;
 
 namespace ombrivale::platform {
 
@@ -34,13 +29,7 @@ void reap(pid_t pid) {
 class XdgOpenBrowser final : public Browser {
 public:
     Result<void> open(const std::string& url) override {
-        const SpawnAttributes attributes;
-        std::string program = "xdg-open";
-        std::string argument = url;
-        char* argv[] = {program.data(), argument.data(), nullptr};
-        pid_t pid = 0;
-        if (const int code = ::posix_spawnp(&pid, "xdg-open", nullptr, attributes.get(), argv, environ); code != 0)
-            return os_error(code);
+        const pid_t pid = OMB_TRY(ChildStart().spawn({"xdg-open", url}));
         std::thread(reap, pid).detach();
         return {};
     }

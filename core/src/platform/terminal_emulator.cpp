@@ -1,6 +1,11 @@
 #include "platform/terminal_emulator.h"
 
-#include "session_launch/child_process.h"
+#include <spawn.h>
+
+#include <string>
+
+#include "error/os_error.h"
+#include "platform/spawn.h"
 
 namespace ombrivale::platform {
 
@@ -9,8 +14,8 @@ namespace {
 class XTerminalEmulator final : public TerminalEmulator {
 public:
     Result<void> run(const std::filesystem::path& script) override {
-        // The started child is waited for by a thread of its own, whether or not we look.
-        OMB_TRY(session_launch::spawn_inheriting({"x-terminal-emulator", "-e", script.string()}));
+        const pid_t pid = OMB_TRY(ChildStart().spawn({"x-terminal-emulator", "-e", script.string()}));
+        reap_in_background(pid);
         return {};
     }
 };

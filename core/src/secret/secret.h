@@ -2,6 +2,7 @@
 
 #include <string.h>  // explicit_bzero
 
+#include <algorithm>
 #include <concepts>
 #include <cstddef>
 #include <span>
@@ -20,6 +21,20 @@ void wipe_storage(Storage& storage) {
     storage.resize(storage.capacity());
     if (!storage.empty()) ::explicit_bzero(storage.data(), storage.size() * sizeof(typename Storage::value_type));
     storage.clear();
+}
+
+// Appends to a plain string so that growing leaves no copy behind: when the block is full the text
+// moves to one at least twice as large, and the old block is wiped before it is released. For text
+// that may hold a secret and arrives piece by piece (an answer body streaming in).
+inline void append_wiping(std::string& text, std::string_view more) {
+    if (more.size() > text.capacity() - text.size()) {
+        std::string larger;
+        larger.reserve(std::max(text.size() + more.size(), 2 * text.capacity()));
+        larger.append(text);
+        wipe_storage(text);
+        text = std::move(larger);
+    }
+    text.append(more);
 }
 
 namespace detail {
@@ -99,5 +114,25 @@ private:
 using SecretBytes = detail::Secret<std::vector<unsigned char>>;
 // Text secrets; the bytes are not checked to be UTF-8.
 using SecretString = detail::Secret<std::string>;
+
+// Builds a secret text whose length is not known up front (a request body, a form), growing as
+// `append_wiping` does; whatever it holds is wiped if it is dropped unfinished.
+class SecretWriter {
+public:
+    SecretWriter() = default;
+    explicit SecretWriter(std::size_t capacity) { text_.reserve(capacity); }
+    ~SecretWriter() { wipe_storage(text_); }
+    SecretWriter(const SecretWriter&) = delete;
+    SecretWriter& operator=(const SecretWriter&) = delete;
+
+    void append(std::string_view more) { append_wiping(text_, more); }
+    void append(char c) { append(std::string_view(&c, 1)); }
+    std::size_t size() const { return text_.size(); }
+
+    SecretString finish() && { return SecretString::adopt(std::move(text_)); }
+
+private:
+    std::string text_;
+};
 
 }  // namespace ombrivale

@@ -1,8 +1,6 @@
 #include "session_launch/child_process.h"
 
 #include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +10,7 @@
 #include <thread>
 
 #include "error/os_error.h"
+#include "platform/spawn.h"
 
 namespace ombrivale::session_launch {
 
@@ -82,54 +81,6 @@ Result<Pipe> make_pipe() {
     return Pipe{UniqueFd(fds[0]), UniqueFd(fds[1])};
 }
 
-class SpawnSettings {
-public:
-    SpawnSettings() {
-        ::posix_spawn_file_actions_init(&actions_);
-        ::posix_spawnattr_init(&attributes_);
-        // We ignore SIGPIPE; an ignored signal stays ignored across exec, which the child did not
-        // ask for.
-        sigset_t defaults;
-        ::sigemptyset(&defaults);
-        ::sigaddset(&defaults, SIGPIPE);
-        ::posix_spawnattr_setsigdefault(&attributes_, &defaults);
-        ::posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGDEF);
-    }
-    ~SpawnSettings() {
-        ::posix_spawnattr_destroy(&attributes_);
-        ::posix_spawn_file_actions_destroy(&actions_);
-    }
-    SpawnSettings(const SpawnSettings&) = delete;
-    SpawnSettings& operator=(const SpawnSettings&) = delete;
-
-    void pipe_streams(int child_input, int child_output) {
-        ::posix_spawn_file_actions_adddup2(&actions_, child_input, STDIN_FILENO);
-        ::posix_spawn_file_actions_adddup2(&actions_, child_output, STDOUT_FILENO);
-        ::posix_spawn_file_actions_addopen(&actions_, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    }
-
-    const posix_spawn_file_actions_t* actions() const { return &actions_; }
-    const posix_spawnattr_t* attributes() const { return &attributes_; }
-
-private:
-    posix_spawn_file_actions_t actions_;
-    posix_spawnattr_t attributes_;
-};
-
-Result<ChildProcess> start(const std::vector<std::string>& argv, const SpawnSettings& settings) {
-    SharedExit exit = OMB_TRY(start_waiting());
-
-    std::vector<char*> args;
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-
-    pid_t pid = 0;
-    const int started = ::posix_spawnp(&pid, args[0], settings.actions(), settings.attributes(), args.data(), environ);
-    publish(exit, started == 0 ? pid : ChildProcess::Exit::not_started);
-    if (started != 0) return os_error(started);
-    return ChildProcess(std::move(exit));
-}
-
 }  // namespace
 
 pid_t ChildProcess::id() const {
@@ -146,12 +97,16 @@ int ChildProcess::wait() const {
 Result<PipedChild> spawn_piped(const std::vector<std::string>& argv) {
     Pipe input = OMB_TRY(make_pipe());
     Pipe output = OMB_TRY(make_pipe());
-    SpawnSettings settings;
-    settings.pipe_streams(input.read.get(), output.write.get());
-    ChildProcess process = OMB_TRY(start(argv, settings));
-    return PipedChild{std::move(process), std::move(input.write), std::move(output.read)};
-}
+    SharedExit exit = OMB_TRY(start_waiting());
 
-Result<ChildProcess> spawn_inheriting(const std::vector<std::string>& argv) { return start(argv, SpawnSettings()); }
+    platform::ChildStart start;
+    start.redirect(STDIN_FILENO, input.read.get());
+    start.redirect(STDOUT_FILENO, output.write.get());
+    start.redirect_to_null(STDERR_FILENO, O_WRONLY);
+    const auto pid = start.spawn(argv);
+    publish(exit, pid ? *pid : ChildProcess::Exit::not_started);
+    if (!pid) return fail(pid.error());
+    return PipedChild{ChildProcess(std::move(exit)), std::move(input.write), std::move(output.read)};
+}
 
 }  // namespace ombrivale::session_launch

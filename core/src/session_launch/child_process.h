@@ -37,13 +37,9 @@ struct PipedChild {
     UniqueFd output;
 };
 
-// Starts argv[0] (a bare name is looked up through PATH) with the other arguments, standard error
-// on the null device, the environment and working directory inherited, and SIGPIPE back at its
-// default action. Every descriptor is created close-on-exec, so a child started at the same time
-// by another thread holds none of these pipes open. Errors are the operating system's.
+// Starts argv[0] as `platform::ChildStart` does, with standard error on the null device. Every
+// descriptor is created close-on-exec, so a child started at the same time by another thread holds
+// none of these pipes open. Errors are the operating system's.
 Result<PipedChild> spawn_piped(const std::vector<std::string>& argv);
-
-// Starts argv[0] as `spawn_piped` does, but the child shares our standard input, output and error.
-Result<ChildProcess> spawn_inheriting(const std::vector<std::string>& argv);
 
 }  // namespace ombrivale::session_launch

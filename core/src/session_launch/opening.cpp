@@ -1,8 +1,5 @@
 #include "session_launch/opening.h"
 
-#include <string.h>  // explicit_bzero
-
-#include <algorithm>
 #include <string>
 #include <variant>
 
@@ -15,19 +12,14 @@ using api::connection::Logon;
 // Room for everything but the grant and the icon, whose lengths are known up front.
 constexpr std::size_t room_for_the_rest = 8192;
 
-// Writes into one block sized up front. Should a long name or password overflow it, the text moves
-// to a larger block and the old one is wiped first, so no copy of the request is ever left behind.
-class WipingWriter {
+// Writes compact JSON into one block sized up front. Should a long name or password overflow it,
+// the text moves to a larger block and the old one is wiped first, so no copy of the request is
+// ever left behind.
+class RequestWriter {
 public:
-    explicit WipingWriter(std::size_t capacity) { text_.reserve(capacity); }
-    ~WipingWriter() { wipe(text_); }
-    WipingWriter(const WipingWriter&) = delete;
-    WipingWriter& operator=(const WipingWriter&) = delete;
+    explicit RequestWriter(std::size_t capacity) : text_(capacity) {}
 
-    void append(std::string_view more) {
-        if (more.size() > text_.capacity() - text_.size()) grow(text_.size() + more.size());
-        text_.append(more);
-    }
+    void append(std::string_view more) { text_.append(more); }
 
     // Compact JSON string; only what JSON requires is escaped, UTF-8 goes through as it is.
     void append_string(std::string_view text) {
@@ -51,23 +43,9 @@ public:
         append("\":");
     }
 
-    SecretString finish() && { return SecretString::adopt(std::move(text_)); }
+    SecretString finish() && { return std::move(text_).finish(); }
 
 private:
-    static void wipe(std::string& text) {
-        text.resize(text.capacity());
-        ::explicit_bzero(text.data(), text.size());
-        text.clear();
-    }
-
-    void grow(std::size_t needed) {
-        std::string larger;
-        larger.reserve(std::max(needed, 2 * text_.capacity()));
-        larger.append(text_);
-        wipe(text_);
-        text_ = std::move(larger);
-    }
-
     void append_escape(unsigned char c) {
         switch (c) {
             case '"': return append("\\\"");
@@ -85,10 +63,10 @@ private:
         }
     }
 
-    std::string text_;
+    SecretWriter text_;
 };
 
-void write_window(WipingWriter& out, const WindowIdentity& window) {
+void write_window(RequestWriter& out, const WindowIdentity& window) {
     out.append_key("kind");
     out.append_string(api::json_text(window.kind));
     out.append_key("name");
@@ -99,20 +77,20 @@ void write_window(WipingWriter& out, const WindowIdentity& window) {
     }
 }
 
-// Written here rather than through `Logon::json`, whose JSON value would hold an unwiped copy of
-// the password.
-void write_logon(WipingWriter& out, const Logon::Stored& stored) {
+// Written here rather than through `Logon::json`: the session program reads a compact line, and
+// the JSON value would be one more copy of the password.
+void write_logon(RequestWriter& out, const Logon::Stored& stored) {
     out.append_key("credentialId");
     out.append_string(stored.credential_id);
 }
 
-void write_logon(WipingWriter& out, const Logon::Typed& typed) {
+void write_logon(RequestWriter& out, const Logon::Typed& typed) {
     out.append_key("username");
     out.append_string(typed.username);
     out.append_key("domain");
     out.append_string(typed.domain);
     out.append_key("password");
-    out.append_string(typed.password);
+    out.append_string(typed.password.view());
     out.append_key("store");
     out.append(typed.store ? "true" : "false");
 }
@@ -127,7 +105,7 @@ std::size_t capacity_for(const Opening& opening) {
 }  // namespace
 
 SecretString Opening::line() const {
-    WipingWriter out(capacity_for(*this));
+    RequestWriter out(capacity_for(*this));
     out.append("{");
     if (window) write_window(out, *window);
     if (grant) {

@@ -18,6 +18,9 @@ constexpr std::string_view log_target = "ombrivale_core::state";
 
 // Like any new file of the user's (0666 under the umask): nothing in it is secret.
 constexpr mode_t file_mode = 0666;
+// A few hundred bytes in use; even thousands of collapsed sections stay far below. Anything longer
+// is not a file this program wrote.
+constexpr std::size_t max_file_bytes = 1024 * 1024;
 
 Result<std::filesystem::path> state_path() {
     auto dir = OMB_TRY(data_dir());
@@ -33,7 +36,7 @@ void warn_defaults(std::string_view what, const std::filesystem::path& path, con
 Result<LocalState> local_state() { return read_at(OMB_TRY(state_path())); }
 
 LocalState read_at(const std::filesystem::path& path) {
-    const auto text = fs::read_file(path);
+    const auto text = fs::read_file(path, max_file_bytes);
     if (!text) {
         if (text.error() != std::errc::no_such_file_or_directory) warn_defaults("ilegível", path, text.error().message());
         return {};

@@ -32,7 +32,7 @@ Result<void> set_current_workspace(const std::string& alias);
 // defaults with a warning.
 LocalState read_at(const std::filesystem::path& path);
 // Rewrites everything: unknown keys go, and malformed values become what reading made of them.
-// The error is the operating system's, without context.
+// The error is the operating system's under a context that names the file.
 Result<void> write_at(const std::filesystem::path& path, const LocalState& state);
 
 }  // namespace ombrivale::state

@@ -38,8 +38,9 @@ Result<void> await_hello_reply(WebSocket& socket, FrameReader& reader, std::chro
 
 }  // namespace
 
-TerminalSession::TerminalSession(SessionKeys keys, FrameReader reader, WebSocket socket)
-    : keys_(std::move(keys)), reader_(std::move(reader)), socket_(std::move(socket)) {}
+TerminalSession::TerminalSession(SessionKeys keys, FrameReader reader, WebSocket socket,
+                                 std::chrono::milliseconds send_limit)
+    : keys_(std::move(keys)), reader_(std::move(reader)), socket_(std::move(socket)), send_limit_(send_limit) {}
 
 Result<TerminalSession> TerminalSession::connect(KeyPair key_pair, std::string_view gateway_url,
                                                  std::string_view origin, std::string_view token,
@@ -54,14 +55,16 @@ Result<TerminalSession> TerminalSession::connect(KeyPair key_pair, std::string_v
     const GatewayAddress address = OMB_TRY(parse_gateway_url(gateway_url));
     OMB_TRY(check_origin(origin));
     WebSocket socket = OMB_TRY(WebSocket::connect(address, origin, step_limit));
-    OMB_TRY_CTX(socket.send(bytes_of(token)), "enviar token");
+    OMB_TRY_CTX(socket.send(bytes_of(token), step_limit), "enviar token");
     const Bytes hello_frame = OMB_TRY(encode_clear_frame(hello(grant, keys.public_key())));
-    OMB_TRY_CTX(socket.send(hello_frame), "enviar HELLO");
+    OMB_TRY_CTX(socket.send(hello_frame, step_limit), "enviar HELLO");
 
     FrameReader reader;
     OMB_TRY(await_hello_reply(socket, reader, step_limit));
-    return TerminalSession(std::move(session_keys), std::move(reader), std::move(socket));
+    return TerminalSession(std::move(session_keys), std::move(reader), std::move(socket), step_limit);
 }
+
+void TerminalSession::give_up_sends_when(WebSocket::GiveUp give_up) { give_up_ = std::move(give_up); }
 
 Result<void> TerminalSession::open(const TerminalTarget& target) {
     const Bytes payload = OMB_TRY(target.open_payload());
@@ -94,7 +97,8 @@ Result<void> TerminalSession::send_frame(FrameKind kind, std::span<const unsigne
     const Bytes sealed = OMB_TRY_CTX(
         keys_.sealer.seal(frame_nonce(Direction::ClientToAgent, counter), std::span(&kind_byte, 1), payload),
         "selar frame");
-    OMB_TRY_CTX(socket_.send(encode_encrypted_frame(kind_byte, counter, sealed)), "enviar frame");
+    OMB_TRY_CTX(socket_.send(encode_encrypted_frame(kind_byte, counter, sealed), send_limit_, give_up_),
+                "enviar frame");
     return {};
 }
 

@@ -1,7 +1,6 @@
 #include "terminal/token.h"
 
 #include "json/record.h"
-#include "secret/secret.h"
 
 namespace ombrivale::terminal {
 
@@ -16,13 +15,6 @@ constexpr auto terminal_token_fields = json::record("TerminalToken",
     json::field("agentPublicKey", &TerminalToken::agent_public_key),
     json::field("sealedCredential", &TerminalToken::sealed_credential));
 
-// `send` wipes its own copy of the body; a typed password also sits in this one.
-void wipe_texts(Json& body) {
-    for (Json& value : body) {
-        if (value.is_string()) wipe_storage(value.get_ref<std::string&>());
-    }
-}
-
 }  // namespace
 
 json::Status read_value(const json::Value& in, TerminalToken& out) {
@@ -34,12 +26,10 @@ Result<TerminalToken> issue_terminal_token(const api::Client& client, std::strin
                                            const api::connection::Logon& logon,
                                            std::optional<std::string_view> command) {
     const std::string path = OMB_TRY(api::connection::connection_path(workspace, connection_id, "/token"));
-    Json body = logon.json();
-    body["browserPublicKey"] = browser_public_key;
-    if (command) body["command"] = *command;
-    auto answer = client.send("POST", path, body);
-    wipe_texts(body);
-    return json::read_parsed<TerminalToken>(OMB_TRY(std::move(answer)));
+    api::SecretBody body = logon.json();
+    body.value["browserPublicKey"] = browser_public_key;
+    if (command) body.value["command"] = *command;
+    return json::read_parsed<TerminalToken>(OMB_TRY(client.send("POST", path, body.value)));
 }
 
 Result<std::optional<api::CredentialRef>> report_auth(const api::Client& client, std::string_view workspace,

@@ -108,6 +108,7 @@ struct WebSocket::Impl {
     beast::flat_buffer buffer;
     std::shared_ptr<Completion> read;  // the outstanding read, or the finished one not yet reported
     bool closed = false;
+    bool cut_off = false;  // a step gave up and closed the socket under the WebSocket layer
 
     explicit Impl(bool use_tls) : stream(make_stream(use_tls)) {}
 
@@ -132,18 +133,35 @@ struct WebSocket::Impl {
         return true;
     }
 
-    // Waits for one step that `start` began with the handler it was given. At the deadline the
-    // socket is closed, which ends the step and the connection.
+    // Ends the connection under a step that is still waiting: its handler then runs with an error,
+    // and nothing more is sent or read.
+    void cut() {
+        tcp().close();
+        cut_off = true;
+    }
+
+    // Waits for one step that `start` began with the handler it was given, asking `give_up` (when
+    // given) every `give_up_period` meanwhile. At the deadline, or on giving up, the connection is
+    // cut, which ends the step.
     template <class Start>
-    Result<void> step(Start start, Clock::time_point deadline, std::chrono::milliseconds limit) {
+    Result<void> step(Start start, Clock::time_point deadline, std::chrono::milliseconds limit,
+                      const GiveUp& give_up = {}) {
         auto completion = std::make_shared<Completion>();
         start([completion](beast::error_code error, auto&&...) {
             completion->done = true;
             completion->error = error;
         });
-        if (!run_until([&] { return completion->done; }, deadline)) {
-            tcp().close();
-            return timed_out(limit);
+        for (;;) {
+            const auto next_look = give_up ? std::min(deadline, Clock::now() + give_up_period) : deadline;
+            if (run_until([&] { return completion->done; }, next_look)) break;
+            if (Clock::now() >= deadline) {
+                cut();
+                return timed_out(limit);
+            }
+            if (give_up()) {
+                cut();
+                return fail("envio interrompido");
+            }
         }
         if (completion->error) return fail(completion->error.message());
         return {};
@@ -205,20 +223,18 @@ struct WebSocket::Impl {
             stream);
     }
 
-    Result<void> send(std::span<const unsigned char> bytes) {
-        auto completion = std::make_shared<Completion>();
-        std::visit(
-            [&](auto& ws) {
-                ws.async_write(asio::buffer(bytes.data(), bytes.size()),
-                               [completion](beast::error_code error, std::size_t) {
-                                   completion->done = true;
-                                   completion->error = error;
-                               });
+    // After a cut nothing runs the event loop again: a write given up keeps its buffer only
+    // until the call that started it returns.
+    std::unexpected<Error> already_cut() const { return fail("conexão já cortada"); }
+
+    Result<void> send(std::span<const unsigned char> bytes, std::chrono::milliseconds limit, const GiveUp& give_up) {
+        if (cut_off) return already_cut();
+        return step(
+            [&](auto handler) {
+                std::visit([&](auto& ws) { ws.async_write(asio::buffer(bytes.data(), bytes.size()), std::move(handler)); },
+                           stream);
             },
-            stream);
-        run_until([&] { return completion->done; }, Clock::time_point::max());
-        if (completion->error) return fail(completion->error.message());
-        return {};
+            Clock::now() + limit, limit, give_up);
     }
 
     void start_read() {
@@ -235,6 +251,7 @@ struct WebSocket::Impl {
     }
 
     Result<std::optional<Message>> receive(Clock::time_point deadline) {
+        if (cut_off) return already_cut();
         if (closed) return closed_message();
         if (!read) start_read();
         if (!run_until([&] { return read->done; }, deadline)) return std::optional<Message>();
@@ -257,7 +274,7 @@ struct WebSocket::Impl {
     }
 
     void close(std::chrono::milliseconds quiet) {
-        if (closed) return;
+        if (closed || cut_off) return;
         std::visit([](auto& ws) { ws.async_close(websocket::close_code::none, [](beast::error_code) {}); }, stream);
         constexpr int most_messages = 10;
         for (int i = 0; i < most_messages; ++i) {
@@ -286,7 +303,10 @@ Result<WebSocket> WebSocket::connect(const GatewayAddress& address, std::string_
     return WebSocket(std::move(impl));
 }
 
-Result<void> WebSocket::send(std::span<const unsigned char> bytes) { return impl_->send(bytes); }
+Result<void> WebSocket::send(std::span<const unsigned char> bytes, std::chrono::milliseconds limit,
+                             const GiveUp& give_up) {
+    return impl_->send(bytes, limit, give_up);
+}
 
 Result<std::optional<Message>> WebSocket::receive(Clock::time_point deadline) { return impl_->receive(deadline); }
 

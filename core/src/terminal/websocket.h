@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -38,8 +39,17 @@ public:
     WebSocket& operator=(WebSocket&&) noexcept;
     ~WebSocket();
 
-    // One binary message, written whole.
-    Result<void> send(std::span<const unsigned char> bytes);
+    // Asked while a send waits; true gives the send up.
+    using GiveUp = std::function<bool()>;
+    // How often a waiting send asks whether to give up.
+    static constexpr std::chrono::milliseconds give_up_period{20};
+
+    // One binary message, written whole within `limit`. A peer that stops reading would otherwise
+    // hold the caller forever; while the send waits, `give_up` (when given) is asked every
+    // `give_up_period`. At the limit or on giving up the connection is cut, since half a message
+    // cannot be taken back: only `close` is left to call, and it returns at once.
+    Result<void> send(std::span<const unsigned char> bytes, std::chrono::milliseconds limit,
+                      const GiveUp& give_up = {});
 
     // The next message; nothing when the deadline comes first. A deadline already past takes only
     // what has arrived. A failure is the transport's own text.

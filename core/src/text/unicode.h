@@ -15,7 +15,7 @@ std::string_view trim_white_space(std::string_view text);
 std::vector<std::string_view> white_space_words(std::string_view text);
 
 // Full Unicode case mapping, not tailored to a locale: one character may become several ("ß" gives
-// "SS"). Bytes that are not UTF-8 become U+FFFD.
+// "SS"). Bytes that are not UTF-8 pass through unchanged.
 std::string lowercase(std::string_view text);
 std::string uppercase(std::string_view text);
 

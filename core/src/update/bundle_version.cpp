@@ -17,6 +17,9 @@ namespace ombrivale::update {
 
 namespace {
 
+// A bundle's Info.plist holds a few keys; this leaves room for any the build adds.
+constexpr std::size_t max_info_plist_bytes = 1024 * 1024;
+
 struct PlistDeleter {
     void operator()(plist_t node) const { plist_free(node); }
 };
@@ -40,7 +43,7 @@ std::optional<std::string> short_version(std::string_view document) {
 
 Result<std::string> bundle_version(const std::filesystem::path& info_plist) {
     const std::string shown = text::lossy_utf8(info_plist.string());
-    const auto document = fs::read_file(info_plist);
+    const auto document = fs::read_file(info_plist, max_info_plist_bytes);
     if (!document) return fail(Error::msg(document.error().message()).context("falha ao ler a versão de " + shown));
     auto version = short_version(*document);
     if (!version) return fail("não foi possível ler CFBundleShortVersionString de " + shown);

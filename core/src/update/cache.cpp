@@ -11,7 +11,8 @@ namespace {
 
 constexpr auto cache_fields = json::record("Cache",
     json::field("checked_at", &Cache::checked_at),
-    json::field("info", &Cache::info));
+    json::field("info", &Cache::info),
+    json::field("api_url", &Cache::api_url, json::defaulted));
 
 }  // namespace
 
@@ -29,6 +30,7 @@ std::string cache_json(const Cache& cache) {
     nlohmann::ordered_json out = {
         {"checked_at", cache.checked_at.value_or(0)},
         {"info", cache.info ? version_info_json(*cache.info) : nlohmann::ordered_json()},
+        {"api_url", cache.api_url},
     };
     return out.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }

@@ -21,6 +21,9 @@ struct Cache {
     std::optional<std::uint64_t> checked_at;
     // The last document fetched successfully.
     std::optional<VersionInfo> info;
+    // The text of the service address the attempt went to: the answer of one service says nothing
+    // about another's minimum version. Empty in a file written before it was kept.
+    std::string api_url;
 
     bool operator==(const Cache&) const = default;
 };
@@ -32,7 +35,7 @@ bool is_fresh(const Cache& cache, std::uint64_t now);
 
 // The failure is the reader's message with its line and column.
 Result<Cache> read_cache(std::string_view text);
-// Compact JSON, "checked_at" (0 when unset) then "info" (null without a document).
+// Compact JSON: "checked_at" (0 when unset), "info" (null without a document), then "api_url".
 std::string cache_json(const Cache& cache);
 
 }  // namespace ombrivale::update

@@ -26,6 +26,8 @@ constexpr std::chrono::seconds fetch_time_limit{4};
 constexpr std::size_t max_document_bytes = 10 * 1024 * 1024;
 // Like any new file of the user's: the document is public.
 constexpr mode_t cache_mode = 0666;
+// One document, read with the limit above, and room for the time and the service address.
+constexpr std::size_t max_cache_bytes = max_document_bytes + 1024 * 1024;
 
 std::string version_url(const Config& config) {
     std::string url = config.api_url.href();
@@ -46,14 +48,15 @@ Result<std::filesystem::path> cache_path() {
 }
 
 // A file that is missing, unreadable or invalid (a write caught halfway included) is no cache, and
-// not worth a log line: the next fetch rewrites it.
-Cache stored_cache() {
+// not worth a log line: the next fetch rewrites it. So is the answer of another service.
+Cache stored_cache(const std::string& api_url) {
     const auto path = cache_path();
     if (!path) return {};
-    const auto text = fs::read_file(*path);
+    const auto text = fs::read_file(*path, max_cache_bytes);
     if (!text) return {};
     auto cache = read_cache(*text);
-    return cache ? std::move(*cache) : Cache{};
+    if (!cache || cache->api_url != api_url) return {};
+    return std::move(*cache);
 }
 
 Result<void> store_cache(const Cache& cache) {
@@ -77,7 +80,8 @@ Result<VersionInfo> fetch_version(const Config& config) {
 }
 
 std::optional<VersionInfo> refreshed_info(const Config& config) {
-    Cache cache = stored_cache();
+    const std::string api_url = config.api_url.href();
+    Cache cache = stored_cache(api_url);
     const std::uint64_t now = now_seconds();
     if (is_fresh(cache, now)) return std::move(cache.info);
 
@@ -89,6 +93,7 @@ std::optional<VersionInfo> refreshed_info(const Config& config) {
     else
         log::warn(log_target, "consulta de versão falhou: " + fetched.error().what());
     cache.checked_at = now;
+    cache.api_url = api_url;
 
     if (auto stored = store_cache(cache); !stored)
         log::warn(log_target, "cache de versão não gravado: " + stored.error().what());

@@ -35,6 +35,8 @@ namespace stdfs = std::filesystem;
 
 constexpr std::string_view app_program = "ombrivale-app";
 constexpr std::size_t copy_buffer_bytes = 1024 * 1024;
+// A path, a version, a digest and a signature: far below this, whatever the paths.
+constexpr std::size_t max_pending_bytes = 1024 * 1024;
 
 std::string shown(const stdfs::path& path) { return text::lossy_utf8(path.string()); }
 
@@ -173,7 +175,7 @@ Result<bool> apply_pending(const Installer& installer) {
 
     // Another instance started at the same moment installs first; this one then finds no record.
     const auto lock = OMB_TRY(fs::FileLock::acquire(OMB_TRY(updates_dir()) / "install.lock"));
-    const auto text = fs::read_file(record);
+    const auto text = fs::read_file(record, max_pending_bytes);
     if (!text) return false;
     const Pending pending = OMB_TRY_CTX(read_pending(*text), "update-pending.json inválido");
 

@@ -14,7 +14,6 @@
 #include "fs/file_lock.h"
 #include "log/log.h"
 #include "net/http.h"
-#include "text/utf8.h"
 #include "update/check.h"
 #include "update/image_check.h"
 #include "update/pending.h"
@@ -56,10 +55,6 @@ private:
     std::optional<Error> error_;
 };
 
-std::string unwritable(const std::filesystem::path& destination) {
-    return "não foi possível gravar " + text::lossy_utf8(destination.string());
-}
-
 Result<void> write_pending(const Pending& pending) {
     const auto path = OMB_TRY(data_dir()) / "update-pending.json";
     const std::string text = OMB_TRY(pending_json(pending));
@@ -99,7 +94,7 @@ Result<void> download_and_verify(const PlatformInfo& entry, const std::filesyste
     std::filesystem::create_directories(destination.parent_path(), error);
     if (error) return fail(error.message());
     auto file = OMB_TRY_CTX(fs::ReplacementFile::create(destination, private_file_mode, fs::ModeRule::Exact),
-                            unwritable(destination));
+                            fs::unwritable(destination));
     auto hasher = OMB_TRY(Sha256Hasher::create());
     ImageReceiver receiver(file, hasher);
 
@@ -107,14 +102,14 @@ Result<void> download_and_verify(const PlatformInfo& entry, const std::filesyste
     const net::Response response = OMB_TRY(net::download_agent().send(request, max_image_bytes, receiver));
     if (!net::is_success(response.status))
         return fail("download da atualização respondeu " + net::status_text(response.status));
-    if (receiver.error()) return fail(receiver.error()->context(unwritable(destination)));
+    if (receiver.error()) return fail(receiver.error()->context(fs::unwritable(destination)));
     if (!response.body) return fail(response.body.error());
 
     if (auto checked = check_image(hasher.finish(), {entry.sha256, entry.signature}, public_key); !checked) {
         log::warn(log_target, "atualização recusada: " + checked.error().what());
         return fail(std::move(checked).error().context("atualização recusada"));
     }
-    OMB_TRY_CTX(std::move(file).commit(), unwritable(destination));
+    OMB_TRY_CTX(std::move(file).commit(), fs::unwritable(destination));
     return {};
 }
 

@@ -29,6 +29,9 @@ constexpr std::size_t key_size = 32;
 constexpr std::size_t nonce_size = 12;
 constexpr std::size_t tag_size = 16;
 constexpr mode_t overflow_mode = 0600;
+// A stored login is a few kilobytes; its largest part, the refresh token, comes in a token answer
+// that is read up to 10 MiB. Anything longer was not written by this program.
+constexpr std::size_t max_overflow_bytes = 16 * 1024 * 1024;
 
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
 
@@ -95,7 +98,7 @@ std::optional<SecretString> read_overflow(std::string_view encoded_key) {
     if (key.size() != key_size) return std::nullopt;
     auto path = enc_path();
     if (!path) return std::nullopt;
-    const auto sealed = fs::read_file(*path);
+    const auto sealed = fs::read_file(*path, max_overflow_bytes);
     if (!sealed) return std::nullopt;
     auto plaintext = open_sealed(key.span(), as_bytes(*sealed));
     if (!plaintext || !is_utf8(plaintext->bytes())) return std::nullopt;
@@ -131,7 +134,8 @@ Result<void> set(platform::Keychain& keychain, std::string_view text) {
 Result<std::filesystem::path> enc_path() { return OMB_TRY(data_dir()) / "offline-token.enc"; }
 
 Result<void> remove_if_exists(const std::filesystem::path& path) {
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return os_error(errno);
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+        return fail(os_error(errno).error().context("não foi possível apagar " + path.string()));
     return {};
 }
 

@@ -11,7 +11,8 @@
 // The login vault: one secret text per user (the serialised stored login), kept in the keychain
 // item below. A text longer than `direct_limit` bytes goes, encrypted with AES-256-GCM under a key
 // drawn for each save, into the overflow file of the data directory, and the item then holds only
-// "aes256gcm:" and that key in base64. No operation adds context to the errors it passes on.
+// "aes256gcm:" and that key in base64. The errors of the keychain and of the data directory are
+// passed on unchanged; a failure to write or remove the overflow file names it.
 namespace ombrivale::vault {
 
 inline constexpr std::size_t direct_limit = 2560;
@@ -36,7 +37,7 @@ Result<void> set(platform::Keychain& keychain, std::string_view text);
 // The overflow file, `offline-token.enc` in the data directory.
 Result<std::filesystem::path> enc_path();
 
-// Deletes the file; a file that does not exist counts as deleted.
+// Deletes the file; a file that does not exist counts as deleted. The error names the file.
 Result<void> remove_if_exists(const std::filesystem::path& path);
 
 }  // namespace ombrivale::vault

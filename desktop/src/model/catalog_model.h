@@ -71,6 +71,7 @@ public:
     QString workspace_query() const { return workspace_query_; }
     int focus_workspace_search_token() const { return focus_workspace_search_token_; }
     QVariant connecting_as_shown() const;
+    const std::optional<interface::ConnectingAs>& connecting_as() const { return connecting_as_.shown(); }
     CatalogRowsModel* rows() { return &rows_; }
     WorkspaceRowsModel* workspaces() { return &workspaces_; }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "state/secret_text.h"
+
 namespace ombrivale::desktop {
 
 // A text field whose content also lives in the engine: every edit goes out as an action, and every
@@ -12,20 +14,27 @@ namespace ombrivale::desktop {
 // past, or predate the edits still on their way (a snapshot for an icon that arrived meanwhile).
 // The field ignores both, so typing never jumps back, and adopts any other value (the engine
 // cleared the search on a logout, say).
-class EditedField {
+//
+// `Text` is std::string, or state::SecretText for a password: the edits it remembers are then
+// shares of the wiping buffers the actions carried, never plain copies.
+template <class Text>
+class BasicEditedField {
 public:
     // The user edited the field, which now holds `text`; the caller sends it.
-    void edited(std::string_view text);
+    void edited(Text text);
 
     // The engine's value in a new snapshot, with what the field holds now. Gives the text the field
     // must take, or none to leave it alone.
-    std::optional<std::string> on_snapshot(std::string_view engine_value, std::string_view field_text);
+    std::optional<Text> on_snapshot(const Text& engine_value, std::string_view field_text);
 
 private:
     // Edits sent and not yet seen in a snapshot, oldest first.
-    std::deque<std::string> unanswered_;
+    std::deque<Text> unanswered_;
     // The engine's value in the latest snapshot; none before the first.
-    std::optional<std::string> engine_value_;
+    std::optional<Text> engine_value_;
 };
+
+using EditedField = BasicEditedField<std::string>;
+using EditedSecret = BasicEditedField<state::SecretText>;
 
 }  // namespace ombrivale::desktop

@@ -14,6 +14,7 @@
 #include "presenters/launch_args.h"
 #include "presenters/smoke.h"
 #include "shell/dark_mode_portal.h"
+#include "shell/preferences_scene.h"
 #include "shell/self_test.h"
 #include "shell/single_instance.h"
 
@@ -80,6 +81,8 @@ int run_application(QGuiApplication& app, const std::vector<std::string>& args, 
         return 1;
     }
 
+    auto preferences = std::make_unique<PreferencesScene>(*engine, *model, parts.settings, *window);
+
     if (instance.primary) {
         QObject::connect(instance.primary.get(), &SingleInstance::linkReceived, model.get(), &CatalogModel::linkOpened);
         QObject::connect(instance.primary.get(), &SingleInstance::activationRequested, window, [window] {
@@ -108,6 +111,7 @@ int run_application(QGuiApplication& app, const std::vector<std::string>& args, 
     // update install, and the single-instance place before it too: the new version that the
     // install starts must become the primary, not hand its start over to this ending one.
     self_test.reset();
+    preferences.reset();
     engine.reset();
     model.reset();
     instance.primary.reset();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/engine_handle.h"
+#include "model/settings_services.h"
 
 class QGuiApplication;
 
@@ -15,6 +16,8 @@ struct AppParts {
     EngineFactory engine;
     // True when a newer version was installed and started: this one must end at once.
     std::function<bool()> apply_pending_update;
+    // What the settings window does outside the engine.
+    SettingsServices settings;
 };
 
 // The whole life of the desktop application, from its command line to its exit status: one

@@ -32,6 +32,15 @@ std::optional<std::string> payload(const auto& action) {
     else if constexpr (requires { action.url; }) return action.url;
     else if constexpr (requires { action.view; }) return action.view == state::View::List ? "list" : "grid";
     else if constexpr (requires { action.dark; }) return action.dark ? "true" : "false";
+    else if constexpr (requires { action.value.view(); }) return std::string(action.value.view());
+    else if constexpr (requires { action.value; }) return action.value;
+    else if constexpr (requires { action.credentialId.has_value(); }) return action.credentialId.value_or("none");
+    else if constexpr (requires { action.credentialId; }) return action.credentialId;
+    else if constexpr (requires { action.store; }) return action.store ? "true" : "false";
+    else if constexpr (requires { action.enabled; }) return action.enabled ? "true" : "false";
+    else if constexpr (requires { action.mode; }) return action.mode == state::KeyDialogMode::Generate ? "generate" : "paste";
+    else if constexpr (requires { action.theme; }) return std::string(state::theme_text(action.theme));
+    else if constexpr (requires { action.language; }) return std::string(i18n::language_text(action.language));
     else return std::nullopt;
 }
 

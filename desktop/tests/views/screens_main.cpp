@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "model/icon_images.h"
+#include "shell/preferences_scene.h"
 #include "views/scripted_catalog.h"
 
 Q_IMPORT_QML_PLUGIN(OmbrivalePlugin)
@@ -98,6 +99,38 @@ int main(int argc, char** argv) {
     QVariantMap grid_with_warning = catalog("grid");
     grid_with_warning.insert("warning", QString::fromUtf8("\"Jump host\" está indisponível no momento."));
 
+    const QVariantMap password{{"id", "c1"}, {"username", "ana"}, {"domain", "CORP"}, {"kind", "password"},
+                               {"lastUsedAt", "2025-03-04T10:20:30.123Z"}};
+    const QVariantMap generated{{"id", "c2"}, {"username", "deploy"}, {"kind", "key"}, {"origin", "generated"},
+                                {"publicKey", "ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAIHq3v0wWcdG5Xk2v9yJtL6Qm deploy@acme"},
+                                {"fingerprint", "SHA256:4fJ2c9qk3Xh0pW6mZ1rT8yVbN5sLdE7uA0gK2iO3jQ"}};
+    const QVariantMap imported{{"id", "c3"}, {"username", "backup <b>ops</b>"}, {"domain", ""}, {"kind", "key"},
+                               {"lastUsedAt", "not a date"}};
+    QVariantMap prompt = catalog("grid");
+    prompt.insert("credentialDialog",
+                  QVariantMap{{"stored", QVariantList{password, QVariantMap{{"id", "c4"}, {"username", "ana.souza"}}}},
+                              {"selectedId", "c1"}, {"canSubmit", true},
+                              {"error", QString::fromUtf8("O servidor recusou a credencial.")}});
+    QVariantMap prompt_typing = catalog("grid");
+    prompt_typing.insert("credentialDialog", QVariantMap{{"stored", QVariantList{}}, {"username", "ana"},
+                                                         {"password", "segredo"}, {"domain", "CORP"}, {"canSubmit", true}});
+    QVariantMap connecting = catalog("grid");
+    connecting.insert("connectingAs", QVariantMap{{"accessId", "s0"}, {"identity", "CORP\\ana"}});
+    QVariantMap manager = catalog("grid");
+    manager.insert("credentialsOpen", true);
+    manager.insert("credentials", QVariantList{password, generated, imported});
+    QVariantMap change_password = manager;
+    change_password.insert("changePasswordDialog", QVariantMap{{"username", "ana"}, {"domain", "CORP"},
+                                                               {"password", "um"}, {"confirm", "dois"}, {"mismatch", true}});
+    QVariantMap new_key = manager;
+    new_key.insert("newKeyDialog", QVariantMap{{"mode", "paste"}, {"username", "deploy"},
+                                               {"privateKey", "-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1rZXktdjEAAAAA\n-----END OPENSSH PRIVATE KEY-----"}});
+    QVariantMap new_key_result = manager;
+    new_key_result.insert("newKeyDialog", QVariantMap{{"mode", "generate"}, {"username", "deploy"},
+                                                      {"result", QVariantMap{{"publicKey", generated.value("publicKey")}}}});
+    QVariantMap remove_confirm = manager;
+    remove_confirm.insert("removeCredentialConfirm", password);
+
     const std::pair<const char*, QVariantMap> states[] = {
         {"login", {{"status", "loggedOut"}, {"notice", QString::fromUtf8("Entre para abrir o link recebido.")}}},
         {"logging-in", {{"status", "loggingIn"}, {"url", "http://127.0.0.1:8788/realms/test/auth?client_id=desktop"}}},
@@ -108,6 +141,14 @@ int main(int argc, char** argv) {
         {"catalog-list", catalog("list")},
         {"panel", panel},
         {"switcher", switcher},
+        {"prompt", prompt},
+        {"prompt-typing", prompt_typing},
+        {"connecting-as", connecting},
+        {"credentials", manager},
+        {"change-password", change_password},
+        {"new-key", new_key},
+        {"new-key-result", new_key_result},
+        {"remove-confirm", remove_confirm},
     };
     for (const bool dark : {false, true}) {
         for (const auto& [name, state] : states) {
@@ -117,7 +158,8 @@ int main(int argc, char** argv) {
             scripted.push(QVariantMap{{"status", "loading"}, {"dark", dark}});
             settle(100);
             scripted.push(themed);
-            settle();
+            // The connecting-as sheet shows only once its record has lasted a moment.
+            settle(themed.contains("connectingAs") ? 900 : 400);
             const QString file = out.filePath(QStringLiteral("%1-%2.png").arg(name, dark ? "dark" : "light"));
             if (!window->grabWindow().save(file)) {
                 std::fprintf(stderr, "could not save %s\n", qPrintable(file));
@@ -125,6 +167,29 @@ int main(int argc, char** argv) {
             }
             std::printf("%s\n", qPrintable(file));
         }
+    }
+
+    // The settings window, with an update on offer.
+    ombrivale::desktop::SettingsServices services;
+    services.agents_page_url = [](std::string_view workspace, ombrivale::i18n::Language) -> std::optional<std::string> {
+        return "https://app.ombrivale.example/w/" + std::string(workspace) + "/app#agentes";
+    };
+    services.open_url = [](const std::string&) {};
+    ombrivale::desktop::PreferencesScene settings(engine, *scripted.model(), services, *window);
+    settings.window()->show();
+    for (const bool dark : {false, true}) {
+        QVariantMap state = catalog("grid");
+        state.insert("dark", dark);
+        state.insert("theme", dark ? "dark" : "system");
+        state.insert("updateNotice", QVariantMap{{"version", "0.8.0"}, {"downloading", true}});
+        scripted.push(state);
+        settle();
+        const QString file = out.filePath(QStringLiteral("settings-%1.png").arg(dark ? "dark" : "light"));
+        if (!settings.window()->grabWindow().save(file)) {
+            std::fprintf(stderr, "could not save %s\n", qPrintable(file));
+            return 1;
+        }
+        std::printf("%s\n", qPrintable(file));
     }
     return 0;
 }

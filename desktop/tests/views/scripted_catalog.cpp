@@ -9,6 +9,7 @@
 #include "model/icon_images.h"
 #include "model/mailbox.h"
 #include "support/action_text.h"
+#include "views/scripted_sheets.h"
 
 namespace ombrivale::desktop::testing {
 
@@ -169,6 +170,7 @@ interface::Snapshot ScriptedCatalog::snapshot_of(const QVariantMap& description)
         const QVariantMap as = description.value("connectingAs").toMap();
         snapshot.connectingAs = interface::ConnectingAs{text(as.value("accessId")), text(as.value("identity"))};
     }
+    describe_sheets(snapshot, description);
     return snapshot;
 }
 

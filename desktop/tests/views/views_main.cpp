@@ -7,6 +7,7 @@
 
 #include "model/icon_images.h"
 #include "views/scripted_catalog.h"
+#include "views/scripted_settings.h"
 
 Q_IMPORT_QML_PLUGIN(OmbrivalePlugin)
 
@@ -19,6 +20,7 @@ public slots:
     void applicationAvailable() {
         QQuickStyle::setStyle(QStringLiteral("Fusion"));
         qmlRegisterType<ombrivale::desktop::testing::ScriptedCatalog>("OmbrivaleTest", 1, 0, "ScriptedCatalog");
+        qmlRegisterType<ombrivale::desktop::testing::ScriptedSettings>("OmbrivaleTest", 1, 0, "ScriptedSettings");
     }
 
     void qmlEngineAvailable(QQmlEngine* engine) {

@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <ranges>
 
 #include "state/sections.h"
 #include "state/search.h"

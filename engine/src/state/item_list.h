@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,9 +14,9 @@
 namespace ombrivale::state {
 
 // What the catalog search and the sections need of a catalog beyond its items, worked out once when
-// the catalog arrives instead of at every keystroke: the folded names, the display order and the
-// categories. It depends only on the accesses' names and categories, which no change of an item
-// (a favourite, an icon, a bound credential) touches.
+// the catalog arrives instead of at every keystroke: the folded names, the display order, the
+// categories and where each id is. It depends only on the accesses' ids, names and categories, which
+// no change of an item (a favourite, an icon, a bound credential) touches.
 struct CatalogIndex {
     // A category as the sections group it: one (position, id) pair. Groups are in display order
     // (position, then id as bytes).
@@ -34,48 +35,53 @@ struct CatalogIndex {
     std::vector<std::uint32_t> group_of;
     std::vector<std::size_t> folded_end;
     std::string folded_names;
+    // How often each byte occurs in `folded_names`: a search looks for the query's rarest byte.
+    std::array<std::size_t, 256> byte_counts{};
     // Item positions sorted stably by name, compared as bytes.
     std::vector<std::uint32_t> by_name;
     std::vector<Group> groups;
     std::uint32_t id_slots = 0;
+    // (hash of the id, position), sorted: finds an item by id without reading the others.
+    std::vector<std::pair<std::size_t, std::uint32_t>> id_hashes;
 
     static CatalogIndex of(const std::vector<Shared<Item>>& items);
 
-    std::string_view folded_name(std::size_t position) const {
-        const std::size_t start = position == 0 ? 0 : folded_end[position - 1];
-        return std::string_view(folded_names).substr(start, folded_end[position] - start);
-    }
-
-    // The search rule: the folded name contains the folded query, and every name the empty one.
-    bool matches(std::size_t position, std::string_view folded_query) const {
-        return folded_name(position).contains(folded_query);
-    }
+    // The search rule: an item matches when its folded name contains the folded query; every item
+    // matches the empty query. The first match at or after `from`, or the number of items.
+    std::size_t next_match(std::string_view folded_query, std::size_t from) const;
 };
 
-// The shown catalog, in the service's order, with its index. A copy shares the index, so the
-// reducer may copy the list and replace an item (its favourite flag, icon or bound credential) and
-// the index stays right: an item's name and category never change once the catalog is loaded.
+// The shown catalog, in the service's order, with its index. A copy shares the index; replacing an
+// item in a copy keeps it, so the reducer can change a favourite, an icon or a bound credential
+// without the index being made again.
 class ItemList {
 public:
     ItemList() = default;
     // Implicit, so that a plain list of items is indexed wherever a catalog is expected.
-    ItemList(std::vector<Shared<Item>> items) : items_(std::move(items)), index_(CatalogIndex::of(items_)) {}
+    ItemList(std::vector<Shared<Item>> items);
 
     std::size_t size() const { return items_.size(); }
     bool empty() const { return items_.empty(); }
     const Shared<Item>& operator[](std::size_t at) const { return items_[at]; }
-    // For replacing an item in a copy of the list.
-    Shared<Item>& operator[](std::size_t at) { return items_[at]; }
     auto begin() const { return items_.begin(); }
     auto end() const { return items_.end(); }
 
+    // The first item with this id (byte equality), or size().
+    std::size_t position_of(std::string_view id) const;
+    // Puts `item` in place of the one at `at`. An item with another id, name or category than the
+    // one it replaces makes the index again.
+    void replace(std::size_t at, Shared<Item> item);
+
+    // Kept beside the items, so the sections never have to read every item for its flag.
+    bool favorite(std::size_t at) const { return favorites_[at] != 0; }
     const CatalogIndex& index() const { return *index_; }
 
-    // The items alone; the index is derived from them.
+    // The items alone; the rest is derived from them.
     bool operator==(const ItemList& other) const { return items_ == other.items_; }
 
 private:
     std::vector<Shared<Item>> items_;
+    std::vector<char> favorites_;
     Shared<CatalogIndex> index_;
 };
 

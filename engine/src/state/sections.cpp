@@ -1,7 +1,6 @@
 #include "state/sections.h"
 
 #include <algorithm>
-#include <ranges>
 
 #include "i18n/i18n.h"
 #include "state/search.h"
@@ -17,9 +16,9 @@ constexpr std::uint32_t none = UINT32_MAX;
 std::vector<std::uint32_t> shown_positions(const CatalogIndex& index, std::string_view search) {
     const std::string query = fold_accents(search);
     if (query.empty()) return index.by_name;
-    // Matching in list order reads the folded names in one sweep; the display order comes after.
     std::vector<char> matched(index.by_name.size());
-    for (std::size_t at = 0; at < matched.size(); ++at) matched[at] = index.matches(at, query);
+    for (std::size_t at = index.next_match(query, 0); at < matched.size(); at = index.next_match(query, at + 1))
+        matched[at] = 1;
     std::vector<std::uint32_t> shown;
     for (const std::uint32_t at : index.by_name)
         if (matched[at]) shown.push_back(at);
@@ -39,15 +38,11 @@ struct Routed {
 
 Routed route(const ItemList& list, const std::vector<std::uint32_t>& shown) {
     const CatalogIndex& index = list.index();
-    // Read in list order, where the items lie one after the other in memory.
-    std::vector<char> favorite(list.size());
-    for (std::size_t at = 0; at < list.size(); ++at) favorite[at] = list[at]->access.favorite;
-
     Routed routed;
     routed.by_id.resize(index.id_slots);
     routed.first_of_group.assign(index.groups.size(), none);
     for (const std::uint32_t at : shown) {
-        if (favorite[at]) routed.favorites.push_back(at);
+        if (list.favorite(at)) routed.favorites.push_back(at);
         const std::uint32_t group = index.group_of[at];
         if (group == CatalogIndex::no_group) {
             routed.others.push_back(at);
@@ -110,12 +105,6 @@ std::vector<SectionView> State::sections() const {
     return views;
 }
 
-bool State::is_empty() const {
-    const CatalogIndex& index = items->index();
-    const std::string query = fold_accents(search);
-    for (std::size_t at = 0; at < index.by_name.size(); ++at)
-        if (index.matches(at, query)) return false;
-    return true;
-}
+bool State::is_empty() const { return items->index().next_match(fold_accents(search), 0) == items->size(); }
 
 }  // namespace ombrivale::state

@@ -17,9 +17,8 @@ const std::string& State::workspace() const {
 }
 
 const Item* State::find_item(std::string_view id) const {
-    const auto& list = *items;
-    const auto found = std::ranges::find_if(list, [&](const Shared<Item>& item) { return item->access.id == id; });
-    return found == list.end() ? nullptr : &found->get();
+    const std::size_t at = items->position_of(id);
+    return at == items->size() ? nullptr : &(*items)[at].get();
 }
 
 bool State::is_current(std::uint64_t session, std::string_view alias) const {

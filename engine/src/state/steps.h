@@ -49,12 +49,12 @@ Effect credential_required(State& state, const std::string& access_id, std::stri
 template <class Change>
 bool change_item(State& state, std::string_view id, Change&& change) {
     const auto& list = *state.items;
-    const auto found = std::ranges::find_if(list, [&](const Shared<Item>& item) { return item->access.id == id; });
-    if (found == list.end()) return false;
-    Item changed = found->get();
+    const std::size_t at = list.position_of(id);
+    if (at == list.size()) return false;
+    Item changed = list[at].get();
     std::forward<Change>(change)(changed);
     auto copy = list;
-    copy[static_cast<std::size_t>(found - list.begin())] = Shared<Item>(std::move(changed));
+    copy.replace(at, Shared<Item>(std::move(changed)));
     state.items = Items(std::move(copy));
     return true;
 }

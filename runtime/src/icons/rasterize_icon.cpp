@@ -3,13 +3,14 @@
 #include <cairo.h>
 #include <librsvg/rsvg.h>
 #include <png.h>
+#include <setjmp.h>
 
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <new>
 #include <utility>
-#include <vector>
 
 #include "icons/icon_geometry.h"
 #include "icons/svg_text.h"
@@ -77,42 +78,71 @@ Surface draw(RsvgHandle* handle, Size size, Placement placed) {
     return canvas;
 }
 
-// Cairo keeps colours multiplied by their alpha; a PNG holds them straight.
-std::vector<unsigned char> straight_rgba(cairo_surface_t* canvas) {
-    const unsigned char* data = cairo_image_surface_get_data(canvas);
-    const int stride = cairo_image_surface_get_stride(canvas);
-    std::vector<unsigned char> rgba;
-    rgba.reserve(std::size_t{icon_side} * icon_side * 4);
-    for (int y = 0; y < icon_side; ++y) {
-        for (int x = 0; x < icon_side; ++x) {
-            std::uint32_t pixel = 0;
-            std::memcpy(&pixel, data + y * stride + x * 4, sizeof pixel);
-            const std::uint32_t alpha = pixel >> 24;
-            for (const int shift : {16, 8, 0}) {
-                const std::uint32_t channel = (pixel >> shift) & 0xFF;
-                rgba.push_back(alpha == 0 ? 0 : static_cast<unsigned char>((channel * 255 + alpha / 2) / alpha));
-            }
-            rgba.push_back(static_cast<unsigned char>(alpha));
-        }
+// Cairo keeps colours multiplied by their alpha; a PNG holds them straight, as 8-bit R, G, B, A.
+void straighten_row(const unsigned char* premultiplied, unsigned char* out) {
+    for (int x = 0; x < icon_side; ++x, premultiplied += 4, out += 4) {
+        std::uint32_t pixel = 0;
+        std::memcpy(&pixel, premultiplied, sizeof pixel);
+        const std::uint32_t alpha = pixel >> 24;
+        std::uint32_t channels[3] = {(pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF};
+        // Most pixels are opaque or empty; only the edges in between need dividing.
+        if (alpha != 0 && alpha != 255)
+            for (std::uint32_t& channel : channels) channel = (channel * 255 + alpha / 2) / alpha;
+        out[0] = static_cast<unsigned char>(channels[0]);
+        out[1] = static_cast<unsigned char>(channels[1]);
+        out[2] = static_cast<unsigned char>(channels[2]);
+        out[3] = static_cast<unsigned char>(alpha);
     }
-    return rgba;
 }
 
-// Always 8-bit RGBA: cairo's own writer drops the alpha channel of an opaque picture.
+// Where libpng's output goes. A failed append is only noted: no C++ exception may cross libpng.
+struct PngOutput {
+    std::string bytes;
+    bool failed = false;
+};
+
+void append_png(png_structp png, png_bytep data, png_size_t length) {
+    auto* output = static_cast<PngOutput*>(png_get_io_ptr(png));
+    if (output->failed) return;
+    try {
+        output->bytes.append(reinterpret_cast<const char*>(data), length);
+    } catch (const std::bad_alloc&) {
+        output->failed = true;
+    }
+}
+
+void ignore_warning(png_structp, png_const_charp) {}
+[[noreturn]] void abandon(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+
+// libpng leaves through longjmp on an error, so nothing in this frame may need destroying.
+bool write_png(png_structp png, png_infop info, cairo_surface_t* canvas, PngOutput* output) {
+    if (setjmp(png_jmpbuf(png)) != 0) return false;
+    png_set_write_fn(png, output, append_png, nullptr);
+    png_set_IHDR(png, info, icon_side, icon_side, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    const unsigned char* data = cairo_image_surface_get_data(canvas);
+    const int stride = cairo_image_surface_get_stride(canvas);
+    unsigned char row[icon_side * 4];
+    for (int y = 0; y < icon_side; ++y) {
+        straighten_row(data + y * stride, row);
+        png_write_row(png, row);
+    }
+    png_write_end(png, info);
+    return true;
+}
+
+// Always 8-bit RGBA, row by row, as cairo's own writer does it; but that one drops the alpha
+// channel of a picture without transparency.
 std::optional<std::string> encode_png(cairo_surface_t* canvas) {
-    const std::vector<unsigned char> rgba = straight_rgba(canvas);
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = icon_side;
-    image.height = icon_side;
-    image.format = PNG_FORMAT_RGBA;
-    png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(image);
-    std::string png(size, '\0');
-    const bool written = png_image_write_to_memory(&image, png.data(), &size, 0, rgba.data(), 0, nullptr) != 0;
-    png_image_free(&image);
-    if (!written) return std::nullopt;
-    png.resize(size);
-    return png;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, abandon, ignore_warning);
+    if (png == nullptr) return std::nullopt;
+    png_infop info = png_create_info_struct(png);
+    PngOutput output;
+    const bool written = info != nullptr && write_png(png, info, canvas, &output);
+    png_destroy_write_struct(&png, &info);
+    if (!written || output.failed) return std::nullopt;
+    return std::move(output.bytes);
 }
 
 }  // namespace

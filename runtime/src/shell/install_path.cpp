@@ -1,6 +1,9 @@
 #include "shell/install_path.h"
 
+#include <cstdlib>
 #include <system_error>
+
+#include "update/install.h"
 
 namespace ombrivale::runtime::install_path {
 
@@ -19,13 +22,23 @@ std::vector<std::string> components(const std::filesystem::path& path) {
     return parts;
 }
 
+// Where an update being installed is unpacked, in $TMPDIR or /tmp: a program there runs from a
+// tree that is about to be removed.
+bool in_update_extraction(const std::string& program) {
+    const char* tmpdir = std::getenv("TMPDIR");
+    const std::filesystem::path bases[] = {"/tmp", tmpdir != nullptr ? tmpdir : ""};
+    for (const std::filesystem::path& base : bases)
+        if (!base.empty() && program.starts_with((base / update::extraction_folder_prefix).string())) return true;
+    return false;
+}
+
 }  // namespace
 
 bool is_unstable_location(const std::filesystem::path& program) {
     const std::string text = program.string();
-    // A mounted disk image, a translocated copy, a mounted AppImage.
+    // A mounted disk image, a translocated copy, a mounted AppImage, an update being installed.
     return text.starts_with("/Volumes/") || text.find("/AppTranslocation/") != std::string::npos ||
-           text.starts_with("/tmp/.mount_");
+           text.starts_with("/tmp/.mount_") || in_update_extraction(text);
 }
 
 bool already_installed(const std::filesystem::path& program, const std::filesystem::path& link) {

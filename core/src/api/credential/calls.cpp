@@ -4,6 +4,7 @@
 #include "api/client.h"
 #include "api/connection.h"
 #include "api/credential/not_configured.h"
+#include "api/secret_body.h"
 #include "error/login_required.h"
 #include "log/log.h"
 
@@ -33,21 +34,6 @@ std::optional<std::string> error_code(const net::Response& response) {
 std::string credentials_path(std::string_view checked_workspace) {
     return "/api/v1/workspaces/" + std::string(checked_workspace) + "/credentials";
 }
-
-// A request body that holds secrets. `send` makes its own copy to send; this one is wiped when it
-// is dropped, however the call ends.
-struct SecretBody {
-    Json json = Json::object();
-
-    SecretBody() = default;
-    SecretBody(const SecretBody&) = delete;
-    SecretBody& operator=(const SecretBody&) = delete;
-    ~SecretBody() {
-        for (Json& value : json) {
-            if (value.is_string()) (void)SecretString::adopt(std::move(value.get_ref<std::string&>()));
-        }
-    }
-};
 
 Result<credential::SavedCredential> save_credential(const Client& client, std::string_view method,
                                                     std::string_view workspace, std::string_view path_suffix,
@@ -109,12 +95,12 @@ Result<credential::SavedCredential> Client::import_credential_key(std::string_vi
                                                                   const SecretString& private_key,
                                                                   const SecretString& passphrase) const {
     SecretBody body;
-    body.json["username"] = username;
-    body.json["domain"] = "";
-    body.json["kind"] = "key";
-    body.json["privateKey"] = private_key.view();
-    body.json["passphrase"] = passphrase.view();
-    return save_credential(*this, "PUT", workspace, "", body.json);
+    body.value["username"] = username;
+    body.value["domain"] = "";
+    body.value["kind"] = "key";
+    body.value["privateKey"] = private_key.view();
+    body.value["passphrase"] = passphrase.view();
+    return save_credential(*this, "PUT", workspace, "", body.value);
 }
 
 Result<credential::SavedCredential> Client::change_credential_password(std::string_view workspace,
@@ -122,10 +108,10 @@ Result<credential::SavedCredential> Client::change_credential_password(std::stri
                                                                        std::string_view domain,
                                                                        const SecretString& password) const {
     SecretBody body;
-    body.json["username"] = username;
-    body.json["domain"] = domain;
-    body.json["password"] = password.view();
-    return save_credential(*this, "PUT", workspace, "", body.json);
+    body.value["username"] = username;
+    body.value["domain"] = domain;
+    body.value["password"] = password.view();
+    return save_credential(*this, "PUT", workspace, "", body.value);
 }
 
 }  // namespace ombrivale::api

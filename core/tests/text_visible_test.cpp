@@ -1,0 +1,31 @@
+#include "text/visible.h"
+
+#include <gtest/gtest.h>
+
+namespace ombrivale::text {
+namespace {
+
+TEST(TextVisible, ControlCharactersBecomeEscapesAndNothingElseChanges) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"plain text, accents and a domain's backslash", "Ação DOMÍNIO\\ana ★", "Ação DOMÍNIO\\ana ★"},
+        {"line ends and tab by their letters", "a\r\nb\tc", "a\\r\\nb\\tc"},
+        {"other C0 controls and DEL in hex", std::string("\x1b[2J\x07\x00\x7f", 7), "\\x1b[2J\\x07\\x00\\x7f"},
+        {"C1 controls by their code point", "a\xc2\x9b" "2J\xc2\x80\xc2\x9f", "a\\u009b2J\\u0080\\u009f"},
+        {"characters next to the C1 range stay", "\xc2\xa0\xc3\x89", "\xc2\xa0\xc3\x89"},
+        {"a lone lead byte at the end stays", "x\xc2", "x\xc2"},
+        {"empty", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(visible(c.text), c.shown);
+        EXPECT_EQ(visible(visible(c.text)), c.shown) << "escaping twice changes nothing";
+    }
+}
+
+}  // namespace
+}  // namespace ombrivale::text

@@ -1,0 +1,137 @@
+import QtQuick
+import Ombrivale
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// The credential prompt before a connection: a stored credential from the picker, or a user name,
+// password and domain typed in, perhaps to be stored.
+Sheet {
+    id: sheet
+
+    required property CatalogModel catalog
+    readonly property var tr: catalog.tr
+
+    objectName: "credentialPrompt"
+    shown: prompt.open
+    width: 340
+    accessibleName: tr.t("dialogs.credential.title")
+    defaultButton: submitButton
+    onDismissed: prompt.cancel()
+
+    CredentialPrompt {
+        id: prompt
+        catalog: sheet.catalog
+    }
+
+    Heading {
+        Layout.fillWidth: true
+        text: sheet.tr.t("dialogs.credential.title")
+    }
+    PlainLabel {
+        objectName: "promptError"
+        visible: prompt.error !== ""
+        Layout.fillWidth: true
+        text: prompt.error
+        color: "#d70015"
+        font.pixelSize: Style.callout
+        wrapMode: Text.Wrap
+        Accessible.role: Accessible.AlertMessage
+    }
+    RowLayout {
+        objectName: "promptLoading"
+        visible: prompt.stored === "loading"
+        spacing: 8
+        BusyIndicator {
+            running: parent.visible
+            implicitWidth: 20
+            implicitHeight: 20
+            Accessible.ignored: true
+        }
+        Note {
+            text: sheet.tr.t("dialogs.credential.loadingCredentials")
+            font.pixelSize: Style.body
+        }
+    }
+    RowLayout {
+        visible: prompt.stored === "picker"
+        Layout.fillWidth: true
+        spacing: 8
+        PlainLabel {
+            text: sheet.tr.t("dialogs.credential.credential")
+            Accessible.ignored: true
+        }
+        PlainComboBox {
+            objectName: "storedPicker"
+            Layout.fillWidth: true
+            model: prompt.pickerLabels
+            currentIndex: prompt.pickerIndex
+            accessibleName: sheet.tr.t("dialogs.credential.credential")
+            onActivated: index => prompt.choose(index)
+        }
+    }
+    ColumnLayout {
+        objectName: "typedFields"
+        visible: prompt.typedFields
+        Layout.fillWidth: true
+        spacing: 12
+        SheetTextField {
+            objectName: "promptUsername"
+            Layout.fillWidth: true
+            focus: true
+            source: prompt
+            field: "username"
+            placeholderText: sheet.tr.t("dialogs.credential.username")
+            Keys.onReturnPressed: prompt.submit()
+            Keys.onEnterPressed: prompt.submit()
+        }
+        PasswordField {
+            objectName: "promptPassword"
+            Layout.fillWidth: true
+            source: prompt
+            field: "password"
+            placeholderText: sheet.tr.t("dialogs.credential.password")
+            Keys.onReturnPressed: prompt.submit()
+            Keys.onEnterPressed: prompt.submit()
+        }
+        SheetTextField {
+            objectName: "promptDomain"
+            Layout.fillWidth: true
+            source: prompt
+            field: "domain"
+            placeholderText: sheet.tr.t("dialogs.credential.domain")
+            Keys.onReturnPressed: prompt.submit()
+            Keys.onEnterPressed: prompt.submit()
+        }
+        CheckField {
+            objectName: "promptStore"
+            visible: prompt.storeToggle
+            Layout.fillWidth: true
+            text: prompt.storeLabel
+            checked: prompt.store
+            onToggled: prompt.storeToggled(checked)
+        }
+    }
+    FlatButton {
+        objectName: "manageCredentials"
+        text: sheet.tr.t("dialogs.credential.manageCredentials")
+        onClicked: prompt.manageCredentials()
+    }
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 8
+        Item { Layout.fillWidth: true }
+        PushButton {
+            objectName: "promptCancel"
+            text: sheet.tr.t("dialogs.credential.cancel")
+            onClicked: prompt.cancel()
+        }
+        PushButton {
+            id: submitButton
+            objectName: "promptSubmit"
+            text: sheet.tr.t("dialogs.credential.submit")
+            highlighted: true
+            enabled: prompt.canSubmit
+            onClicked: prompt.submit()
+        }
+    }
+}

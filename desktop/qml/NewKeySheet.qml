@@ -1,0 +1,142 @@
+import QtQuick
+import Ombrivale
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// A key pair for a user name: a private key pasted in (with its passphrase) or one the service
+// generates; then the public key to install on the host, with a copy button. Only the default
+// button submits the form.
+Sheet {
+    id: sheet
+
+    required property CatalogModel catalog
+    readonly property var tr: catalog.tr
+
+    objectName: "newKeySheet"
+    shown: key.open
+    width: 360
+    accessibleName: key.title
+    defaultButton: key.outcome ? doneButton : submitButton
+    onDismissed: key.close()
+
+    NewKey {
+        id: key
+        catalog: sheet.catalog
+    }
+
+    Heading {
+        Layout.fillWidth: true
+        text: key.title
+    }
+    ColumnLayout {
+        objectName: "newKeyForm"
+        visible: !key.outcome
+        Layout.fillWidth: true
+        spacing: 12
+        Note {
+            Layout.fillWidth: true
+            text: sheet.tr.t("credentials.keyDialog.description")
+            font.pixelSize: Style.callout
+        }
+        SheetTextField {
+            objectName: "newKeyUsername"
+            Layout.fillWidth: true
+            focus: true
+            source: key
+            field: "username"
+            placeholderText: sheet.tr.t("credentials.keyDialog.username")
+        }
+        ScrollView {
+            objectName: "privateKeyEditor"
+            visible: key.pasteFields
+            Layout.fillWidth: true
+            Layout.preferredHeight: 100
+            background: Rectangle {
+                radius: 6
+                color: Style.surface
+                border.color: Style.separator
+                border.width: 1
+            }
+            SheetTextArea {
+                objectName: "privateKey"
+                source: key
+                field: "privateKey"
+                accessibleName: sheet.tr.t("credentials.keyDialog.privateKey")
+            }
+        }
+        PasswordField {
+            objectName: "passphrase"
+            visible: key.pasteFields
+            Layout.fillWidth: true
+            source: key
+            field: "passphrase"
+            placeholderText: sheet.tr.t("credentials.keyDialog.passphrase")
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            Item { Layout.fillWidth: true }
+            PushButton {
+                objectName: "newKeyCancel"
+                text: sheet.tr.t("credentials.cancel")
+                onClicked: key.close()
+            }
+            PushButton {
+                id: submitButton
+                objectName: "newKeySubmit"
+                text: key.submitLabel
+                highlighted: true
+                enabled: key.canSubmit
+                onClicked: key.submit()
+            }
+        }
+    }
+    ColumnLayout {
+        objectName: "newKeyOutcome"
+        visible: key.outcome
+        Layout.fillWidth: true
+        spacing: 12
+        Note {
+            Layout.fillWidth: true
+            text: sheet.tr.t("credentials.keyDialog.resultDescription")
+            font.pixelSize: Style.callout
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 6
+            TextEdit {
+                objectName: "publicKey"
+                Layout.fillWidth: true
+                text: key.publicKey
+                textFormat: TextEdit.PlainText
+                readOnly: true
+                selectByMouse: true
+                wrapMode: TextEdit.WrapAnywhere
+                color: Style.text
+                selectionColor: Style.selection
+                font.family: "monospace"
+                font.pixelSize: Style.caption
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+            CopyButton {
+                objectName: "copyNewPublicKey"
+                Layout.alignment: Qt.AlignTop
+                catalog: sheet.catalog
+                value: key.publicKey
+                label: sheet.tr.t("credentials.copyPublicKey")
+            }
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            Item { Layout.fillWidth: true }
+            PushButton {
+                id: doneButton
+                objectName: "newKeyDone"
+                text: sheet.tr.t("credentials.done")
+                highlighted: true
+                onClicked: key.close()
+            }
+        }
+    }
+}

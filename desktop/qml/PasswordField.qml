@@ -1,0 +1,47 @@
+import QtQuick
+import QtQuick.Controls
+
+// A masked field for a password, in step with its view model. Screen readers get what a password
+// field must give them (its name, its role, one mask per character), never the password: the
+// accessibility bridge reads the field's `text` property, which here is shadowed by the masked
+// text. The password itself stays inside the field and leaves it only as an edit.
+TextField {
+    id: control
+
+    required property var source
+    required property string field
+    readonly property string text: displayText
+    property bool adopting: false
+
+    function typed() { return getText(0, length) }
+
+    function adopt(value) {
+        if (typed() === value)
+            return
+        adopting = true
+        remove(0, length)
+        insert(0, value)
+        adopting = false
+    }
+
+    echoMode: TextInput.Password
+    inputMethodHints: Qt.ImhHiddenText | Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
+    selectByMouse: true
+    color: Style.text
+    placeholderTextColor: Style.secondaryText
+    Accessible.role: Accessible.EditableText
+    Accessible.passwordEdit: true
+    Accessible.name: placeholderText
+    // insert() and remove() count as edits to the field itself: only the user's are reported.
+    onTextEdited: {
+        if (!adopting)
+            sync.edited(typed())
+    }
+
+    FieldSync {
+        id: sync
+        source: control.source
+        field: control.field
+        onAdopt: value => control.adopt(value)
+    }
+}

@@ -1,0 +1,42 @@
+import QtQuick
+import QtQuick.Controls
+
+// A multi-line field of a sheet in step with its view model, in a monospaced font (a pasted key).
+// A text area has no signal for the user's edits alone, so a change the model makes is marked and
+// not reported.
+TextArea {
+    id: control
+
+    required property var source
+    required property string field
+    property string accessibleName
+    property bool adopting: false
+
+    selectByMouse: true
+    wrapMode: TextEdit.WrapAnywhere
+    color: Style.text
+    selectionColor: Style.selection
+    font.family: "monospace"
+    font.pixelSize: Style.caption
+    background: null
+    Accessible.role: Accessible.EditableText
+    Accessible.multiLine: true
+    Accessible.name: accessibleName
+    onTextChanged: {
+        if (!adopting)
+            sync.edited(text)
+    }
+
+    FieldSync {
+        id: sync
+        source: control.source
+        field: control.field
+        onAdopt: value => {
+            if (control.text === value)
+                return
+            control.adopting = true
+            control.text = value
+            control.adopting = false
+        }
+    }
+}

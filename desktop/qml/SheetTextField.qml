@@ -1,0 +1,25 @@
+import QtQuick
+import QtQuick.Controls
+
+// A one-line text field of a sheet, in step with its view model. Its placeholder is its name.
+TextField {
+    id: control
+
+    required property var source
+    required property string field
+
+    selectByMouse: true
+    color: Style.text
+    placeholderTextColor: Style.secondaryText
+    Accessible.role: Accessible.EditableText
+    Accessible.name: placeholderText
+    // Setting `text` from the model is no edit of the user's: textEdited stays quiet.
+    onTextEdited: sync.edited(text)
+
+    FieldSync {
+        id: sync
+        source: control.source
+        field: control.field
+        onAdopt: value => control.text = value
+    }
+}

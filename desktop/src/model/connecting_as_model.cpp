@@ -1,0 +1,35 @@
+#include "model/connecting_as_model.h"
+
+#include "model/records.h"
+
+namespace ombrivale::desktop {
+
+void ConnectingAsModel::attached(CatalogModel& catalog) {
+    connect(&catalog, &CatalogModel::connectingAsShownChanged, this, [this] {
+        sheet_.follow(shown());
+        emit changed();
+    });
+}
+
+std::optional<interface::ConnectingAs> ConnectingAsModel::shown() const {
+    return catalog() ? catalog()->connecting_as() : std::nullopt;
+}
+
+bool ConnectingAsModel::open() const { return sheet_.visible(shown()); }
+
+QString ConnectingAsModel::message() const {
+    const auto record = shown();
+    if (!record) return {};
+    return translated({"dialogs.credential.connectingAs", {{"identity", record->identity}}});
+}
+
+void ConnectingAsModel::hide() {
+    sheet_.hide(shown());
+    emit changed();
+}
+
+void ConnectingAsModel::useOtherCredential() {
+    if (const auto record = shown()) dispatch(interface::Action::useOtherCredentialRequested{record->accessId});
+}
+
+}  // namespace ombrivale::desktop

@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <QAccessible>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include "model/copy_state.h"
+#include "model/preferences_model.h"
+#include "views/scripted_catalog.h"
+#include "views/scripted_settings.h"
+
+Q_IMPORT_QML_PLUGIN(OmbrivalePlugin)
+
+namespace ombrivale::desktop {
+namespace {
+
+// A password field over a stand-in view model that keeps what the field reported.
+constexpr const char* password_window = R"(
+import QtQuick
+import Ombrivale
+Window {
+    width: 300; height: 80; visible: true
+    property string reported
+    QtObject {
+        id: source
+        signal fieldAdopted(string field)
+        function fieldText(field) { return "" }
+        function fieldEdited(field, text) { reported = text }
+    }
+    PasswordField {
+        objectName: "password"
+        width: 280
+        focus: true
+        source: source
+        field: "password"
+        placeholderText: "Senha"
+    }
+}
+)";
+
+TEST(PasswordFieldTest, ScreenReadersGetMasksNeverThePassword) {
+    QQmlApplicationEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    engine.loadData(password_window);
+    ASSERT_FALSE(engine.rootObjects().isEmpty());
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().front());
+    auto* field = window->findChild<QQuickItem*>("password");
+    ASSERT_TRUE(field);
+    window->requestActivate();
+    field->forceActiveFocus();
+    for (const char c : std::string("hunter2")) QTest::keyClick(window, c);
+    // The edit goes out whole: the field is a real password field.
+    EXPECT_EQ(window->property("reported").toString(), "hunter2");
+
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(field);
+    ASSERT_TRUE(accessible);
+    EXPECT_TRUE(accessible->state().passwordEdit);
+    EXPECT_EQ(accessible->role(), QAccessible::EditableText);
+    const QString value = accessible->text(QAccessible::Value);
+    EXPECT_EQ(value.size(), 7);
+    EXPECT_FALSE(value.contains("hunter"));
+    if (QAccessibleTextInterface* text = accessible->textInterface()) {
+        EXPECT_FALSE(text->text(0, text->characterCount()).contains("hunter"));
+    }
+}
+
+TEST(CopyStateTest, ShowsTheCheckMarkFromTheCopyUntilItsOwnReturn) {
+    CopyState state;
+    state.setProperty("resetMs", 50);
+    QSignalSpy changes(&state, &CopyState::copiedChanged);
+    state.markCopied();
+    EXPECT_TRUE(state.copied());
+    // A second copy does not call off the first one's return.
+    state.markCopied();
+    QTRY_VERIFY(!state.copied());
+    EXPECT_EQ(changes.count(), 2);
+}
+
+TEST(PreferencesModelTest, InstallsOffTheMainThreadOneAtATime) {
+    testing::ScriptedCatalog scripted;
+    testing::ScriptedSettings settings;
+    settings.set_catalog(scripted.model());
+    PreferencesModel& preferences = *settings.preferences();
+    preferences.install();
+    preferences.install();
+    EXPECT_TRUE(preferences.installing());
+    QTRY_COMPARE(settings.installs_started(), 1);
+    settings.finishInstall("throw");
+    QTRY_VERIFY(!preferences.installing());
+    EXPECT_EQ(preferences.install_label(), QString::fromUtf8("Não foi possível instalar o comando ombrivale."));
+    preferences.install();
+    QTRY_COMPARE(settings.installs_started(), 2);
+    settings.finishInstall("success");
+    QTRY_VERIFY(!preferences.installing());
+    EXPECT_EQ(preferences.install_label(), QString::fromUtf8("O comando ombrivale está instalado."));
+}
+
+}  // namespace
+}  // namespace ombrivale::desktop

@@ -1,0 +1,283 @@
+import QtQuick
+import QtTest
+
+CatalogHarness {
+    name: "CredentialSheets"
+
+    readonly property var ana: ({id: "c1", username: "ana", domain: "CORP", kind: "password"})
+    readonly property var bob: ({id: "c2", username: "bob", kind: "password"})
+
+    function withPrompt(prompt) {
+        return signedIn({status: "ready", credentialDialog: prompt})
+    }
+
+    function manager(extra) {
+        return Object.assign(signedIn({status: "ready", credentialsOpen: true, credentials: [ana]}), extra ?? {})
+    }
+
+    function typeInto(name, text) {
+        const field = findBuilt(name)
+        tryVerify(() => field.visible && field.width > 0)
+        field.forceActiveFocus()
+        for (const c of text)
+            keyClick(c)
+    }
+
+    function test_the_prompt_shows_loading_picker_or_fields_data() {
+        return [
+            {tag: "loading", prompt: {stored: null}, loading: true, picker: false, fields: true, store: true},
+            {tag: "nothing stored", prompt: {stored: []}, loading: false, picker: false, fields: true, store: true},
+            {tag: "a credential chosen", prompt: {stored: [ana, bob], selectedId: "c1"}, loading: false, picker: true,
+             fields: false, store: false},
+            {tag: "typing, storing unavailable", prompt: {stored: [], storeAvailable: false}, loading: false,
+             picker: false, fields: true, store: false},
+        ]
+    }
+
+    function test_the_prompt_shows_loading_picker_or_fields(data) {
+        show(withPrompt(data.prompt))
+        const prompt = find("credentialPrompt")
+        tryVerify(() => prompt.opened)
+        compare(find("promptLoading").visible, data.loading)
+        compare(find("storedPicker").parent.visible, data.picker)
+        compare(find("typedFields").visible, data.fields)
+        compare(find("promptStore").visible, data.store)
+        if (data.picker) {
+            compare(find("storedPicker").displayText, "CORP\\ana")
+            compare(find("storedPicker").count, 3)
+        }
+    }
+
+    function test_typing_sends_the_whole_text_and_an_echo_does_not_jump_back() {
+        show(withPrompt({stored: []}))
+        typeInto("promptUsername", "an")
+        compare(scripted.actions, ["credentialUsernameChanged(a)", "credentialUsernameChanged(an)"])
+        // The engine echoes the first edit only: the field keeps what was typed.
+        show(withPrompt({stored: [], username: "a"}))
+        compare(find("promptUsername").text, "an")
+        // A value the engine sets on its own is taken.
+        show(withPrompt({stored: [], username: "carla"}))
+        compare(find("promptUsername").text, "carla")
+        typeInto("promptPassword", "pw")
+        compare(lastAction(), "credentialPasswordChanged(pw)")
+        compare(find("promptPassword").typed(), "pw")
+    }
+
+    function test_the_picker_and_the_toggle_send_only_the_users_choice() {
+        show(withPrompt({stored: [ana, bob], selectedId: "c1"}))
+        const picker = findBuilt("storedPicker")
+        tryVerify(() => picker.width > 0)
+        // A snapshot that moves the selection sends nothing.
+        show(withPrompt({stored: [ana, bob], selectedId: "c2"}))
+        compare(picker.currentIndex, 1)
+        show(withPrompt({stored: [ana, bob]}))
+        compare(picker.currentIndex, 2)
+        compare(scripted.actions, [])
+        picker.activated(0)
+        compare(lastAction(), "credentialSelected(c1)")
+        picker.activated(2)
+        compare(lastAction(), "credentialSelected(none)")
+        const store = find("promptStore")
+        waitForItemPolished(find("typedFields"))
+        waitForItemPolished(store.parent.parent)
+        mouseClick(store)
+        compare(lastAction(), "credentialStoreToggled(false)")
+        show(withPrompt({stored: [ana, bob], store: false}))
+        compare(store.checked, false)
+        compare(scripted.actions.length, 3)
+    }
+
+    function test_return_in_a_field_submits_even_when_the_button_cannot() {
+        show(withPrompt({stored: [], canSubmit: false}))
+        compare(find("promptSubmit").enabled, false)
+        typeInto("promptPassword", "x")
+        keyClick(Qt.Key_Return)
+        compare(lastAction(), "credentialSubmitted")
+    }
+
+    function test_the_manage_link_cancels_then_opens_the_manager() {
+        show(withPrompt({stored: []}))
+        const link = findBuilt("manageCredentials")
+        tryVerify(() => link.width > 0)
+        mouseClick(link)
+        compare(scripted.actions, ["credentialCancelled", "credentialsOpened"])
+    }
+
+    function test_escape_cancels_once_and_a_late_dismissal_sends_nothing() {
+        show(withPrompt({stored: []}))
+        const prompt = find("credentialPrompt")
+        tryVerify(() => prompt.opened)
+        keyClick(Qt.Key_Escape)
+        compare(scripted.actions, ["credentialCancelled"])
+        // The engine closed it: the cancel button of a sheet on its way out sends nothing more.
+        show(signedIn({status: "ready"}))
+        tryVerify(() => !prompt.visible)
+        findBuilt("promptCancel").clicked()
+        compare(scripted.actions, ["credentialCancelled"])
+        // Reopened by the engine: it shows again, and nothing was sent for it.
+        show(withPrompt({stored: [], error: "A conexão caiu."}))
+        tryVerify(() => prompt.opened)
+        compare(find("promptError").text, "A conexão caiu.")
+        compare(scripted.actions, ["credentialCancelled"])
+    }
+
+    function test_the_connecting_as_sheet_hides_with_escape_until_the_record_changes() {
+        show(signedIn({status: "ready", connectingAs: {accessId: "d1", identity: "CORP\\ana"}}))
+        const sheet = find("connectingAs")
+        tryVerify(() => sheet.opened, 3000)
+        compare(find("connectingAsMessage").text, "Conectando como CORP\\ana")
+        mouseClick(findBuilt("useOtherCredential"))
+        compare(scripted.actions, ["useOtherCredentialRequested(d1)"])
+        keyClick(Qt.Key_Escape)
+        tryVerify(() => !sheet.visible)
+        show(signedIn({status: "ready", connectingAs: {accessId: "d1", identity: "CORP\\ana"}}))
+        verify(!sheet.visible)
+        // Escape sends nothing to the engine.
+        compare(scripted.actions, ["useOtherCredentialRequested(d1)"])
+        show(signedIn({status: "ready", connectingAs: {accessId: "d1", identity: "ana"}}))
+        tryVerify(() => sheet.opened)
+    }
+
+    function test_the_manager_shows_its_content_data() {
+        return [
+            {tag: "loading", status: "loading", shown: "credentialsLoading", newKeys: false},
+            {tag: "ready", status: "ready", shown: "credentialList", newKeys: true},
+            {tag: "empty", status: "ready", credentials: [], shown: "credentialsNote", newKeys: true,
+             note: "Nenhuma credencial guardada ainda."},
+            {tag: "unavailable", status: "notConfigured", credentials: [], shown: "credentialsNote", newKeys: false,
+             note: "Este workspace não guarda credenciais."},
+            {tag: "error", status: "error", shown: "credentialsError", newKeys: false},
+        ]
+    }
+
+    function test_the_manager_shows_its_content(data) {
+        const state = manager({credentialsStatus: data.status, credentialsError: "a api recusou (500)"})
+        if (data.credentials)
+            state.credentials = data.credentials
+        show(state)
+        tryVerify(() => find("credentialsManager").opened)
+        for (const name of ["credentialsLoading", "credentialList", "credentialsNote", "credentialsError"])
+            compare(find(name).visible, name === data.shown, name)
+        compare(find("importKey").visible, data.newKeys)
+        compare(find("generateKey").visible, data.newKeys)
+        if (data.note)
+            compare(find("credentialsNote").text, data.note)
+        if (data.status === "error") {
+            compare(find("credentialsErrorMessage").text, "a api recusou (500)")
+            mouseClick(find("credentialsRetry"))
+            compare(lastAction(), "credentialsRetryPressed")
+        }
+    }
+
+    function test_rows_offer_what_fits_the_credential() {
+        const key = {id: "k1", username: "<b>deploy</b>", kind: "key", origin: "generated",
+                     publicKey: "ssh-ed25519 AAAA deploy", fingerprint: "SHA256:x"}
+        show(manager({credentials: [ana, key]}))
+        const keyRow = findBuilt("credential:k1")
+        const passwordRow = findBuilt("credential:c1")
+        compare(findChild(passwordRow, "changePassword").visible, true)
+        compare(findChild(keyRow, "changePassword").visible, false)
+        compare(findChild(keyRow, "credentialKey").visible, true)
+        compare(findChild(passwordRow, "credentialKey").visible, false)
+        compare(findChild(keyRow, "credentialKind").text, "Chave gerada")
+        compare(findChild(keyRow, "credentialUsername").text, "<b>deploy</b>")
+        compare(findChild(keyRow, "credentialUsername").textFormat, Text.PlainText)
+        compare(findChild(keyRow, "credentialDomain").text, "Sem domínio")
+        compare(findChild(passwordRow, "credentialLastUsed").text, "Nunca usada")
+        const copy = findChild(keyRow, "copyPublicKey")
+        tryVerify(() => copy.width > 0)
+        mouseClick(copy)
+        compare(scripted.clipboard(), "ssh-ed25519 AAAA deploy")
+        compare(copy.symbol, "checkmark")
+        tryVerify(() => copy.symbol === "doc.on.doc", 5000)
+        mouseClick(findChild(passwordRow, "changePassword"))
+        compare(lastAction(), "changePasswordOpened(c1)")
+        mouseClick(findChild(keyRow, "removeCredential"))
+        compare(lastAction(), "removeCredentialRequested(k1)")
+        // The actions copy nothing to the engine.
+        compare(scripted.actions.length, 2)
+    }
+
+    function test_the_removal_is_confirmed_or_cancelled_once() {
+        show(manager({removeCredentialConfirm: ana}))
+        const confirm = find("removeConfirm")
+        tryVerify(() => confirm.opened)
+        compare(confirm.accessibleName, "Remover CORP\\ana?")
+        mouseClick(findBuilt("removeConfirmButton"))
+        compare(scripted.actions, ["removeCredentialConfirmed"])
+        show(manager({removeCredentialConfirm: ana}))
+        keyClick(Qt.Key_Escape)
+        compare(scripted.actions, ["removeCredentialConfirmed", "removeCredentialCancelled"])
+        // Escape closed only the confirmation: the manager stays, and nothing more is sent.
+        tryVerify(() => !confirm.visible)
+        verify(find("credentialsManager").visible)
+        compare(scripted.actions.length, 2)
+    }
+
+    function test_the_change_password_sheet() {
+        show(manager({changePasswordDialog: {username: "ana", domain: ""}}))
+        const sheet = find("changePasswordSheet")
+        tryVerify(() => sheet.opened)
+        compare(sheet.accessibleName, "Trocar senha de ana")
+        verify(!find("mismatch").visible)
+        typeInto("newPassword", "ab")
+        compare(lastAction(), "changePasswordChanged(ab)")
+        typeInto("confirmPassword", "c")
+        compare(lastAction(), "changePasswordConfirmChanged(c)")
+        keyClick(Qt.Key_Return)
+        compare(lastAction(), "changePasswordSubmitted")
+        show(manager({changePasswordDialog: {username: "ana", password: "ab", confirm: "c", mismatch: true,
+                                             submitting: true}}))
+        verify(find("mismatch").visible)
+        compare(find("changePasswordSubmit").enabled, false)
+        // Return still asks the engine, which asks the service again.
+        keyClick(Qt.Key_Return)
+        compare(lastAction(), "changePasswordSubmitted")
+        mouseClick(find("changePasswordCancel"))
+        compare(lastAction(), "changePasswordClosed")
+    }
+
+    function test_the_new_key_sheet_submits_only_from_its_button() {
+        show(manager({newKeyDialog: {mode: "paste"}}))
+        const sheet = find("newKeySheet")
+        tryVerify(() => sheet.opened)
+        compare(sheet.accessibleName, "Importar uma chave privada")
+        verify(find("privateKey").visible)
+        typeInto("newKeyUsername", "d")
+        compare(lastAction(), "newKeyUsernameChanged(d)")
+        show(manager({newKeyDialog: {mode: "paste", username: "d"}}))
+        compare(find("newKeySubmit").enabled, false)
+        // Return with the button disabled submits nothing.
+        keyClick(Qt.Key_Return)
+        compare(lastAction(), "newKeyUsernameChanged(d)")
+        typeInto("privateKey", "k")
+        compare(lastAction(), "newKeyPrivateKeyChanged(k)")
+        // The engine's own value in the editor is no edit.
+        const count = scripted.actions.length
+        show(manager({newKeyDialog: {mode: "paste", username: "d", privateKey: "-----BEGIN"}}))
+        compare(find("privateKey").text, "-----BEGIN")
+        compare(scripted.actions.length, count)
+        compare(find("newKeySubmit").enabled, true)
+        find("newKeyUsername").forceActiveFocus()
+        keyClick(Qt.Key_Return)
+        compare(lastAction(), "newKeySubmitted")
+        show(manager({newKeyDialog: {mode: "generate", username: "d", result: {publicKey: "ssh-ed25519 BBBB"}}}))
+        tryVerify(() => find("newKeyOutcome").visible)
+        compare(find("publicKey").text, "ssh-ed25519 BBBB")
+        mouseClick(findBuilt("newKeyDone"))
+        compare(lastAction(), "newKeyClosed")
+    }
+
+    function test_closing_the_manager() {
+        show(manager())
+        const sheet = find("credentialsManager")
+        tryVerify(() => sheet.opened)
+        mouseClick(find("credentialsDone"))
+        compare(scripted.actions, ["credentialsClosed"])
+        keyClick(Qt.Key_Escape)
+        compare(scripted.actions, ["credentialsClosed", "credentialsClosed"])
+        show(signedIn({status: "ready"}))
+        tryVerify(() => !sheet.visible)
+        compare(scripted.actions.length, 2)
+    }
+}

@@ -1,0 +1,126 @@
+import QtQuick
+import QtTest
+import Ombrivale
+import OmbrivaleTest
+
+CatalogHarness {
+    id: test
+    name: "Preferences"
+
+    property var settings: null
+    property var preferencesWindow: null
+
+    Component {
+        id: scriptedSettings
+        ScriptedSettings {}
+    }
+    Component {
+        id: preferencesComponent
+        PreferencesWindow {}
+    }
+
+    function openPreferences(agentsUrl) {
+        settings = createTemporaryObject(scriptedSettings, test, {catalog: scripted.model, agentsUrl: agentsUrl})
+        preferencesWindow = createTemporaryObject(preferencesComponent, null,
+                                                  {preferences: settings.preferences, mainWindow: window})
+        preferencesWindow.show()
+        tryVerify(() => scripted.actions.includes("preferencesOpened"))
+    }
+
+    function control(name) {
+        const found = findChild(preferencesWindow.contentItem, name)
+        verify(found, "no item named " + name)
+        tryVerify(() => found.width > 0)
+        return found
+    }
+
+    function cleanup() {
+        if (preferencesWindow)
+            preferencesWindow.destroy()
+        preferencesWindow = null
+        window.destroy()
+        wait(0)
+    }
+
+    function test_opening_and_closing_tell_the_engine() {
+        show(signedIn({status: "ready"}))
+        openPreferences("https://app.example")
+        compare(scripted.actions, ["preferencesOpened"])
+        preferencesWindow.close()
+        tryCompare(scripted, "actions", ["preferencesOpened", "preferencesClosed"])
+    }
+
+    function test_the_choices_show_the_snapshot_and_send_the_users() {
+        show(signedIn({status: "ready", theme: "dark", languageChoice: "system", language: "en", retinaDefault: true}))
+        openPreferences(null)
+        scripted.clearActions()
+        verify(control("theme:dark").chosen)
+        // The stored choice, not the resolved language; every text in English.
+        compare(control("language").currentIndex, 0)
+        compare(control("checkUpdate").text, "Check for updates")
+        verify(control("retina").checked)
+        mouseClick(control("theme:light"))
+        compare(lastAction(), "themeSelected(light)")
+        control("language").activated(1)
+        compare(lastAction(), "languageSelected(pt)")
+        mouseClick(control("retina"))
+        compare(lastAction(), "retinaDefaultToggled(false)")
+        mouseClick(control("checkUpdate"))
+        compare(lastAction(), "checkUpdatePressed")
+        // A snapshot setting the same values sends nothing.
+        const sent = scripted.actions.length
+        show(signedIn({status: "ready", theme: "light", languageChoice: "pt", retinaDefault: false}))
+        compare(scripted.actions.slice(sent), [])
+    }
+
+    function test_the_update_caption_and_version() {
+        show(signedIn({status: "ready", updateNotice: {version: "1.2.3", downloading: true}}))
+        openPreferences(null)
+        compare(control("version").text, "Versão 0.7.2")
+        compare(control("updateCaption").text, "Baixando 1.2.3…")
+        verify(control("checkUpdate").enabled)
+    }
+
+    function test_the_install_button_runs_one_install_at_a_time() {
+        show(signedIn({status: "ready"}))
+        openPreferences(null)
+        const button = control("installCli")
+        compare(button.text, "Instalar o comando ombrivale")
+        mouseClick(button)
+        mouseClick(button)
+        tryVerify(() => settings.installsStarted === 1)
+        verify(!button.enabled)
+        compare(button.text, "Instalar o comando ombrivale")
+        settings.finishInstall("failure")
+        tryVerify(() => button.enabled)
+        compare(button.text, "Não foi possível instalar o comando ombrivale.")
+        mouseClick(button)
+        tryVerify(() => settings.installsStarted === 2)
+        settings.finishInstall("success")
+        tryVerify(() => button.enabled)
+        compare(button.text, "O comando ombrivale está instalado.")
+    }
+
+    function test_the_agents_page_data() {
+        return [
+            {tag: "https", workspace: true, url: "https://app.example", enabled: true,
+             opened: "https://app.example/w/acme/app#agentes"},
+            {tag: "no current workspace", workspace: false, url: "https://app.example", enabled: false},
+            {tag: "no address", workspace: true, url: null, enabled: false},
+            {tag: "an empty base", workspace: true, url: "", enabled: false},
+            {tag: "another scheme", workspace: true, url: "javascript:alert(1)", enabled: false},
+        ]
+    }
+
+    function test_the_agents_page(data) {
+        const state = {status: "ready"}
+        if (data.workspace)
+            state.currentWorkspace = "acme"
+        show(state)
+        openPreferences(data.url)
+        const button = control("agentsPage")
+        compare(button.enabled, data.enabled)
+        button.clicked()
+        compare(settings.opened, data.enabled ? [data.opened] : [])
+    }
+}
