@@ -26,6 +26,7 @@ ColumnLayout {
     spacing: 0
 
     ColumnLayout {
+        Layout.fillWidth: true
         Layout.margins: 12
         spacing: 6
         BrandLogo {}
@@ -43,6 +44,7 @@ ColumnLayout {
         }
         RowLayout {
             visible: page.account.hasUpdate
+            Layout.fillWidth: true
             Layout.topMargin: 6
             spacing: 8
             PushButton {
@@ -65,6 +67,7 @@ ColumnLayout {
     }
     Divider {}
     RowLayout {
+        Layout.fillWidth: true
         Layout.margins: 12
         spacing: 12
         Chip {
@@ -94,6 +97,7 @@ ColumnLayout {
     }
     Divider {}
     RowLayout {
+        Layout.fillWidth: true
         Layout.margins: 12
         spacing: 10
         Chip {
@@ -125,6 +129,7 @@ ColumnLayout {
     }
     Divider {}
     RowLayout {
+        Layout.fillWidth: true
         Layout.margins: 12
         PushButton {
             text: page.tr.t("account.credentials")
@@ -134,6 +139,7 @@ ColumnLayout {
     }
     Divider {}
     RowLayout {
+        Layout.fillWidth: true
         Layout.margins: 12
         PushButton {
             objectName: "preferencesButton"

@@ -1,16 +1,22 @@
 // ombrivale-app: the desktop application.
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include <QGuiApplication>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include "platform/process_start.h"
 #include "shell/app_shell.h"
 #include "shell/runtime_parts.h"
 
 Q_IMPORT_QML_PLUGIN(OmbrivalePlugin)
 
 int main(int argc, char** argv) {
+    if (auto started = ombrivale::platform::start_process(); !started) {
+        std::fprintf(stderr, "ombrivale-app: %s\n", started.error().what().c_str());
+        return 1;
+    }
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Ombrivale"));
     QGuiApplication::setDesktopFileName(QStringLiteral("ombrivale"));

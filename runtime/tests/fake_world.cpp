@@ -351,7 +351,7 @@ Services FakeWorld::services() {
             {
                 std::lock_guard lock(self->mutex_);
                 self->launches_.push_back(
-                    {program.string(), std::string(workspace), std::string(access_id), window, logon.json().dump()});
+                    {program.string(), std::string(workspace), std::string(access_id), window, logon.json().value.dump()});
                 script = self->program_;
             }
             if (script.start_failure)

@@ -31,16 +31,16 @@ void CredentialRowsModel::show(const interface::Snapshot* snapshot) {
     if (snapshot)
         for (const interface::StoredCredential& credential : snapshot->credentials)
             next.push_back({credential, snapshot->language});
-    const std::vector<RowKey> old_keys = keys_of(rows_);
-    const std::vector<RowKey> new_keys = keys_of(next);
-    replace_rows(std::move(next), old_keys, new_keys, [](const CredentialEntry& was, const CredentialEntry& now) {
+    std::vector<RowKey> new_keys = keys_of(next);
+    replace_rows(std::move(next), keys_, new_keys, [](const CredentialEntry& was, const CredentialEntry& now) {
         return was.credential == now.credential && was.language == now.language;
     });
+    keys_ = std::move(new_keys);
 }
 
 QVariant CredentialRowsModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
-    const CredentialEntry& entry = rows_[static_cast<std::size_t>(index.row())];
+    const CredentialEntry& entry = row(static_cast<std::size_t>(index.row()));
     const interface::StoredCredential& credential = entry.credential;
     const i18n::Language language = entry.language;
     const CredentialRowLook row = credential_row(credential);

@@ -40,6 +40,9 @@ public:
 
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
+
+private:
+    std::vector<RowKey> keys_;
 };
 
 }  // namespace ombrivale::desktop

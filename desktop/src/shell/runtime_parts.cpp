@@ -4,6 +4,7 @@
 #include "boundary/free_functions.h"
 #include "model/mailbox.h"
 #include "platform/disk_image.h"
+#include "platform/elevation.h"
 #include "platform/relaunch.h"
 #include "runtime/observer.h"
 #include "runtime/services.h"
@@ -48,6 +49,14 @@ AppParts runtime_parts() {
             const auto disk_image = platform::unsquashfs_disk_image();
             const auto relauncher = platform::session_relauncher();
             return runtime::apply_pending_update(update::Installer{*disk_image, *relauncher});
+        },
+        SettingsServices{
+            .install_to_path = [] {
+                const auto elevation = platform::pkexec_elevation();
+                return runtime::install_to_path(*elevation);
+            },
+            .agents_page_url = runtime::agents_page_url,
+            .open_url = {},
         },
     };
 }

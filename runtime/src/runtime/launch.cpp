@@ -15,13 +15,6 @@ namespace {
 using api::connection::Logon;
 using session_launch::SessionOutcome;
 
-// A typed password lives only in this logon. The worker wipes it as soon as the program has it;
-// a worker that never ran, or ended early, wipes it when it lets go.
-struct WipedLogon {
-    Logon logon;
-    ~WipedLogon() { logon.zeroize(); }
-};
-
 struct Started {
     SessionOutcome outcome;
     // Present once the program runs.
@@ -78,13 +71,15 @@ void Runtime::carry_out(const state::Effect::OpenSession& effect) {
 
 void Runtime::carry_out(const state::Effect::OpenSessionWithPassword& effect) {
     open_session(effect.access_id, effect.workspace,
-                 Logon{Logon::Typed{effect.username, effect.domain, std::string(effect.password.view()), effect.store}},
+                 Logon{Logon::Typed{effect.username, effect.domain, SecretString(effect.password.view()), effect.store}},
                  state::LogonChoice::Typed{effect.username, effect.domain, effect.store}, effect.seq, effect.session);
 }
 
 void Runtime::open_session(std::string access_id, std::string workspace, Logon logon, state::LogonChoice choice,
                            std::uint64_t seq, std::uint64_t session) {
-    auto wiped = std::make_unique<WipedLogon>(std::move(logon));
+    // A typed password lives only in this logon, whose password wipes itself. The worker drops it as
+    // soon as the program has it; a worker that never ran drops it when it lets go.
+    auto held = std::make_unique<Logon>(std::move(logon));
     std::optional<session_launch::WindowIdentity> window;
     if (const state::Item* item = state_.find_item(access_id)) {
         std::optional<std::span<const unsigned char>> icon;
@@ -100,11 +95,11 @@ void Runtime::open_session(std::string access_id, std::string workspace, Logon l
     };
     ReplyFollower follower{sender_, workspace, session, access_id, choice.identity()};
     background(
-        [services = services_, config = config_, program = session_exe_, wiped = std::move(wiped),
+        [services = services_, config = config_, program = session_exe_, held = std::move(held),
          window = std::move(window), language = state_.lang, choice, seq, follower = std::move(follower)] {
             Started launch = launch_session(*services, config, program, follower.workspace, follower.access_id, window,
-                                           wiped->logon, language);
-            wiped->logon.zeroize();
+                                           *held, language);
+            *held = Logon{Logon::Stored{}};
             follower.sender.send(Msg::Action{state::Action::LaunchFinished{
                 follower.access_id, choice, std::move(launch.outcome), seq, follower.session}});
             if (launch.replies) follower.follow(*launch.replies);
