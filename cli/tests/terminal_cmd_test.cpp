@@ -759,7 +759,10 @@ TEST_F(TerminalCmdRealKeyring, ALargeInputStreamsWhileTheLoopKeepsAnsweringAndCo
     EXPECT_EQ(ran.status, 0) << describe(ran);
     EXPECT_EQ(ran.out, digest_line);
     // A file reads faster than the channel sends: without backpressure most of it would wait in memory.
+#ifndef __SANITIZE_ADDRESS__
+    // AddressSanitizer's shadow memory and quarantine make the program's size say nothing of its reads.
     EXPECT_LT(ran.peak_memory_kib, 32 * 1024) << "standard input was read far ahead of the channel";
+#endif
     const std::vector<std::string> kinds = frame_kinds(last_session());
     const auto end_of_input = std::find(kinds.begin(), kinds.end(), "STDIN_EOF");
     EXPECT_TRUE(std::find(kinds.begin(), end_of_input, "PONG") != end_of_input)
