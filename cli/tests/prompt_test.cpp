@@ -22,6 +22,7 @@
 #include "prompt/keys.h"
 #include "prompt/prompt.h"
 #include "prompt/screen.h"
+#include "support/wait.h"
 
 namespace ombrivale::prompt {
 namespace {
@@ -300,7 +301,7 @@ public:
 
     // Waits until the screen shows the text.
     bool shows(std::string_view text) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto deadline = std::chrono::steady_clock::now() + testing::give_up_after;
         while (screen_.find(text) == std::string::npos) {
             if (std::chrono::steady_clock::now() > deadline) return false;
             read_screen(100);

@@ -31,6 +31,7 @@
 #include "remote_shell/escape_filter.h"
 #include "support/signed_in_stand_ins.h"
 #include "support/temp_env.h"
+#include "support/wait.h"
 
 namespace ombrivale::cli {
 namespace {
@@ -150,7 +151,7 @@ public:
 
     // Waits until `text` shows on standard output (the screen) past what earlier waits found.
     bool shows(std::string_view text) {
-        const auto deadline = Clock::now() + std::chrono::seconds(10);
+        const auto deadline = Clock::now() + testing::give_up_after;
         std::size_t found;
         while ((found = ran_.out.find(text, seen_)) == std::string::npos) {
             if (Clock::now() > deadline || !drain(100)) return false;
@@ -167,16 +168,16 @@ public:
         ASSERT_EQ(::ioctl(out_, TIOCSWINSZ, &size), 0);
     }
     // Types all of `keys`, however long the program takes to read them; false when it stopped
-    // reading for 10 s.
+    // reading for as long as a test waits for anything.
     bool type_all(std::string_view keys) {
-        auto deadline = Clock::now() + std::chrono::seconds(10);
+        auto deadline = Clock::now() + testing::give_up_after;
         while (!keys.empty()) {
             pollfd terminal{out_, POLLOUT, 0};
             if (::poll(&terminal, 1, 100) > 0) {
                 const ssize_t written = ::write(out_, keys.data(), keys.size());
                 if (written > 0) {
                     keys.remove_prefix(static_cast<std::size_t>(written));
-                    deadline = Clock::now() + std::chrono::seconds(10);
+                    deadline = Clock::now() + testing::give_up_after;
                 }
             }
             if (Clock::now() > deadline) return false;
@@ -195,7 +196,7 @@ public:
 
     // Waits for the program to end and collects what it still wrote.
     Ran finish() {
-        const auto deadline = Clock::now() + std::chrono::seconds(60);
+        const auto deadline = Clock::now() + testing::give_up_after;
         int wait_status = 0;
         rusage usage{};
         while (::wait4(pid_, &wait_status, WNOHANG, &usage) == 0 && Clock::now() < deadline) drain(50);
@@ -341,12 +342,8 @@ protected:
     // Waits until the latest connection's recording satisfies `ready`.
     template <class Ready>
     static json session_when(Ready ready) {
-        const auto deadline = Clock::now() + std::chrono::seconds(10);
         json session = last_session();
-        while (!ready(session) && Clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            session = last_session();
-        }
+        testing::wait_until([&] { return ready(session = last_session()); });
         return session;
     }
     // The frames the client sent, by kind name, in order.
@@ -515,7 +512,7 @@ GatewayConnection gateway_connection(std::uint16_t gateway_port) {
 // Waits until the gateway's socket is full of what it never read and the program's queue stays put:
 // its sends can only wait now.
 bool sends_are_stuck(std::uint16_t gateway_port) {
-    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    const auto deadline = Clock::now() + testing::give_up_after;
     long previous = -1;
     int unchanged = 0;
     while (Clock::now() < deadline) {
@@ -762,7 +759,10 @@ TEST_F(TerminalCmdRealKeyring, ALargeInputStreamsWhileTheLoopKeepsAnsweringAndCo
     EXPECT_EQ(ran.status, 0) << describe(ran);
     EXPECT_EQ(ran.out, digest_line);
     // A file reads faster than the channel sends: without backpressure most of it would wait in memory.
+#ifndef __SANITIZE_ADDRESS__
+    // AddressSanitizer's shadow memory and quarantine make the program's size say nothing of its reads.
     EXPECT_LT(ran.peak_memory_kib, 32 * 1024) << "standard input was read far ahead of the channel";
+#endif
     const std::vector<std::string> kinds = frame_kinds(last_session());
     const auto end_of_input = std::find(kinds.begin(), kinds.end(), "STDIN_EOF");
     EXPECT_TRUE(std::find(kinds.begin(), end_of_input, "PONG") != end_of_input)

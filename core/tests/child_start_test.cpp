@@ -21,6 +21,7 @@
 #include "platform/browser.h"
 #include "platform/child_process.h"
 #include "support/temp_env.h"
+#include "support/wait.h"
 
 namespace ombrivale {
 namespace {
@@ -113,9 +114,7 @@ std::string browser_child_listing() {
     const auto written = bin.path() / "listing";
     if (auto opened = platform::xdg_open_browser()->open(written.string()); !opened)
         return "open failed: " + opened.error().what();
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (!std::filesystem::exists(written) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(10ms);
+    testing::wait_until([&] { return std::filesystem::exists(written); });
     return read_file(written);
 }
 

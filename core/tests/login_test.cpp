@@ -26,6 +26,7 @@
 #include "support/peer_process.h"
 #include "support/result_text.h"
 #include "support/temp_env.h"
+#include "support/wait.h"
 #include "vault/vault.h"
 
 // The browser login end to end: the real identity provider (tests/peers/idp.js), the stand-in
@@ -111,9 +112,7 @@ protected:
     }
 
     void wait_for_browser() const {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!browser_log().ends_with("done\n") && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        testing::wait_until([&] { return browser_log().ends_with("done\n"); });
     }
     std::string browser_log() const { return read_file(browser_log_); }
 

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <memory>
 #include <optional>
@@ -22,6 +23,7 @@
 #include "support/fake_keychain.h"
 #include "support/log_capture.h"
 #include "support/temp_env.h"
+#include "support/wait.h"
 
 namespace ombrivale::session_launch {
 namespace {
@@ -34,6 +36,7 @@ using testing::LogCapture;
 using testing::read_file;
 using testing::ScopedEnv;
 using testing::TempDir;
+using testing::wait_until;
 using Outcome = SessionOutcome;
 
 constexpr const char* stub = OMBRIVALE_SESSION_STUB;
@@ -216,14 +219,9 @@ protected:
 };
 
 // Reaped children leave the process table; a zombie stays there until it is waited for.
-bool reaped_within(pid_t pid, std::chrono::seconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
+bool reaped(pid_t pid) {
     const std::filesystem::path entry = "/proc/" + std::to_string(pid);
-    while (std::filesystem::exists(entry)) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
+    return wait_until([&] { return !std::filesystem::exists(entry); });
 }
 
 TEST_F(SessionLaunch, StartsTheProgramWithItsCommandLineAndWritesItOneRequestLine) {
@@ -306,7 +304,7 @@ TEST_F(SessionLaunch, AFirstLineThatCannotBeReadIsAnErrorAndTheChildIsStillReape
         auto launched = launch("c1", c.script);
         ASSERT_FALSE(launched);
         EXPECT_EQ(launched.error().what(), c.error);
-        EXPECT_TRUE(reaped_within(recorded("c1")["pid"].get<pid_t>(), std::chrono::seconds(10)));
+        EXPECT_TRUE(reaped(recorded("c1")["pid"].get<pid_t>()));
     }
 }
 
@@ -326,15 +324,21 @@ TEST_F(SessionLaunch, StartsNothingWhenTheLoginCannotBeReadOrTheProgramCannotRun
 }
 
 TEST_F(SessionLaunch, ParallelLaunchesDoNotHoldEachOthersPipesOpen) {
-    // The first child reads its request slowly, so our end of its input stays open while the
-    // second child starts; the second lives on for seconds. Had the second inherited that end, the
-    // first would see the end of its input, and we the end of its output, only when the second
-    // ends; had the first inherited it, never. The first launch runs on a thread that owns what it
-    // uses, so a launch that never returns fails the test instead of hanging it.
+    // The first child reads its request, larger than a pipe holds, only once the second child has
+    // started, so our end of its input is open while the second starts; the second lives until
+    // the test ends. Had the second inherited that end, or the first its own, the first would
+    // never see the end of its input, nor we the end of its output. The first launch runs on a
+    // thread that owns what it uses, so a launch that never returns fails the test instead of
+    // hanging it.
     const std::vector<unsigned char> icon = icon_of_size(WindowIdentity::max_icon_bytes);
     window_ = WindowIdentity::make(ConnectionKind::Desktop, "big", icon);
-    ScopedEnv slow_script("OMBRIVALE_SESSION_STUB_SCRIPT_slow", "sleep 300\nread");
-    ScopedEnv lasting_script("OMBRIVALE_SESSION_STUB_SCRIPT_lasting", "read\nreply {\"logon\":\"ok\"}\nsleep 4000");
+    ScopedEnv slow_script("OMBRIVALE_SESSION_STUB_SCRIPT_slow", "await lasting.json\nread");
+    ScopedEnv lasting_script("OMBRIVALE_SESSION_STUB_SCRIPT_lasting",
+                             "read\nreply {\"logon\":\"ok\"}\nawait release.json");
+    struct ReleaseAtTheEnd {
+        std::filesystem::path file;
+        ~ReleaseAtTheEnd() { std::ofstream{file}; }
+    } const release{record_path("release")};
 
     struct SlowLaunch {
         Config config;
@@ -350,13 +354,13 @@ TEST_F(SessionLaunch, ParallelLaunchesDoNotHoldEachOthersPipesOpen) {
                                                     slow->window, slow->logon, no_login));
     }).detach();
 
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(wait_until([&] { return std::filesystem::exists(record_path("slow")); }));
     auto lasting = session_launch::launch(*platform::session_program_at(stub), config_, "acme", "lasting", window_,
                                           logon_, keychain_);
     ASSERT_TRUE(lasting) << lasting.error().what();
     EXPECT_EQ(lasting->first_reply.logon, "ok");
 
-    ASSERT_EQ(slow_result.wait_for(std::chrono::seconds(3)), std::future_status::ready)
+    ASSERT_EQ(slow_result.wait_for(std::chrono::minutes(1)), std::future_status::ready)
         << "the first launch is still waiting for the end of its child's output";
     auto first = slow_result.get();
     ASSERT_TRUE(first) << first.error().what();

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "update/staging.h"
 #include "update/version_info.h"
 #include "update_support.h"
+#include "version.h"
 
 namespace ombrivale::update {
 namespace {
@@ -60,7 +62,7 @@ protected:
     UpdateInstall() {
         stdfs::create_directories(tmp());
         stdfs::create_directories(released_image().parent_path());
-        test::write_bundle(app(), "0.7.2", "old");
+        test::write_bundle(app(), program_version, "old");
     }
 
     stdfs::path data() const { return home_.path() / "config" / "ombrivale"; }
@@ -155,11 +157,13 @@ TEST_F(UpdateInstall, StagesFromTheServiceAndInstallsAtTheNextStart) {
 }
 
 TEST_F(UpdateInstall, RefusesABundleThatIsNotNewerThanTheRunningOne) {
-    release("0.7.2");
+    release(program_version);
     stage("0.8.0");
     const auto installed = apply_pending(installer());
     ASSERT_FALSE(installed);
-    EXPECT_EQ(installed.error().what(), "o bundle baixado (0.7.2) não é mais novo que a versão atual (0.7.2) — recusado");
+    const std::string running(program_version);
+    EXPECT_EQ(installed.error().what(),
+              "o bundle baixado (" + running + ") não é mais novo que a versão atual (" + running + ") — recusado");
     expect_untouched();
     EXPECT_TRUE(stdfs::exists(record()));
     EXPECT_EQ(relauncher_.started(), std::vector<stdfs::path>{});
@@ -169,9 +173,9 @@ TEST_F(UpdateInstall, DecidesFromTheRecordWhetherThereIsAnythingToInstall) {
     release("0.8.0");
     stage();
     const json valid = json::parse(read_file(record()));
-    const auto with = [&](const char* key, const char* value) {
+    const auto with = [&](const char* key, std::string_view value) {
         json changed = valid;
-        changed[key] = value;
+        changed[key] = std::string(value);
         return changed.dump();
     };
     struct Case {
@@ -186,7 +190,7 @@ TEST_F(UpdateInstall, DecidesFromTheRecordWhetherThereIsAnythingToInstall) {
          true},
         {"a field missing", R"({"platform":"linux-x86_64"})",
          "update-pending.json inválido: missing field `path` at line 1 column 27", true},
-        {"the running version", with("version", "0.7.2"), "", false},
+        {"the running version", with("version", program_version), "", false},
         {"a version that does not parse", with("version", "0.8"), "", false},
         {"another platform", with("platform", "macos-universal"), "", false},
     };

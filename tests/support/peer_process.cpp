@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "net/http.h"
+#include "support/wait.h"
 
 extern char** environ;
 
@@ -22,8 +23,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto start_limit = 15s;
-constexpr auto control_limit = 10s;
 constexpr std::size_t control_body_limit = 256 * 1024 * 1024;  // recordings of big bodies included
 
 [[noreturn]] void fail_with_errno(const std::string& what) {
@@ -70,11 +69,11 @@ pid_t spawn_node(const std::string& script_path, const std::vector<std::string>&
 
 // The peer's first stdout line, or an explanation of why it never came.
 std::string first_line(int fd, const std::string& script) {
-    const auto deadline = std::chrono::steady_clock::now() + start_limit;
+    const auto deadline = std::chrono::steady_clock::now() + give_up_after;
     std::string line;
     for (;;) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left <= 0ms) throw std::runtime_error(script + " did not announce its port within 15 s");
+        if (left <= 0ms) throw std::runtime_error(script + " did not announce its port within a minute");
         pollfd watch{.fd = fd, .events = POLLIN, .revents = 0};
         if (poll(&watch, 1, static_cast<int>(left.count())) < 0) {
             if (errno == EINTR) continue;
@@ -145,7 +144,7 @@ std::string PeerProcess::call_with(std::string_view method, std::string_view pat
         request.body = SecretString(std::string_view(*body));
     }
     const std::string what = script_ + " " + std::string(method) + " " + std::string(path);
-    auto response = net::agent_with_timeout(control_limit).send(request, control_body_limit);
+    auto response = net::agent_with_timeout(give_up_after).send(request, control_body_limit);
     if (!response) throw std::runtime_error(what + ": " + response.error().what());
     if (!response->body) throw std::runtime_error(what + ": " + response->body.error().what());
     if (response->status < 200 || response->status > 299)

@@ -15,8 +15,8 @@ namespace ombrivale::testing {
 
 // A stand-in peer: `node <peers dir>/<script> args...` on a free loopback port. The peer reads its
 // stdin only to notice that it was closed, so it dies with the test even when the test crashes;
-// destruction ends it with SIGTERM and reaps it. A peer that does not announce its port within
-// 15 s fails the start with std::runtime_error, which GoogleTest reports as the test's failure.
+// destruction ends it with SIGTERM and reaps it. A peer that does not announce its port within a
+// minute fails the start with std::runtime_error.
 class PeerProcess {
 public:
     explicit PeerProcess(std::string script, std::vector<std::string> args = {});

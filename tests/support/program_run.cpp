@@ -16,6 +16,7 @@
 #include <stdexcept>
 
 #include "support/temp_env.h"
+#include "support/wait.h"
 
 extern char** environ;
 
@@ -112,7 +113,7 @@ public:
     }
 
     ProgramRun finish() {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto deadline = std::chrono::steady_clock::now() + give_up_after;
         while (drain(100) && std::chrono::steady_clock::now() < deadline) {
         }
         int wait_status = 0;
@@ -126,7 +127,7 @@ public:
 private:
     // Waits for `text` after what earlier steps waited for, so a prompt shown twice is told apart.
     bool shows(std::string_view text) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + give_up_after;
         std::size_t found;
         while ((found = ran_.err.find(text, seen_)) == std::string::npos) {
             if (std::chrono::steady_clock::now() > deadline) return false;

@@ -9,6 +9,8 @@
 //   bytes HEX     writes the bytes spelt in hexadecimal and "\n" (for lines that are not UTF-8)
 //   long N        writes N times "x" and "\n"
 //   sleep MS      waits MS milliseconds
+//   await NAME    waits until a file NAME appears in the record folder (a test orders launches
+//                 running at the same time with it); gives up with status 3 after a minute
 // then exits with status 0.
 #include <signal.h>
 #include <unistd.h>
@@ -47,11 +49,15 @@ std::string script() {
     return "read";
 }
 
+std::filesystem::path record_folder() {
+    const char* folder = std::getenv("OMBRIVALE_SESSION_STUB_RECORD");
+    return folder ? folder : "";
+}
+
 // Written whole under a temporary name and renamed, so a test never reads half a record.
 void save_record() {
-    const char* folder = std::getenv("OMBRIVALE_SESSION_STUB_RECORD");
-    if (!folder) return;
-    const std::filesystem::path path = std::filesystem::path(folder) / (connection + ".json");
+    if (record_folder().empty()) return;
+    const std::filesystem::path path = record_folder() / (connection + ".json");
     const std::filesystem::path temporary = path.string() + ".tmp";
     std::ofstream(temporary) << record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     std::filesystem::rename(temporary, path);
@@ -75,6 +81,18 @@ std::string from_hex(const std::string& hex) {
     return bytes;
 }
 
+void await_file(const std::string& name) {
+    const std::filesystem::path path = record_folder() / name;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!std::filesystem::exists(path)) {
+        if (std::chrono::steady_clock::now() > give_up) {
+            std::cerr << "no " << name << " within a minute\n";
+            std::exit(3);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
 void run(const std::string& step) {
     const std::size_t space = step.find(' ');
     const std::string command = step.substr(0, space);
@@ -90,6 +108,8 @@ void run(const std::string& step) {
         write_line(std::string(std::stoul(argument), 'x'));
     } else if (command == "sleep") {
         std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(argument)));
+    } else if (command == "await") {
+        await_file(argument);
     } else if (!command.empty()) {
         std::cerr << "unknown step: " << step << '\n';
         std::exit(2);

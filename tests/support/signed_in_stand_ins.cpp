@@ -1,11 +1,9 @@
 #include "support/signed_in_stand_ins.h"
 
-#include <chrono>
-#include <thread>
-
 #include "config/config.h"
 #include "identity/login.h"
 #include "platform/browser.h"
+#include "support/wait.h"
 #include "vault/vault.h"
 
 namespace ombrivale::testing {
@@ -26,7 +24,8 @@ void ProviderAndService::TearDownTestSuite() {
 
 void SignedInStandIns::SetUp() {
     ASSERT_NE(std::getenv("DBUS_SESSION_BUS_ADDRESS"), nullptr)
-        << "no D-Bus session: run the tests inside scripts/with-keyring";
+        << "no D-Bus session: run the tests inside scripts/with-keyring; under CTest only fixtures named "
+           "*RealKeyring get it, as they hold the keychain's lock";
     service_->call("POST", "/__control/reset");
     keychain_ = platform::secret_service_keychain();
     ASSERT_TRUE(vault::clear(*keychain_));
@@ -49,9 +48,8 @@ void SignedInStandIns::sign_in() {
     const auto session = std::move(*pending).finish(config, *keychain_, *browser);
     ASSERT_TRUE(session) << session.error().what();
     // The stand-in browser goes on in the background; let it end before the test goes on.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!read_file(browser_log_).ends_with("done\n") && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(wait_until([&] { return read_file(browser_log_).ends_with("done\n"); }))
+        << "the stand-in browser never finished: " << read_file(browser_log_);
 }
 
 }  // namespace ombrivale::testing

@@ -18,7 +18,8 @@ std::uint64_t mix(std::uint64_t hash, std::string_view text) {
         hash ^= hash >> 32;
     }
     std::uint64_t tail = text.size();
-    std::memcpy(&tail, text.data() + at, text.size() - at);
+    // An empty view may hold no address at all, and memcpy must never see a null pointer.
+    if (at < text.size()) std::memcpy(&tail, text.data() + at, text.size() - at);
     hash = (hash ^ tail ^ (std::uint64_t{text.size()} << 56)) * multiplier;
     return hash ^ (hash >> 29);
 }

@@ -6,16 +6,15 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "config/data_dir.h"
 #include "state/state_file.h"
 #include "support/program_run.h"
 #include "support/signed_in_stand_ins.h"
 #include "support/temp_env.h"
+#include "support/wait.h"
 #include "update/version_info.h"
 #include "vault/vault.h"
 
@@ -25,17 +24,6 @@ namespace ombrivale::desktop {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
-
-// Waits for a condition, looking every few milliseconds, up to a limit.
-bool eventually(const std::function<bool()>& condition, std::chrono::seconds limit = 20s) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
 
 // The application running in the background, stopped and reaped when the test ends.
 class RunningApp {
@@ -106,7 +94,7 @@ TEST_F(AppRealKeyring, OnlyANormalStartInstallsAStagedBuild) {
 
     fs::create_directories(home_.path() / "run");
     RunningApp normal;
-    EXPECT_TRUE(eventually([&] { return !fs::exists(pending); }));
+    EXPECT_TRUE(testing::wait_until([&] { return !fs::exists(pending); }));
 }
 
 TEST_F(AppRealKeyring, ASecondStartHandsItsLinkToTheFirstAndEnds) {
@@ -114,7 +102,7 @@ TEST_F(AppRealKeyring, ASecondStartHandsItsLinkToTheFirstAndEnds) {
     fs::permissions(home_.path() / "run", fs::perms::owner_all);
     RunningApp first;
     const fs::path socket = home_.path() / "run" / "ombrivale" / "ombrivale-app.socket";
-    ASSERT_TRUE(eventually([&] { return fs::exists(socket); }));
+    ASSERT_TRUE(testing::wait_until([&] { return fs::exists(socket); }));
 
     const auto second = app({"ombrivale://connect/acme/erp-app"});
     EXPECT_EQ(second.status, 0) << testing::describe(second);
