@@ -70,6 +70,14 @@ TEST_F(Entry, AnInvalidAddressFailsBeforeTheCommandIsLogged) {
                                        "127.0.0.1/localhost)"});
 }
 
+TEST_F(Entry, AnErrorShowsTheControlCharactersItQuotesAsEscapes) {
+    auto logout = run({"logout", "--api-url", "http://api.example/\x1b]0;owned\x07"});
+    EXPECT_EQ(logout.status, 255);
+    EXPECT_EQ(logout.err.find('\x1b'), std::string::npos) << logout.err;
+    EXPECT_NE(logout.err.find("\\x1b]0;owned\\x07"), std::string::npos) << logout.err;
+    EXPECT_TRUE(logout.err.ends_with("\n"));
+}
+
 TEST_F(Entry, HiddenCommandsExistOnlyOnWindows) {
     for (const char* hidden : {"__add-to-user-path", "__remove-from-user-path"}) {
         SCOPED_TRACE(hidden);

@@ -27,5 +27,10 @@ TEST(TextVisible, ControlCharactersBecomeEscapesAndNothingElseChanges) {
     }
 }
 
+TEST(TextVisible, AMessageKeepsItsLineBreaksOnly) {
+    EXPECT_EQ(visible_lines("Mais de um acesso:\n  a\x1b]0;x\x07\n  b\r"), "Mais de um acesso:\n  a\\x1b]0;x\\x07\n  b\\r");
+    EXPECT_EQ(visible_lines(visible("a\nb")), "a\\nb") << "text escaped before stays as it was";
+}
+
 }  // namespace
 }  // namespace ombrivale::text

@@ -9,14 +9,16 @@
 #include "log/log.h"
 #include "skill/guide.h"
 #include "skill/install.h"
+#include "text/visible.h"
 
 namespace ombrivale::cli {
 namespace {
 
 constexpr int failure_status = 255;
 
+// An error can carry what a service or a file said: it reaches the terminal without its controls.
 int report_failure(const Error& error, std::ostream& err) {
-    err << error.what() << '\n';
+    err << text::visible_lines(error.what()) << '\n';
     return failure_status;
 }
 

@@ -16,15 +16,15 @@ bool c1_at(std::string_view text, std::size_t i) {
            static_cast<unsigned char>(text[i + 1]) >= 0x80 && static_cast<unsigned char>(text[i + 1]) <= 0x9F;
 }
 
-}  // namespace
+enum class LineBreaks { escaped, kept };
 
-std::string visible(std::string_view text) {
+std::string escaped(std::string_view text, LineBreaks line_breaks) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
         if (byte == '\n') {
-            out += "\\n";
+            out += line_breaks == LineBreaks::kept ? "\n" : "\\n";
         } else if (byte == '\r') {
             out += "\\r";
         } else if (byte == '\t') {
@@ -41,5 +41,11 @@ std::string visible(std::string_view text) {
     }
     return out;
 }
+
+}  // namespace
+
+std::string visible(std::string_view text) { return escaped(text, LineBreaks::escaped); }
+
+std::string visible_lines(std::string_view text) { return escaped(text, LineBreaks::kept); }
 
 }  // namespace ombrivale::text

@@ -12,4 +12,8 @@ namespace ombrivale::text {
 // it again changes nothing.
 std::string visible(std::string_view text);
 
+// The same for a message of several lines written by us around outside text (an error line, say):
+// its line breaks stay, every other control character becomes its escape.
+std::string visible_lines(std::string_view text);
+
 }  // namespace ombrivale::text
