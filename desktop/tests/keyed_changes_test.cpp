@@ -130,6 +130,40 @@ TEST(KeyedChanges, AnyReorderingIsReachable) {
     }
 }
 
+// A search over a long list only narrows or only widens it, taking out or bringing back scattered
+// rows while the rest keep their order; some of the rows that stay show new content.
+TEST(KeyedChanges, ALongListThatOnlyNarrowsOrWidens) {
+    std::mt19937 random(7);
+    const std::string alphabet = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        std::string longer;
+        std::string shorter;
+        for (const char name : alphabet) {
+            longer += name;
+            if (random() % 3 != 0) shorter += name;
+        }
+        const bool narrows = round % 2 == 0;
+        std::string to = narrows ? shorter : longer;
+        for (std::size_t at = 0; at < to.size(); ++at)
+            if (random() % 5 == 0) to.insert(at + 1, "*"), ++at;
+        const Rows from = rows(narrows ? longer : shorter);
+        const auto changes = plan(from, rows(to));
+        expect_plan_turns(from, rows(to), changes);
+        for (const ListChange& change : changes)
+            EXPECT_TRUE(change.kind == Kind::Update || change.kind == (narrows ? Kind::Remove : Kind::Insert));
+    }
+}
+
+// Once one list is the other with rows taken out, a repeated key cannot confuse which row is which.
+TEST(KeyedChanges, ARepeatedKeyInAListThatOnlyNarrows) {
+    const Rows from = rows("abac");
+    const Rows to = rows("bc");
+    const auto changes = plan(from, to);
+    EXPECT_EQ(changes, (std::vector<ListChange>{{Kind::Remove, 2, 2, 0}, {Kind::Remove, 0, 0, 0}}));
+    expect_plan_turns(from, to, changes);
+}
+
 TEST(KeyedChanges, ARepeatedKeyAsksForAWholeReplacement) {
     const std::vector<std::string> old_names = {"a", "b", "c"};
     const std::vector<std::string> new_names = {"b", "b", "a"};

@@ -1,5 +1,6 @@
 #include "presenters/keyed_changes.h"
 
+#include <algorithm>
 #include <cstring>
 
 
@@ -98,25 +99,45 @@ void add_range(std::vector<ListChange>& changes, ListChange::Kind kind, std::siz
     changes.push_back({kind, first, last, 0});
 }
 
-}  // namespace
+// A search that only narrows or only widens keeps the rows that stay in their order: one walk over
+// both middles then finds every row that goes (or comes) without hashing a key, which is what
+// makes the first letter of a query and its last backspace cheap over tens of thousands of rows.
+// False, with nothing recorded, when neither middle is the other with rows taken out.
+bool match_in_order(std::span<const RowKey> old_middle, std::span<const RowKey> new_middle, std::size_t head,
+                    std::vector<ListChange>& changes, std::vector<std::size_t>& old_of) {
+    const bool narrows = new_middle.size() <= old_middle.size();
+    const auto longer = narrows ? old_middle : new_middle;
+    const auto shorter = narrows ? new_middle : old_middle;
+    std::vector<std::size_t> extra;  // positions in `longer` that the shorter list lacks
+    std::size_t matched = 0;
+    for (std::size_t at = 0; at < longer.size(); ++at) {
+        if (matched < shorter.size() && longer[at] == shorter[matched]) {
+            old_of[head + (narrows ? matched : at)] = head + (narrows ? at : matched);
+            ++matched;
+        } else {
+            extra.push_back(at);
+        }
+    }
+    if (matched < shorter.size()) {
+        std::fill(old_of.begin() + static_cast<std::ptrdiff_t>(head),
+                  old_of.begin() + static_cast<std::ptrdiff_t>(head + new_middle.size()), SIZE_MAX);
+        return false;
+    }
+    if (narrows) {
+        for (auto at = extra.rbegin(); at != extra.rend(); ++at)
+            add_range(changes, ListChange::Kind::Remove, head + *at, head + *at);
+    } else {
+        for (const std::size_t at : extra) add_range(changes, ListChange::Kind::Insert, head + at, head + at);
+    }
+    return true;
+}
 
-std::optional<std::vector<ListChange>> plan_list_changes(std::span<const RowKey> from, std::span<const RowKey> to,
-                                                         const SameContent& same) {
-    std::vector<ListChange> changes;
-    // Long stretches that did not move (a search that only narrows, an icon that arrived) cost no
-    // hashing: the common ends are matched first.
-    std::size_t head = 0;
-    while (head < from.size() && head < to.size() && from[head] == to[head]) ++head;
-    std::size_t tail = 0;
-    while (tail < from.size() - head && tail < to.size() - head &&
-           from[from.size() - 1 - tail] == to[to.size() - 1 - tail])
-        ++tail;
-
-    const auto old_middle = from.subspan(head, from.size() - head - tail);
-    const auto new_middle = to.subspan(head, to.size() - head - tail);
+// Any other change: where every key stands in each list.
+bool match_by_key(std::span<const RowKey> old_middle, std::span<const RowKey> new_middle, std::size_t head,
+                  std::vector<ListChange>& changes, std::vector<std::size_t>& old_of) {
     const auto old_index = KeyIndex::of(old_middle);
     const auto new_index = KeyIndex::of(new_middle);
-    if (!old_index || !new_index) return std::nullopt;
+    if (!old_index || !new_index) return false;
 
     // Removals, bottom up, so that every index still names the row it named before.
     for (std::size_t at = old_middle.size(); at-- > 0;)
@@ -129,9 +150,6 @@ std::optional<std::vector<ListChange>> plan_list_changes(std::span<const RowKey>
         if (new_index->contains(old_middle[at])) current.push_back(head + at);
 
     // Top down: each new row is already in place, moves up from below, or comes in.
-    std::vector<std::size_t> old_of(to.size(), SIZE_MAX);
-    for (std::size_t at = 0; at < head; ++at) old_of[at] = at;
-    for (std::size_t at = 0; at < tail; ++at) old_of[to.size() - 1 - at] = from.size() - 1 - at;
     std::size_t placed = 0;  // rows of `current` already in their final place
     for (std::size_t at = 0; at < new_middle.size(); ++at) {
         const std::size_t position = head + at;
@@ -154,6 +172,31 @@ std::optional<std::vector<ListChange>> plan_list_changes(std::span<const RowKey>
         current.insert(current.begin() + static_cast<std::ptrdiff_t>(placed), old_position);
         ++placed;
     }
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::vector<ListChange>> plan_list_changes(std::span<const RowKey> from, std::span<const RowKey> to,
+                                                         const SameContent& same) {
+    std::vector<ListChange> changes;
+    // Long stretches that did not move (a search that only narrows, an icon that arrived) cost no
+    // hashing: the common ends are matched first.
+    std::size_t head = 0;
+    while (head < from.size() && head < to.size() && from[head] == to[head]) ++head;
+    std::size_t tail = 0;
+    while (tail < from.size() - head && tail < to.size() - head &&
+           from[from.size() - 1 - tail] == to[to.size() - 1 - tail])
+        ++tail;
+
+    const auto old_middle = from.subspan(head, from.size() - head - tail);
+    const auto new_middle = to.subspan(head, to.size() - head - tail);
+    std::vector<std::size_t> old_of(to.size(), SIZE_MAX);
+    for (std::size_t at = 0; at < head; ++at) old_of[at] = at;
+    for (std::size_t at = 0; at < tail; ++at) old_of[to.size() - 1 - at] = from.size() - 1 - at;
+    if (!match_in_order(old_middle, new_middle, head, changes, old_of) &&
+        !match_by_key(old_middle, new_middle, head, changes, old_of))
+        return std::nullopt;
 
     for (std::size_t at = 0; at < to.size(); ++at)
         if (old_of[at] != SIZE_MAX && !same(old_of[at], at)) add_range(changes, ListChange::Kind::Update, at, at);

@@ -46,8 +46,9 @@ using SameContent = std::function<bool(std::size_t old_index, std::size_t new_in
 
 // The changes that turn the old rows into the new ones, to be applied in order: removals from the
 // bottom up, then insertions and moves top down, then updates (numbered as in the new list). None
-// when a key repeats among the rows that are not the same at both ends of the lists: the caller
-// then replaces the whole list.
+// when a key repeats among the rows that are not the same at both ends of the lists, unless one
+// list is the other with rows taken out (then the rows that stay keep their order and a repeat
+// is harmless): the caller then replaces the whole list.
 std::optional<std::vector<ListChange>> plan_list_changes(std::span<const RowKey> from, std::span<const RowKey> to,
                                                          const SameContent& same);
 
