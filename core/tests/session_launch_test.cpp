@@ -286,7 +286,7 @@ TEST_F(SessionLaunch, HandsTheLaterRepliesToTheCallerAndReapsTheChild) {
     }
     EXPECT_EQ(later, (std::vector<std::string>{"second", "third"}));
 
-    EXPECT_TRUE(reaped_within(recorded("c1")["pid"].get<pid_t>(), std::chrono::seconds(10)));
+    EXPECT_TRUE(reaped(recorded("c1")["pid"].get<pid_t>()));
 }
 
 TEST_F(SessionLaunch, AFirstLineThatCannotBeReadIsAnErrorAndTheChildIsStillReaped) {
