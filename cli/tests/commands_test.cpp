@@ -16,6 +16,7 @@
 #include "support/fake_browser.h"
 #include "support/fake_keychain.h"
 #include "support/fake_session_program.h"
+#include "support/fixed_clock.h"
 #include "support/signed_in_stand_ins.h"
 #include "support/temp_env.h"
 #include "vault/vault.h"
@@ -27,6 +28,7 @@ using nlohmann::json;
 using testing::FakeBrowser;
 using testing::FakeKeychain;
 using testing::FakeSessionProgram;
+using testing::FixedClock;
 using testing::read_file;
 using testing::ScopedEnv;
 using testing::TempDir;
@@ -68,7 +70,10 @@ protected:
     std::shared_ptr<FakeKeychain> keychain_ = std::make_shared<FakeKeychain>();
     std::shared_ptr<FakeBrowser> browser_ = std::make_shared<FakeBrowser>(testing::follow_with_stand_in_browser);
     std::shared_ptr<FakeSessionProgram> session_program_ = std::make_shared<FakeSessionProgram>();
-    platform::Services services_{.keychain = keychain_, .browser = browser_, .session_program = session_program_};
+    platform::Services services_{.keychain = keychain_,
+                                 .browser = browser_,
+                                 .session_program = session_program_,
+                                 .clock = std::make_shared<FixedClock>()};
 };
 
 TEST_F(Commands, SignInListAndSignOutThroughTheGivenKeychainAndBrowser) {

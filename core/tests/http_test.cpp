@@ -46,7 +46,7 @@ protected:
 
 // A download agent with its real connect limit but head and body limits short enough for a test.
 Agent shortened_download_agent(std::chrono::milliseconds head, std::chrono::milliseconds body) {
-    AgentLimits limits = download_agent().limits();
+    AgentLimits limits = default_download_limits;
     limits.head = head;
     limits.body = body;
     return Agent(limits);
@@ -64,7 +64,7 @@ TEST_F(HttpTest, EveryStatusIsAResponseAndRedirectsAreNotFollowed) {
         {"unavailable", 503, "later"},
     };
     const std::pair<const char*, Agent> agents[] = {{"ordinary", agent_with_timeout(5s)},
-                                                    {"download", download_agent()}};
+                                                    {"download", Agent(default_download_limits)}};
     for (const auto& [agent_name, agent] : agents) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(agent_name) + " agent, " + c.name);
@@ -259,8 +259,8 @@ TEST_F(HttpTest, AStopRequestCancelsTheTransfer) {
     }
 }
 
-TEST_F(HttpTest, DownloadAgentHasNoOverallLimit) {
-    const AgentLimits limits = download_agent().limits();
+TEST_F(HttpTest, DownloadLimitsHaveNoOverallOne) {
+    const AgentLimits& limits = default_download_limits;
     EXPECT_EQ(limits.overall, std::nullopt);
     EXPECT_EQ(limits.connect, 10s);
     EXPECT_EQ(limits.head, 15s);

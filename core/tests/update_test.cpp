@@ -223,10 +223,9 @@ TEST(UpdateCache, TrustsAnAttemptForFourHours) {
 
 // ---- Against the stand-in service -------------------------------------------------------------------
 
-std::uint64_t now_seconds() {
-    return static_cast<std::uint64_t>(
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
-}
+// The time every check below runs at, whatever the machine's clock says.
+constexpr std::uint64_t now_seconds = 1'700'000'000;
+const TimePoint now{std::chrono::seconds(now_seconds)};
 
 class UpdateCheck : public ::testing::Test {
 protected:
@@ -316,7 +315,7 @@ TEST_F(UpdateCheck, ReportsStatusesAndBadDocuments) {
 TEST_F(UpdateCheck, GivesUpOnASilentServiceAfterFourSeconds) {
     service_->script({{"path", "/api/desktop/version"}, {"headDelayMs", 8000}});
     const auto start = std::chrono::steady_clock::now();
-    const auto info = fetch_version(config());
+    const auto info = fetch_version(config(), default_fetch_time_limit);
     const auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_FALSE(info);
     EXPECT_GE(waited, std::chrono::milliseconds(3900));
@@ -325,19 +324,17 @@ TEST_F(UpdateCheck, GivesUpOnASilentServiceAfterFourSeconds) {
 
 TEST_F(UpdateCheck, AsksOnceThenAnswersFromTheCacheForFourHours) {
     offer(document("0.7.0", json::object()));
-    const std::uint64_t before = now_seconds();
-    EXPECT_EQ(refreshed_info(config()), (VersionInfo{"0.7.0", {}}));
+    EXPECT_EQ(refreshed_info(config(), now), (VersionInfo{"0.7.0", {}}));
     EXPECT_EQ(request_count(), 1u);
     const json written = cache_on_disk();
-    EXPECT_GE(written["checked_at"].get<std::uint64_t>(), before);
-    EXPECT_LE(written["checked_at"].get<std::uint64_t>(), now_seconds());
+    EXPECT_EQ(written["checked_at"].get<std::uint64_t>(), now_seconds);
     EXPECT_EQ(written["info"], document("0.7.0", json::object()));
     EXPECT_EQ(written["api_url"], config().api_url.href());
 
     // A check the user asks for within four hours is answered from the cache too.
     offer(document("9.0.0", json::object()));
-    EXPECT_EQ(refreshed_info(config()), (VersionInfo{"0.7.0", {}}));
-    EXPECT_EQ(min_version_block(config(), program_version), std::nullopt);
+    EXPECT_EQ(refreshed_info(config(), now), (VersionInfo{"0.7.0", {}}));
+    EXPECT_EQ(min_version_block(config(), program_version, now), std::nullopt);
     EXPECT_EQ(request_count(), 1u);
     EXPECT_EQ(log_lines(), std::vector<std::string>{});
 }
@@ -362,11 +359,11 @@ TEST_F(UpdateCheck, UsesAFreshCacheAndRefreshesAStaleOne) {
         SCOPED_TRACE(c.name);
         service_->reset();
         offer(document("0.7.0", json::object()));
-        const json cache = cache_of(c.age ? std::optional(static_cast<std::int64_t>(now_seconds()) - *c.age) : std::nullopt,
+        const json cache = cache_of(c.age ? std::optional(static_cast<std::int64_t>(now_seconds) - *c.age) : std::nullopt,
                                     c.info ? json::parse(version_info_json(*c.info).dump()) : json());
         write_cache(cache.dump());
 
-        EXPECT_EQ(refreshed_info(config()), c.asks ? served : c.info);
+        EXPECT_EQ(refreshed_info(config(), now), c.asks ? served : c.info);
         EXPECT_EQ(request_count(), c.asks ? 1u : 0u);
         if (!c.asks) {
             EXPECT_EQ(cache_on_disk(), cache) << "a fresh cache was rewritten";
@@ -388,8 +385,8 @@ TEST_F(UpdateCheck, AFreshAnswerOfAnotherServiceIsNoCache) {
         SCOPED_TRACE(c.name);
         service_->reset();
         offer(document("0.7.0", json::object()));
-        write_cache(cache_of(now_seconds(), document("9.0.0", json::object()), c.api_url).dump());
-        EXPECT_EQ(min_version_block(config(), program_version), std::nullopt);
+        write_cache(cache_of(now_seconds, document("9.0.0", json::object()), c.api_url).dump());
+        EXPECT_EQ(min_version_block(config(), program_version, now), std::nullopt);
         EXPECT_EQ(request_count(), 1u);
         EXPECT_EQ(cache_on_disk(), cache_of(cache_on_disk()["checked_at"].get<std::int64_t>(),
                                             document("0.7.0", json::object())));
@@ -406,7 +403,7 @@ TEST_F(UpdateCheck, ACacheThatIsNoRegularFileIsNoCacheAndIsReplaced) {
         fs::create_directories(cache_file().parent_path());
         fs::remove(cache_file());
         ASSERT_TRUE(c.put(cache_file()));
-        EXPECT_EXIT(exit_within_bounds([&] { return refreshed_info(config()) == VersionInfo{"0.7.0", {}}; }),
+        EXPECT_EXIT(exit_within_bounds([&] { return refreshed_info(config(), now) == VersionInfo{"0.7.0", {}}; }),
                     ::testing::ExitedWithCode(0), "");
         if (HasFailure()) return;  // the parent would block where the child did
         EXPECT_EQ(request_count(), 1u);
@@ -426,7 +423,7 @@ TEST_F(UpdateCheck, IgnoresAnInvalidCacheAndRewritesIt) {
         SCOPED_TRACE(text);
         service_->reset();
         write_cache(text);
-        EXPECT_TRUE(refreshed_info(config()));
+        EXPECT_TRUE(refreshed_info(config(), now));
         EXPECT_EQ(request_count(), 1u);
         EXPECT_TRUE(read_cache(read_file(cache_file()))) << read_file(cache_file());
     }
@@ -435,27 +432,26 @@ TEST_F(UpdateCheck, IgnoresAnInvalidCacheAndRewritesIt) {
 
 TEST_F(UpdateCheck, KeepsThePreviousDocumentWhenAFetchFails) {
     const json old_document = document("v0.8.0", json::object());
-    write_cache(cache_of(now_seconds() - 20000, old_document).dump());
+    write_cache(cache_of(now_seconds - 20000, old_document).dump());
     service_->script({{"path", "/api/desktop/version"}, {"status", 500}});
 
-    const std::uint64_t before = now_seconds();
-    EXPECT_EQ(refreshed_info(config()), (VersionInfo{"v0.8.0", {}}));
+    EXPECT_EQ(refreshed_info(config(), now), (VersionInfo{"v0.8.0", {}}));
     EXPECT_EQ(log_lines(), std::vector<std::string>{"WARN ombrivale_core::update: consulta de versão falhou: a api "
                                                     "respondeu 500 Internal Server Error em /api/desktop/version"});
     const json written = cache_on_disk();
-    EXPECT_GE(written["checked_at"].get<std::uint64_t>(), before);
+    EXPECT_EQ(written["checked_at"].get<std::uint64_t>(), now_seconds);
     EXPECT_EQ(written["info"], old_document);
 
     // The failure is trusted like an answer: no request for four hours, and the old minimum holds.
-    EXPECT_EQ(min_version_block(config(), "0.7.2"), "v0.8.0");
+    EXPECT_EQ(min_version_block(config(), "0.7.2", now), "v0.8.0");
     EXPECT_EQ(request_count(), 1u);
 }
 
 TEST_F(UpdateCheck, AnswersEvenWhenTheCacheCannotBeWritten) {
     fs::create_directories(cache_file());  // a folder where the file goes: readable as nothing, never replaced
     offer(document("0.7.0", json::object()));
-    EXPECT_EQ(refreshed_info(config()), (VersionInfo{"0.7.0", {}}));
-    EXPECT_EQ(min_version_block(config(), "0.7.2"), std::nullopt);
+    EXPECT_EQ(refreshed_info(config(), now), (VersionInfo{"0.7.0", {}}));
+    EXPECT_EQ(min_version_block(config(), "0.7.2", now), std::nullopt);
     EXPECT_EQ(request_count(), 2u) << "without a cache every question asks the service";
     const auto lines = log_lines();
     ASSERT_EQ(lines.size(), 2u);
@@ -479,7 +475,7 @@ TEST_F(UpdateCheck, BlocksARunningVersionBelowTheMinimum) {
         SCOPED_TRACE(c.name);
         fs::remove(cache_file());
         offer(c.version_document);
-        EXPECT_EQ(min_version_block(config(), program_version), c.block);
+        EXPECT_EQ(min_version_block(config(), program_version, now), c.block);
     }
 }
 
@@ -514,7 +510,7 @@ TEST_F(UpdateCheck, OffersANewerBuildForThisPlatformOnly) {
         SCOPED_TRACE(c.name);
         fs::remove(cache_file());
         service_->script({{"path", "/api/desktop/version"}, {"body", c.body}});
-        EXPECT_EQ(newer_version_available(config(), program_version), c.newer);
+        EXPECT_EQ(newer_version_available(config(), program_version, now), c.newer);
     }
 }
 

@@ -37,8 +37,8 @@ Result<void> check_command(const std::string& command) {
 }
 
 // Asked before the login is looked at, so an outdated program is refused even when logged out.
-Result<void> check_version(const Config& config) {
-    const auto minimum = update::min_version_block(config, program_version);
+Result<void> check_version(const Config& config, const platform::Clock& clock) {
+    const auto minimum = update::min_version_block(config, program_version, clock.now());
     if (minimum)
         return fail("Esta versão do ombrivale está desatualizada (mínima: " + *minimum + "). Atualize antes de conectar.");
     return {};
@@ -80,7 +80,7 @@ Result<int> connect(const Config& config, const platform::Services& services,
                     const std::optional<std::string>& workspace, const cmd::Connect& args, std::ostream& out,
                     std::ostream& err) {
     if (args.command) OMB_TRY(check_command(*args.command));
-    OMB_TRY(check_version(config));
+    OMB_TRY(check_version(config, *services.clock));
     const auto link = OMB_TRY(link_of(args.access));
 
     const identity::Session session = OMB_TRY(identity::Session::resume(config, *services.keychain));

@@ -366,15 +366,6 @@ Agent agent_with_timeout(std::chrono::milliseconds overall, std::stop_token stop
     return Agent(limits, std::move(stop));
 }
 
-Agent download_agent() {
-    using namespace std::chrono_literals;
-    AgentLimits limits;
-    limits.connect = 10s;
-    limits.head = 15s;
-    limits.body = 300s;
-    return Agent(limits);
-}
-
 std::string status_text(std::uint16_t status) {
     const char* phrase = reason_phrase(status);
     return std::to_string(status) + " " + (phrase ? phrase : "<unknown status code>");

@@ -91,8 +91,12 @@ private:
 // The agent of every ordinary request: one overall time limit.
 Agent agent_with_timeout(std::chrono::milliseconds overall, std::stop_token stop = {});
 
-// The agent of the update download: 10 s to connect, 15 s for the response head, 300 s for the body.
-Agent download_agent();
+// The limits the programs give the update download: 10 s to connect, 15 s for the response head,
+// 300 s for the body, and none on the whole.
+inline constexpr AgentLimits default_download_limits{.overall = std::nullopt,
+                                                     .connect = std::chrono::seconds(10),
+                                                     .head = std::chrono::seconds(15),
+                                                     .body = std::chrono::seconds(300)};
 
 inline bool is_success(std::uint16_t status) { return status >= 200 && status <= 299; }
 

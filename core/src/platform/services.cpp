@@ -11,6 +11,7 @@ Services system_services() {
         .terminal_emulator = x_terminal_emulator(),
         .disk_image = unsquashfs_disk_image(),
         .relauncher = session_relauncher(),
+        .clock = system_clock(),
     };
 }
 

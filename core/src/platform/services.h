@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/browser.h"
+#include "platform/clock.h"
 #include "platform/disk_image.h"
 #include "platform/elevation.h"
 #include "platform/keychain.h"
@@ -23,10 +24,11 @@ struct Services {
     std::shared_ptr<TerminalEmulator> terminal_emulator{};
     std::shared_ptr<DiskImage> disk_image{};
     std::shared_ptr<Relauncher> relauncher{};
+    std::shared_ptr<const Clock> clock{};
 };
 
 // This system's own: the Secret Service, xdg-open, the session program installed beside us,
-// pkexec, x-terminal-emulator, unsquashfs and a relaunch in a session of its own.
+// pkexec, x-terminal-emulator, unsquashfs, a relaunch in a session of its own and the system clock.
 Services system_services();
 
 }  // namespace ombrivale::platform

@@ -22,7 +22,6 @@ namespace {
 
 constexpr std::string_view log_target = "ombrivale_core::update";
 constexpr std::string_view version_path = "/api/desktop/version";
-constexpr std::chrono::seconds fetch_time_limit{4};
 constexpr std::size_t max_document_bytes = 10 * 1024 * 1024;
 // Like any new file of the user's: the document is public.
 constexpr mode_t cache_mode = 0666;
@@ -36,8 +35,8 @@ std::string version_url(const Config& config) {
 }
 
 // A clock set before 1970 counts as the epoch itself.
-std::uint64_t now_seconds() {
-    const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
+std::uint64_t seconds_since_epoch(TimePoint now) {
+    const auto since_epoch = now.time_since_epoch();
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since_epoch).count();
     return seconds > 0 ? static_cast<std::uint64_t>(seconds) : 0;
 }
@@ -68,9 +67,9 @@ Result<void> store_cache(const Cache& cache) {
 
 }  // namespace
 
-Result<VersionInfo> fetch_version(const Config& config) {
+Result<VersionInfo> fetch_version(const Config& config, std::chrono::milliseconds time_limit) {
     const net::Request request{.method = "GET", .url = version_url(config), .headers = {}, .body = std::nullopt};
-    net::Response response = OMB_TRY(net::agent_with_timeout(fetch_time_limit).send(request, max_document_bytes));
+    net::Response response = OMB_TRY(net::agent_with_timeout(time_limit).send(request, max_document_bytes));
     if (!net::is_success(response.status))
         return fail("a api respondeu " + net::status_text(response.status) + " em " + std::string(version_path));
     const std::string body = OMB_TRY(std::move(response.body));
@@ -79,20 +78,20 @@ Result<VersionInfo> fetch_version(const Config& config) {
     return info;
 }
 
-std::optional<VersionInfo> refreshed_info(const Config& config) {
+std::optional<VersionInfo> refreshed_info(const Config& config, TimePoint now, std::chrono::milliseconds time_limit) {
     const std::string api_url = config.api_url.href();
     Cache cache = stored_cache(api_url);
-    const std::uint64_t now = now_seconds();
-    if (is_fresh(cache, now)) return std::move(cache.info);
+    const std::uint64_t now_seconds = seconds_since_epoch(now);
+    if (is_fresh(cache, now_seconds)) return std::move(cache.info);
 
     // A failure is trusted for as long as an answer, so an unreachable service is not asked on
     // every check.
-    auto fetched = fetch_version(config);
+    auto fetched = fetch_version(config, time_limit);
     if (fetched)
         cache.info = std::move(*fetched);
     else
         log::warn(log_target, "consulta de versão falhou: " + fetched.error().what());
-    cache.checked_at = now;
+    cache.checked_at = now_seconds;
     cache.api_url = api_url;
 
     if (auto stored = store_cache(cache); !stored)
@@ -100,14 +99,16 @@ std::optional<VersionInfo> refreshed_info(const Config& config) {
     return std::move(cache.info);
 }
 
-std::optional<std::string> min_version_block(const Config& config, std::string_view current) {
-    auto info = refreshed_info(config);
+std::optional<std::string> min_version_block(const Config& config, std::string_view current, TimePoint now,
+                                             std::chrono::milliseconds time_limit) {
+    auto info = refreshed_info(config, now, time_limit);
     if (!info || !is_older(current, info->min_version)) return std::nullopt;
     return std::move(info->min_version);
 }
 
-std::optional<std::string> newer_version_available(const Config& config, std::string_view current) {
-    const auto info = refreshed_info(config);
+std::optional<std::string> newer_version_available(const Config& config, std::string_view current, TimePoint now,
+                                                   std::chrono::milliseconds time_limit) {
+    const auto info = refreshed_info(config, now, time_limit);
     if (!info) return std::nullopt;
     const auto platform = info->platforms.find(std::string(platform_key));
     if (platform == info->platforms.end() || !is_older(current, platform->second.version)) return std::nullopt;

@@ -73,8 +73,9 @@ Result<std::filesystem::path> staged_image_path() {
     return OMB_TRY(updates_dir()) / ("ombrivale-" + std::string(platform_key) + ".squashfs");
 }
 
-Result<void> stage_update(const Config& config, std::string_view public_key) {
-    const VersionInfo info = OMB_TRY(fetch_version(config));
+Result<void> stage_update(const Config& config, std::string_view public_key, std::chrono::milliseconds fetch_time_limit,
+                          const net::AgentLimits& download_limits) {
+    const VersionInfo info = OMB_TRY(fetch_version(config, fetch_time_limit));
     const auto entry = info.platforms.find(std::string(platform_key));
     if (entry == info.platforms.end()) return fail("a api não anunciou a plataforma " + std::string(platform_key));
     const auto destination = OMB_TRY(staged_image_path());
@@ -83,13 +84,13 @@ Result<void> stage_update(const Config& config, std::string_view public_key) {
     const auto lock = OMB_TRY(fs::FileLock::acquire(destination.parent_path() / "staging.lock"));
     // A staging that died mid-download left its temporary file; no other one can be running now.
     fs::ReplacementFile::remove_leftovers(destination);
-    OMB_TRY(download_and_verify(entry->second, destination, public_key));
+    OMB_TRY(download_and_verify(entry->second, destination, public_key, download_limits));
     const PlatformInfo& build = entry->second;
     return write_pending({std::string(platform_key), destination.string(), build.version, build.sha256, build.signature});
 }
 
 Result<void> download_and_verify(const PlatformInfo& entry, const std::filesystem::path& destination,
-                                 std::string_view public_key) {
+                                 std::string_view public_key, const net::AgentLimits& limits) {
     std::error_code error;
     std::filesystem::create_directories(destination.parent_path(), error);
     if (error) return fail(error.message());
@@ -99,7 +100,7 @@ Result<void> download_and_verify(const PlatformInfo& entry, const std::filesyste
     ImageReceiver receiver(file, hasher);
 
     const net::Request request{.method = "GET", .url = entry.download_url, .headers = {}, .body = std::nullopt};
-    const net::Response response = OMB_TRY(net::download_agent().send(request, max_image_bytes, receiver));
+    const net::Response response = OMB_TRY(net::Agent(limits).send(request, max_image_bytes, receiver));
     if (!net::is_success(response.status))
         return fail("download da atualização respondeu " + net::status_text(response.status));
     if (receiver.error()) return fail(receiver.error()->context(fs::unwritable(destination)));

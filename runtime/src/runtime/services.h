@@ -105,8 +105,8 @@ struct Services {
 };
 
 // The real core over the platform `services` the program's `main` chose (keychain, browser,
-// terminal emulator): the update staging, the session program at the path the engine gives,
-// librsvg, the system clock and detached threads.
+// terminal emulator, clock): the update staging, the session program at the path the engine gives,
+// librsvg and detached threads.
 Services system_services(const platform::Services& services);
 
 }  // namespace ombrivale::runtime

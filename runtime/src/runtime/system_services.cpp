@@ -6,6 +6,7 @@
 #include "identity/login.h"
 #include "identity/session.h"
 #include "platform/browser.h"
+#include "platform/clock.h"
 #include "platform/keychain.h"
 #include "platform/session_program.h"
 #include "platform/terminal_emulator.h"
@@ -100,6 +101,7 @@ Services system_services(const platform::Services& services) {
     std::shared_ptr<platform::Keychain> keychain = services.keychain;
     std::shared_ptr<platform::Browser> browser = services.browser;
     std::shared_ptr<platform::TerminalEmulator> emulator = services.terminal_emulator;
+    std::shared_ptr<const platform::Clock> clock = services.clock;
     return Services{
         .resume = [keychain](const Config& config) -> Result<std::string> {
             return OMB_TRY(identity::Session::resume(config, *keychain)).access_token;
@@ -121,14 +123,18 @@ Services system_services(const platform::Services& services) {
                 OMB_TRY(session_launch::launch(*session_program, config, workspace, access_id, window, logon, *keychain));
             return LaunchedProgram{std::move(launched.first_reply), std::move(launched.replies)};
         },
-        .min_version_block = update::min_version_block,
-        .newer_version_available = update::newer_version_available,
+        .min_version_block = [clock](const Config& config,
+                                     std::string_view running) { return update::min_version_block(config, running, clock->now()); },
+        .newer_version_available =
+            [clock](const Config& config, std::string_view running) {
+                return update::newer_version_available(config, running, clock->now());
+            },
         .stage_update = [](const Config& config) { return update::stage_update(config); },
         .open_terminal = [emulator](std::string_view access_id, std::string_view workspace) {
             return terminal_opener::open(*emulator, terminal_opener::command_line_program(), access_id, workspace);
         },
         .normalise_icon = icons::rasterize_icon,
-        .sleep_for = [](std::chrono::seconds duration) { std::this_thread::sleep_for(duration); },
+        .sleep_for = [clock](std::chrono::seconds duration) { clock->sleep_for(duration); },
         .start_thread = [](std::move_only_function<void()> job) -> Result<void> {
             try {
                 std::thread(std::move(job)).detach();
