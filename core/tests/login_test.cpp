@@ -96,6 +96,12 @@ protected:
     }
     void TearDown() override { (void)vault::clear(*keychain_); }
 
+    // No browser can be found while this lives: the test plays the user who opens the address.
+    struct WithoutBrowser {
+        TempDir empty_path;
+        ScopedEnv no_browser{"PATH", empty_path.path().string()};
+    };
+
     // Runs a whole login with the stand-in browser in `mode` and waits until the browser is done.
     Result<Session> login(const std::string& mode = "") {
         auto pending = start_login(config_);
@@ -289,8 +295,7 @@ TEST_F(LoginEndToEndRealKeyring, RefusedCallbacksEndTheLoginWithTheirReason) {
 // Without a browser the user opens the address by hand; this test plays that user with raw
 // connections, one of which is not a browser at all.
 TEST_F(LoginEndToEndRealKeyring, ServesStrayRequestsAndAnswersTheCallbackOnlyAfterTheExchange) {
-    TempDir empty_path;
-    ScopedEnv no_browser("PATH", empty_path.path().string());
+    WithoutBrowser by_hand;
     auto pending = start_login(config_);
     ASSERT_TRUE(pending) << failure_of(pending);
     const std::uint16_t port = pending->listener.port();
@@ -323,8 +328,7 @@ TEST_F(LoginEndToEndRealKeyring, ServesStrayRequestsAndAnswersTheCallbackOnlyAft
 TEST_F(LoginEndToEndRealKeyring, AStoppedLoginClosesItsListenerAndKeepsTheStoredLogin) {
     ASSERT_TRUE(login());
     const std::string before(stored()->refresh_token.view());
-    TempDir empty_path;
-    ScopedEnv no_browser("PATH", empty_path.path().string());
+    WithoutBrowser by_hand;
     auto pending = start_login(config_);
     ASSERT_TRUE(pending) << failure_of(pending);
     const std::uint16_t port = pending->listener.port();
