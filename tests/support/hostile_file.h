@@ -35,8 +35,12 @@ inline constexpr NonRegularFile non_regular_files[] = {
 template <class Check>
 [[noreturn]] void exit_within_bounds(Check check) {
     ::alarm(30);
+#ifndef __SANITIZE_ADDRESS__
     const rlimit memory{2ul << 30, 2ul << 30};
     ::setrlimit(RLIMIT_AS, &memory);
+#endif
+    // AddressSanitizer's shadow memory alone needs more address space than that: under it the test
+    // preset's max_allocation_size_mb stops a read without end instead.
     std::_Exit(check() ? 0 : 1);
 }
 
