@@ -44,9 +44,10 @@ start_peer() { # name, then the command; its ready line lands in $work/<name>.re
   pids+=($!)
 }
 port_of() { # name: waits for the peer's ready line and prints its port
-  local tries=0
+  # The tests' one shared limit: a loaded machine may take long, a stand-in that never starts may not.
+  local give_up=$((SECONDS + 60))
   until [[ -s $work/$1.ready ]]; do
-    ((++tries < 600)) || { echo "the stand-in $1 did not start" >&2; cat "$work/$1.log" >&2; exit 1; }
+    ((SECONDS < give_up)) || { echo "the stand-in $1 did not start" >&2; cat "$work/$1.log" >&2; exit 1; }
     sleep 0.05
   done
   grep -o '"port":[0-9]*' "$work/$1.ready" | cut -d: -f2
