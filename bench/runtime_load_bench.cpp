@@ -22,7 +22,7 @@
 #include <nlohmann/json.hpp>
 
 #include "boundary/catalog.h"
-#include "runtime/engine_thread.h"
+#include "runtime/runtime.h"
 #include "support/peer_process.h"
 #include "support/program_run.h"
 #include "support/temp_env.h"

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "invariants.h"
-#include "state/local_state.h"
+#include "local_state/local_state.h"
 
 namespace state = ombrivale::state;
 

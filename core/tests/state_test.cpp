@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "config/data_dir.h"
-#include "state/state_file.h"
+#include "local_state/state_file.h"
 #include "support/hostile_file.h"
 #include "support/log_capture.h"
 #include "support/temp_env.h"

@@ -9,7 +9,7 @@
 #include "presenters/credential_prompt.h"
 #include "presenters/credential_sheets.h"
 #include "presenters/credentials_manager.h"
-#include "presenters/edited_field.h"
+#include "rules/edited_field.h"
 #include "presenters/sheet_dismissal.h"
 #include "support/snapshots.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "presenters/edited_field.h"
+#include "rules/edited_field.h"
 
 namespace ombrivale::desktop {
 namespace {

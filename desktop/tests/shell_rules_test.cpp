@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "presenters/launch_args.h"
+#include "rules/launch_args.h"
 #include "presenters/smoke.h"
 #include "support/snapshots.h"
 

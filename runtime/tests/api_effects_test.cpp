@@ -9,7 +9,7 @@
 
 #include "error/login_required.h"
 #include "i18n/i18n.h"
-#include "runtime/engine_thread.h"
+#include "runtime/runtime.h"
 #include "runtime/retry.h"
 #include "runtime_fixture.h"
 #include "support/shell_stand_ins.h"

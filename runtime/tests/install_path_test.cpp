@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/install_path.h"
+#include "handoff/install_path.h"
 #include "support/result_text.h"
 #include "support/shell_stand_ins.h"
 #include "support/temp_env.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fake_world.h"
-#include "runtime/runtime.h"
+#include "runtime/spawn.h"
 #include "support/temp_env.h"
 
 namespace ombrivale::runtime::fakes {

@@ -9,7 +9,7 @@
 #include "error/login_required.h"
 #include "i18n/i18n.h"
 #include "runtime_fixture.h"
-#include "state/state_file.h"
+#include "local_state/state_file.h"
 #include "support/log_capture.h"
 #include "support/result_text.h"
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/shell_quote.h"
-#include "shell/terminal_opener.h"
+#include "handoff/shell_quote.h"
+#include "handoff/terminal_opener.h"
 #include "support/program_run.h"
 #include "support/result_text.h"
 #include "support/shell_stand_ins.h"

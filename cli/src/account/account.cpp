@@ -8,7 +8,7 @@
 #include "api/client.h"
 #include "identity/login.h"
 #include "identity/session.h"
-#include "state/state_file.h"
+#include "local_state/state_file.h"
 
 namespace ombrivale::cli {
 namespace {

@@ -1,6 +1,6 @@
 #include "account/workspace.h"
 
-#include "state/state_file.h"
+#include "local_state/state_file.h"
 
 namespace ombrivale::cli {
 

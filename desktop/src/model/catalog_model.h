@@ -18,7 +18,7 @@
 #include "model/records.h"
 #include "model/workspace_rows_model.h"
 #include "presenters/connecting_as_display.h"
-#include "presenters/edited_field.h"
+#include "rules/edited_field.h"
 
 namespace ombrivale::desktop {
 

@@ -6,7 +6,7 @@
 
 #include <QAbstractListModel>
 
-#include "presenters/keyed_changes.h"
+#include "rules/keyed_changes.h"
 
 namespace ombrivale::desktop {
 

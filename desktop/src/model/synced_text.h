@@ -9,7 +9,7 @@
 
 #include "interface/action.h"
 #include "interface/snapshot.h"
-#include "presenters/edited_field.h"
+#include "rules/edited_field.h"
 
 namespace ombrivale::desktop {
 

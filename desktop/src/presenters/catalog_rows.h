@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "interface/snapshot.h"
-#include "presenters/keyed_changes.h"
-#include "state/preferences.h"
+#include "rules/keyed_changes.h"
+#include "local_state/preferences.h"
 
 // The catalog's sections laid out as the rows of one lazily built list: a heading per titled
 // section, then its cards, one per row in the list layout or as many as fit side by side in the

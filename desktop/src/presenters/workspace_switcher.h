@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "interface/snapshot.h"
-#include "presenters/keyed_changes.h"
+#include "rules/keyed_changes.h"
 #include "presenters/text_ref.h"
 
 // The workspace switcher's list: recent workspaces above all that match the query.

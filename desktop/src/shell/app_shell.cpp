@@ -11,7 +11,7 @@
 
 #include "model/catalog_model.h"
 #include "model/icon_images.h"
-#include "presenters/launch_args.h"
+#include "rules/launch_args.h"
 #include "presenters/smoke.h"
 #include "shell/dark_mode_portal.h"
 #include "shell/preferences_scene.h"

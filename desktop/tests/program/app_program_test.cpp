@@ -10,7 +10,7 @@
 #include <fstream>
 
 #include "config/data_dir.h"
-#include "state/state_file.h"
+#include "local_state/state_file.h"
 #include "support/program_run.h"
 #include "support/signed_in_stand_ins.h"
 #include "support/temp_env.h"

@@ -14,7 +14,7 @@
 #include "i18n/i18n.h"
 #include "state/cases.h"
 #include "state/dialogs.h"
-#include "state/preferences.h"
+#include "local_state/preferences.h"
 #include "state/secret_text.h"
 #include "state/sections.h"
 #include "state/shared.h"

@@ -18,7 +18,7 @@
 #include "state/cases.h"
 #include "state/dialogs.h"
 #include "state/item.h"
-#include "state/preferences.h"
+#include "local_state/preferences.h"
 #include "state/secret_text.h"
 #include "state/update_notice.h"
 

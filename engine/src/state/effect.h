@@ -9,7 +9,7 @@
 
 #include "api/access.h"
 #include "state/cases.h"
-#include "state/preferences.h"
+#include "local_state/preferences.h"
 #include "state/secret_text.h"
 
 namespace ombrivale::state {

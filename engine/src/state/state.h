@@ -13,7 +13,7 @@
 #include "state/cases.h"
 #include "state/dialogs.h"
 #include "state/item_list.h"
-#include "state/preferences.h"
+#include "local_state/preferences.h"
 #include "state/update_notice.h"
 
 // The desktop application's catalog engine: one state, changed only by `update` (state/update.h)

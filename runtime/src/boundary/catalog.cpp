@@ -9,7 +9,7 @@
 #include "config/defaults.h"
 #include "deep_link/deep_link.h"
 #include "log/init_log.h"
-#include "runtime/runtime.h"
+#include "runtime/spawn.h"
 #include "platform/sibling_exe.h"
 
 namespace ombrivale::runtime {

@@ -6,9 +6,9 @@
 
 #include "error/login_required.h"
 #include "log/log.h"
-#include "runtime/engine_thread.h"
+#include "runtime/runtime.h"
 #include "runtime/retry.h"
-#include "state/state_file.h"
+#include "local_state/state_file.h"
 
 namespace ombrivale::runtime {
 

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "i18n/i18n.h"
-#include "runtime/engine_thread.h"
+#include "runtime/runtime.h"
 #include "session_launch/outcome.h"
 #include "version.h"
 

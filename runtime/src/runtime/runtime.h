@@ -1,25 +1,119 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 
+#include "api/connection.h"
 #include "config/config.h"
-#include "deep_link/deep_link.h"
-#include "error/error.h"
 #include "runtime/msg.h"
 #include "runtime/observer.h"
+#include "runtime/resume_gate.h"
 #include "runtime/services.h"
+#include "runtime/worker_pool.h"
+#include "state/effect.h"
+#include "state/state.h"
 
-// The catalog engine brought to life: one thread owns the state and carries out every effect the
-// reducer names, inline or on a worker whose result comes back as a message.
+// The runtime thread's own object; not for the user interface (see runtime/spawn.h).
 namespace ombrivale::runtime {
 
-// Seeds the engine's state from the state file (read once) and the launch link, starts the runtime
-// thread and the ticker, and returns the channel's sending end; nothing touches the network here.
-// The runtime keeps the observer until it handles Msg::Shutdown, then releases it. Fails only when
-// the runtime thread cannot be started.
-Result<Sender> spawn(Config config, std::filesystem::path session_exe, std::shared_ptr<CatalogObserver> observer,
-                     std::optional<deep_link::Link> link, Services services);
+inline constexpr std::string_view log_target = "ombrivale_catalog_ffi::runtime";
+
+// Icons load on this many threads at once; the rest of a catalog's icons wait in a queue.
+inline constexpr std::size_t icon_threads = 8;
+
+// Owns the catalog state, the access token and the observer, and touches them on the runtime thread
+// only. Workers get copies of what they need and answer through the channel.
+class Runtime {
+public:
+    Runtime(Sender sender, state::State state, Config config, std::filesystem::path session_exe,
+            std::shared_ptr<CatalogObserver> observer, std::shared_ptr<const Services> services);
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    // The runtime thread's body: the start-up work, the first snapshot, then one message after the
+    // other until Msg::Shutdown.
+    void run(Receiver& receiver);
+
+private:
+    using Job = std::move_only_function<void()>;
+    // Answers for an effect whose worker could not start, on the runtime thread.
+    using Refusal = std::move_only_function<void(std::string why)>;
+    // Where an API effect's worker runs.
+    enum class Launch { NewThread, IconPool };
+
+    // The messages, one overload each.
+    void take(Msg::Action message);
+    void take(Msg::ApiResult message);
+    void take(Msg::ResumeResult message);
+    void take(Msg::LoginResult message);
+    void take(Msg::LogoutFinished message);
+    void take(Msg::Tick message);
+    void take(Msg::Shutdown message);
+
+    void handle_action(state::Action action);
+    void run_effect(state::Effect effect);
+    void deliver_snapshot();
+
+    // The effects, one overload each (no fallback: an effect without its overload does not compile).
+    void carry_out(const state::Effect::None& effect);
+    void carry_out(const state::Effect::StartLogin& effect);
+    void carry_out(const state::Effect::CancelLogin& effect);
+    void carry_out(const state::Effect::Logout& effect);
+    void carry_out(const state::Effect::ResumeSession& effect);
+    void carry_out(const state::Effect::LoadContext& effect);
+    void carry_out(const state::Effect::LoadCatalog& effect);
+    void carry_out(const state::Effect::SetFavorite& effect);
+    void carry_out(const state::Effect::LoadIcon& effect);
+    void carry_out(const state::Effect::OpenSession& effect);
+    void carry_out(const state::Effect::OpenSessionWithPassword& effect);
+    void carry_out(const state::Effect::OpenTerminal& effect);
+    void carry_out(const state::Effect::LoadDialogCredentials& effect);
+    void carry_out(const state::Effect::SetConnectionCredential& effect);
+    void carry_out(const state::Effect::StageUpdate& effect);
+    void carry_out(const state::Effect::Quit& effect);
+    void carry_out(const state::Effect::FocusWorkspaceSearch& effect);
+    void carry_out(const state::Effect::SavePreferences& effect);
+    void carry_out(const state::Effect::CheckUpdate& effect);
+    void carry_out(const state::Effect::LoadCredentials& effect);
+    void carry_out(const state::Effect::ChangePassword& effect);
+    void carry_out(const state::Effect::ImportKey& effect);
+    void carry_out(const state::Effect::GenerateKey& effect);
+    void carry_out(const state::Effect::RemoveCredential& effect);
+
+    // Runs `job` on a new detached worker; when the system refuses the thread, `refusal` answers
+    // for it with the reason, so the effect still reports back.
+    void background(Job job, Refusal refusal);
+
+    // An API effect: a worker calls `operation` (the service API and a client) through the one-retry
+    // wrapper and `report` sends what it came to: (sender, answer, new token). Without an access
+    // token `report` answers at once with the failure of a missing login.
+    template <class Operation, class Report>
+    void api_call(std::uint64_t session, Operation operation, Report report, Launch launch = Launch::NewThread);
+
+    // Queues the icons of the catalog just applied, in place of those of an earlier one.
+    void load_icons();
+    void open_session(std::string access_id, std::string workspace, api::connection::Logon logon,
+                      state::LogonChoice choice, std::uint64_t seq, std::uint64_t session);
+    void check_update();
+    void cancel_login();
+
+    Sender sender_;
+    state::State state_;
+    Config config_;
+    std::filesystem::path session_exe_;
+    std::optional<std::string> token_;
+    std::shared_ptr<CatalogObserver> observer_;
+    std::shared_ptr<const Services> services_;
+    std::shared_ptr<ResumeGate> resumes_;
+    // The browser login waiting for its redirect, if any.
+    std::shared_ptr<BrowserLogin> login_;
+    WorkerPool icons_;
+};
 
 }  // namespace ombrivale::runtime

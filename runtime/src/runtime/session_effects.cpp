@@ -4,7 +4,7 @@
 
 #include "error/login_required.h"
 #include "i18n/i18n.h"
-#include "runtime/engine_thread.h"
+#include "runtime/runtime.h"
 #include "version.h"
 
 namespace ombrivale::runtime {

@@ -12,7 +12,7 @@
 #include "platform/terminal_emulator.h"
 #include "runtime/services.h"
 #include "session_launch/launch.h"
-#include "shell/terminal_opener.h"
+#include "handoff/terminal_opener.h"
 #include "update/check.h"
 #include "update/staging.h"
 

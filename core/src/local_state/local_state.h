@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "error/error.h"
-#include "state/preferences.h"
+#include "local_state/preferences.h"
 
 namespace ombrivale::state {
 

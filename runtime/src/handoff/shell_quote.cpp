@@ -1,4 +1,4 @@
-#include "shell/shell_quote.h"
+#include "handoff/shell_quote.h"
 
 namespace ombrivale::runtime {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "error/error.h"
-#include "state/local_state.h"
-#include "state/preferences.h"
+#include "local_state/local_state.h"
+#include "local_state/preferences.h"
 
 // The file `state.json` in the data directory, shared by the desktop application and the
 // command-line program. It has no lock: each write replaces the whole file with what that writer

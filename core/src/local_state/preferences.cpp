@@ -1,4 +1,4 @@
-#include "state/preferences.h"
+#include "local_state/preferences.h"
 
 #include <array>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "shell/terminal_opener.h"
+#include "handoff/terminal_opener.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,7 +14,7 @@
 #include "fs/private_folder.h"
 #include "platform/sibling_exe.h"
 #include "fs/descriptor.h"
-#include "shell/shell_quote.h"
+#include "handoff/shell_quote.h"
 
 namespace ombrivale::runtime::terminal_opener {
 

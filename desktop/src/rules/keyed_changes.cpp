@@ -1,4 +1,4 @@
-#include "presenters/keyed_changes.h"
+#include "rules/keyed_changes.h"
 
 #include <algorithm>
 #include <cstring>

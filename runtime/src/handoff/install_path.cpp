@@ -1,4 +1,4 @@
-#include "shell/install_path.h"
+#include "handoff/install_path.h"
 
 #include <cstdlib>
 #include <system_error>

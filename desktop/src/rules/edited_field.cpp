@@ -1,4 +1,4 @@
-#include "presenters/edited_field.h"
+#include "rules/edited_field.h"
 
 #include <algorithm>
 

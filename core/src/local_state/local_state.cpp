@@ -1,4 +1,4 @@
-#include "state/local_state.h"
+#include "local_state/local_state.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "presenters/launch_args.h"
+#include "rules/launch_args.h"
 
 #include <algorithm>
 

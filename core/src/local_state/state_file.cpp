@@ -1,4 +1,4 @@
-#include "state/state_file.h"
+#include "local_state/state_file.h"
 
 #include <sys/types.h>
 

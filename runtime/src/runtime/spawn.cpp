@@ -1,0 +1,57 @@
+#include "runtime/spawn.h"
+
+#include <chrono>
+#include <utility>
+
+#include "local_state/state_file.h"
+#include "runtime/runtime.h"
+#include "state/update.h"
+
+namespace ombrivale::runtime {
+
+namespace {
+
+constexpr std::chrono::seconds tick_interval{900};
+
+// The state as the user left it on this computer, from one read of the state file; a file that
+// cannot be read seeds the defaults (the core logs why when the file is damaged).
+state::State seeded_state(std::optional<deep_link::Link> link) {
+    state::State state;
+    state::LocalState local = state::local_state().value_or(state::LocalState{});
+    state.seed_current_workspace(std::move(local.workspace));
+    state.recent = std::move(local.recent_workspaces);
+    state.seed_preferences(std::move(local.preferences));
+    state.status = state::Status::Loading{};
+    // While loading, the reducer only keeps the link waiting; the resume decides what follows.
+    if (link) (void)state::update(state, state::Action::LinkOpened{std::move(*link)});
+    return state;
+}
+
+void tick_forever(const Services& services, const Sender& sender) {
+    do services.sleep_for(tick_interval);
+    while (sender.send(Msg::Tick{}));
+}
+
+}  // namespace
+
+Result<Sender> spawn(Config config, std::filesystem::path session_exe, std::shared_ptr<CatalogObserver> observer,
+                     std::optional<deep_link::Link> link, Services services) {
+    auto [sender, receiver] = Channel<Msg>::make();
+    auto shared_services = std::make_shared<const Services>(std::move(services));
+    auto runtime = std::make_unique<Runtime>(sender, seeded_state(std::move(link)), std::move(config),
+                                             std::move(session_exe), std::move(observer), shared_services);
+    auto owned_receiver = std::make_unique<Receiver>(std::move(receiver));
+    // The ticker first: should the runtime thread then not start, its receiver goes with the refused
+    // job, and the ticker stops at its first tick.
+    OMB_TRY(shared_services->start_thread(
+        [shared_services, sender] { tick_forever(*shared_services, sender); }));
+    OMB_TRY(shared_services->start_thread(
+        [runtime = std::move(runtime), receiver = std::move(owned_receiver)]() mutable {
+            runtime->run(*receiver);
+            receiver.reset();
+            runtime.reset();
+        }));
+    return sender;
+}
+
+}  // namespace ombrivale::runtime
