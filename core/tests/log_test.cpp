@@ -1,9 +1,12 @@
 #include <sys/stat.h>
+#include <time.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
+#include <optional>
+#include <utility>
 
 #include "log/init_log.h"
 #include "log/log.h"
@@ -19,6 +22,19 @@ using testing::exit_within_bounds;
 using testing::read_file;
 using testing::ScopedEnv;
 using testing::TempDir;
+
+// Sets the process's time zone for a scope, as a user's TZ would.
+class TimeZone {
+public:
+    explicit TimeZone(const char* zone) : env_(std::in_place, "TZ", zone) { ::tzset(); }
+    ~TimeZone() {
+        env_.reset();
+        ::tzset();
+    }
+
+private:
+    std::optional<ScopedEnv> env_;
+};
 
 TEST(LogLineTest, Format) {
     auto time = sys_days{year{2026} / 12 / 3} + hours{4} + minutes{5} + seconds{6} + microseconds{7};
@@ -37,6 +53,18 @@ TEST(LogLineTest, Format) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(format_log_line(time, c.level, "ombrivale_core::api", "GET /x 200 OK", c.fields), c.line);
+    }
+}
+
+// The "Z" promises UTC: a local time under it puts events hours away from the server's records.
+TEST(LogLineTest, TimeIsUtcWhateverTheTimeZone) {
+    // Just after midnight UTC, so a zone behind UTC would also show the previous day.
+    const auto time = sys_days{year{2026} / 1 / 1} + minutes{37} + seconds{44} + microseconds{123456};
+    for (const char* zone : {"America/Sao_Paulo", "Asia/Kolkata", "<-03>3"}) {
+        SCOPED_TRACE(zone);
+        const TimeZone local(zone);
+        EXPECT_EQ(format_log_line(time, log::Level::Info, "ombrivale_cli", "m", {}),
+                  "2026-01-01T00:37:44.123456Z  INFO ombrivale_cli: m\n");
     }
 }
 

@@ -1,6 +1,5 @@
 #include "log/log_line.h"
 
-#include <fmt/chrono.h>
 #include <fmt/format.h>
 
 #include "text/utf8.h"
@@ -43,15 +42,24 @@ void cap(std::string& line) {
     line += cut_mark;
 }
 
+// Worked out on the calendar rather than through the C library's broken-down time, which fmt's
+// chrono formatting gives in the local time zone.
+std::string utc_time(std::chrono::system_clock::time_point time) {
+    using namespace std::chrono;
+    const auto micros = floor<microseconds>(time);
+    const auto day = floor<days>(micros);
+    const year_month_day date(day);
+    const hh_mm_ss clock(micros - day);
+    return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:06}Z", static_cast<int>(date.year()),
+                       static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()), clock.hours().count(),
+                       clock.minutes().count(), clock.seconds().count(), clock.subseconds().count());
+}
+
 }  // namespace
 
 std::string format_log_line(std::chrono::system_clock::time_point time, log::Level level, std::string_view target,
                             std::string_view message, std::initializer_list<log::Field> fields) {
-    auto micros = std::chrono::floor<std::chrono::microseconds>(time);
-    auto seconds = std::chrono::floor<std::chrono::seconds>(micros);
-    auto fraction = (micros - seconds).count();
-    std::string line = fmt::format("{:%Y-%m-%dT%H:%M:%S}.{:06}Z {} {}: {}", seconds, fraction, level_word(level),
-                                   target, shown(message));
+    std::string line = fmt::format("{} {} {}: {}", utc_time(time), level_word(level), target, shown(message));
     for (const auto& [name, value] : fields) fmt::format_to(std::back_inserter(line), " {}={}", shown(name), shown(value));
     cap(line);
     line += '\n';
