@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "fs/atomic_file.h"
 #include "fs/read_file.h"
@@ -18,6 +20,7 @@
 namespace ombrivale::fs {
 namespace {
 
+using testing::exit_within_bounds;
 using testing::read_file;
 using testing::TempDir;
 
@@ -33,6 +36,14 @@ mode_t mode_of(const std::filesystem::path& path) {
 
 std::size_t entries_in(const std::filesystem::path& folder) {
     return std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator());
+}
+
+// The names in `folder`, sorted.
+std::vector<std::string> names_in(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::ranges::sort(names);
+    return names;
 }
 
 class ScopedUmask {
@@ -125,6 +136,39 @@ TEST(AtomicFileTest, ConcurrentReadersNeverSeeATornFile) {
     writer.join();
     EXPECT_GT(reads, 0);
     EXPECT_EQ(entries_in(dir.path()), 1u);
+}
+
+// A writer killed mid-write leaves its temporary file; the next writer removes it, and nothing else:
+// not a write still in progress, not what merely looks like one.
+TEST(AtomicFileTest, TheNextWriterRemovesOnlyTheLeftoversOfDeadWriters) {
+    TempDir dir;
+    const auto path = dir.path() / "state.json";
+    const auto at = [&](const char* name) { return dir.path() / name; };
+    std::ofstream(at(".state.json.0123456789abcdef.tmp")) << "left by a killed writer";
+    std::ofstream(at(".state.json.0123456789abcdeg.tmp")) << "not a name a writer makes";
+    std::ofstream(at(".state.json.0123456789abcde.tmp")) << "one digit short";
+    std::ofstream(at(".other.json.0123456789abcdef.tmp")) << "another file's";
+    std::ofstream(at("elsewhere")) << "untouched";
+    std::filesystem::create_symlink(at("elsewhere"), at(".state.json.1111111111111111.tmp"));
+    ASSERT_EQ(::mkfifo(at(".state.json.2222222222222222.tmp").c_str(), 0600), 0);
+    std::filesystem::create_directory(at(".state.json.3333333333333333.tmp"));
+
+    auto in_progress = ReplacementFile::create(path, 0600, ModeRule::Exact);
+    ASSERT_TRUE(in_progress);
+    ASSERT_TRUE(in_progress->write(bytes_of("a write in progress")));
+    const auto before = names_in(dir.path());
+
+    EXPECT_EXIT(exit_within_bounds([&] { return bool(replace_file(path, bytes_of("next"), 0600, ModeRule::Exact)); }),
+                ::testing::ExitedWithCode(0), "");
+    auto expected = before;
+    std::erase(expected, ".state.json.0123456789abcdef.tmp");
+    expected.push_back("state.json");
+    std::ranges::sort(expected);
+    EXPECT_EQ(names_in(dir.path()), expected);
+    EXPECT_EQ(read_file(at("elsewhere")), "untouched");
+
+    ASSERT_TRUE(std::move(*in_progress).commit()) << "the write in progress still lands";
+    EXPECT_EQ(read_file(path), "a write in progress");
 }
 
 TEST(ReadFileTest, ReadsEveryByteOfARegularFileWithinItsLimit) {

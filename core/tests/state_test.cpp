@@ -1,11 +1,13 @@
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "config/data_dir.h"
+#include "fs/atomic_file.h"
 #include "local_state/state_file.h"
 #include "support/hostile_file.h"
 #include "support/log_capture.h"
@@ -219,6 +222,24 @@ TEST_F(StateFileTest, WriteFailureNamesTheFile) {
 
 // A FIFO or a device in the file's place is an unreadable file: defaults at once, with the warning,
 // and the next change puts a regular file there.
+// A program killed while it wrote the file left its temporary copy beside it for good.
+TEST_F(StateFileTest, TheNextWriteRemovesWhatAKilledWriterLeft) {
+    ASSERT_TRUE(write_at(path_, with_recent("acme", {"acme"})));
+    EXPECT_EXIT(
+        {
+            auto file = fs::ReplacementFile::create(path_, 0666, fs::ModeRule::KeepExisting);
+            if (file && file->write({reinterpret_cast<const unsigned char*>("{\"work"), 7})) ::raise(SIGKILL);
+            std::exit(1);
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+    const auto entries = [&] { return std::distance(std::filesystem::directory_iterator(path_.parent_path()), {}); };
+    ASSERT_EQ(entries(), 2) << "the killed writer left its temporary file";
+
+    ASSERT_TRUE(set_current_workspace("beta"));
+    EXPECT_EQ(entries(), 1);
+    EXPECT_EQ(current_workspace().value(), "beta");
+}
+
 TEST_F(StateFileTest, AFileThatIsNoRegularFileIsUnreadable) {
     for (const auto& c : testing::non_regular_files) {
         SCOPED_TRACE(c.name);

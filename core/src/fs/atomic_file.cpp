@@ -1,10 +1,12 @@
 #include "fs/atomic_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <string>
@@ -13,15 +15,63 @@
 #include <utility>
 
 #include "error/os_error.h"
+#include "fs/regular_file.h"
 #include "text/utf8.h"
 
 namespace ombrivale::fs {
 namespace {
 
 constexpr std::size_t random_digits = 16;
+constexpr int max_attempts = 10;
 constexpr std::string_view temporary_suffix = ".tmp";
 
 std::string temporary_prefix(const std::filesystem::path& path) { return "." + path.filename().string() + "."; }
+
+bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
+
+// Only the names this class makes for `path`: its other files and other files' temporaries are
+// never touched.
+bool is_temporary_of(const std::filesystem::path& path, const std::string& name) {
+    const std::string prefix = temporary_prefix(path);
+    if (name.size() != prefix.size() + random_digits + temporary_suffix.size()) return false;
+    if (!name.starts_with(prefix) || !name.ends_with(temporary_suffix)) return false;
+    const std::string_view digits = std::string_view(name).substr(prefix.size(), random_digits);
+    return std::ranges::all_of(digits, is_hex_digit);
+}
+
+// Whether `path` still names the open file `fd`.
+bool still_named(int fd, const std::filesystem::path& path) {
+    struct stat open {}, named {};
+    return ::fstat(fd, &open) == 0 && ::lstat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
+           open.st_ino == named.st_ino;
+}
+
+// A writer holds an exclusive lock on its temporary file from just after creating it until the file
+// has its final name, so a temporary file nobody holds is the leftover of a writer that died.
+bool take_lock(int fd, int how) {
+    while (::flock(fd, how) != 0) {
+        if (errno != EINTR) return false;
+    }
+    return true;
+}
+
+// Removes one temporary file whose writer is gone. One whose writer still runs is locked; one that
+// is no longer named as found was renamed into place by its writer meanwhile.
+void remove_if_abandoned(const std::filesystem::path& temporary) {
+    // O_RDWR, because some network file systems grant an exclusive lock only to a writer.
+    const auto fd = open_regular_file(temporary, O_RDWR | O_NOFOLLOW);
+    if (!fd || !take_lock(fd->get(), LOCK_EX | LOCK_NB)) return;
+    if (still_named(fd->get(), temporary)) ::unlink(temporary.c_str());
+}
+
+// Writers killed mid-write (a crash, a SIGKILL) leave their temporary files behind; each writer
+// sweeps up those of earlier ones, never one that another writer is still filling.
+void remove_leftovers(const std::filesystem::path& path) {
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(path.parent_path(), error), end; !error && it != end; it.increment(error)) {
+        if (is_temporary_of(path, it->path().filename().string())) remove_if_abandoned(it->path());
+    }
+}
 
 struct Created {
     UniqueFd fd;
@@ -29,19 +79,25 @@ struct Created {
 };
 
 // A new file beside `path`, named after it with a leading dot and a random part so listings pass
-// it by and concurrent writers never share one.
+// it by and concurrent writers never share one, and locked as its writer's.
 Result<Created> create_temporary_beside(const std::filesystem::path& path, mode_t mode) {
     static constexpr char hex[] = "0123456789abcdef";
-    for (int attempt = 0;; ++attempt) {
+    for (int attempt = 0; attempt < max_attempts; ++attempt) {
         std::uint64_t random = 0;
         if (::getrandom(&random, sizeof random, 0) != sizeof random) return os_error(errno);
         std::string name = temporary_prefix(path);
         for (std::size_t i = 0; i < random_digits; ++i, random >>= 4) name += hex[random & 0xF];
         auto candidate = path.parent_path() / (name + std::string(temporary_suffix));
         UniqueFd fd(::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
-        if (fd.get() >= 0) return Created{std::move(fd), std::move(candidate)};
-        if (errno != EEXIST || attempt == 10) return os_error(errno);
+        if (fd.get() < 0 && errno != EEXIST) return os_error(errno);
+        if (fd.get() < 0) continue;
+        // Where the file system cannot lock, no other writer can take the file for a leftover either.
+        if (!take_lock(fd.get(), LOCK_EX)) return Created{std::move(fd), std::move(candidate)};
+        // Another writer may have locked it in the instant before this one did, taken it for a
+        // leftover and removed it; the lock is held from here on, so a new name settles it.
+        if (still_named(fd.get(), candidate)) return Created{std::move(fd), std::move(candidate)};
     }
+    return os_error(EEXIST);
 }
 
 // Makes the rename itself durable, so after a crash the folder names the new file and not the
@@ -82,26 +138,16 @@ ReplacementFile::ReplacementFile(ReplacementFile&& other) noexcept
       committed_(std::exchange(other.committed_, true)) {}
 
 ReplacementFile::~ReplacementFile() {
-    fd_.reset();
+    // Removed while still locked, so no other writer is left to clean up after this one.
     if (!committed_) ::unlink(temporary_.c_str());
 }
 
 Result<ReplacementFile> ReplacementFile::create(const std::filesystem::path& path, mode_t mode, ModeRule rule) {
+    remove_leftovers(path);
     const auto forced = forced_mode(path, mode, rule);
     auto created = OMB_TRY(create_temporary_beside(path, mode));
     ReplacementFile file(std::move(created.fd), std::move(created.path), path, forced);
     return file;
-}
-
-void ReplacementFile::remove_leftovers(const std::filesystem::path& path) {
-    const std::string prefix = temporary_prefix(path);
-    const std::size_t length = prefix.size() + random_digits + temporary_suffix.size();
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(path.parent_path(), error), end; !error && it != end; it.increment(error)) {
-        const std::string name = it->path().filename().string();
-        if (name.size() == length && name.starts_with(prefix) && name.ends_with(temporary_suffix))
-            ::unlink(it->path().c_str());
-    }
 }
 
 Result<void> ReplacementFile::write(std::span<const unsigned char> bytes) { return write_all(fd_.get(), bytes); }
@@ -109,6 +155,10 @@ Result<void> ReplacementFile::write(std::span<const unsigned char> bytes) { retu
 Result<void> ReplacementFile::commit() && {
     if (forced_mode_ && ::fchmod(fd_.get(), *forced_mode_) != 0) return os_error(errno);
     if (::fsync(fd_.get()) != 0) return os_error(errno);
+    // Keeps the lock past the checked close until the file has its name, so no other writer takes
+    // it for a leftover in between.
+    const UniqueFd lock_holder(::fcntl(fd_.get(), F_DUPFD_CLOEXEC, 0));
+    if (lock_holder.get() < 0) return os_error(errno);
     OMB_TRY(fd_.close());
     if (::rename(temporary_.c_str(), path_.c_str()) != 0) return os_error(errno);
     committed_ = true;

@@ -26,14 +26,12 @@ enum class ModeRule {
 // point, sees either the whole old file or the whole new one, never a torn or empty file: the bytes
 // go to a new temporary file in the same folder, and the commit flushes it to disk and renames it
 // over `path`. The new file gets `mode` under `rule`. A symbolic link at `path` is replaced, not
-// followed. Dropped without a commit, the temporary file is removed. Errors are the operating
-// system's, without context.
+// followed. Dropped without a commit, the temporary file is removed; the temporary files that
+// writers of `path` killed mid-write left behind are removed by the next writer, while those of
+// writers still at work are left alone. Errors are the operating system's, without context.
 class ReplacementFile {
 public:
     static Result<ReplacementFile> create(const std::filesystem::path& path, mode_t mode, ModeRule rule);
-    // Removes the temporary files that writers of `path` left behind when they died mid-write,
-    // ignoring failures. Only safe while no writer of `path` runs.
-    static void remove_leftovers(const std::filesystem::path& path);
 
     ReplacementFile(ReplacementFile&& other) noexcept;
     ReplacementFile& operator=(ReplacementFile&&) = delete;

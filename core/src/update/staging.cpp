@@ -82,8 +82,6 @@ Result<void> stage_update(const Config& config, std::string_view public_key, std
 
     // Held until the record is written, so the image and the record always name the same build.
     const auto lock = OMB_TRY(fs::FileLock::acquire(destination.parent_path() / "staging.lock"));
-    // A staging that died mid-download left its temporary file; no other one can be running now.
-    fs::ReplacementFile::remove_leftovers(destination);
     OMB_TRY(download_and_verify(entry->second, destination, public_key, download_limits));
     const PlatformInfo& build = entry->second;
     return write_pending({std::string(platform_key), destination.string(), build.version, build.sha256, build.signature});
