@@ -16,6 +16,7 @@ Sheet {
     width: 320
     accessibleName: change.title
     defaultButton: submitButton
+    firstFocus: newPassword
     onDismissed: change.cancel()
 
     ChangePassword {
@@ -28,9 +29,9 @@ Sheet {
         text: change.title
     }
     PasswordField {
+        id: newPassword
         objectName: "newPassword"
         Layout.fillWidth: true
-        focus: true
         source: change
         field: "password"
         placeholderText: sheet.tr.t("credentials.changePasswordDialog.password")

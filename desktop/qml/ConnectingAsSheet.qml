@@ -4,7 +4,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 
 // Whom the user connects as while a launch with a stored credential is under way, with a way to
-// use another credential. Escape puts it away until the record changes.
+// use another credential. Nothing in the window puts it away: only the end of the launch does.
 Sheet {
     id: sheet
 
@@ -13,8 +13,9 @@ Sheet {
     objectName: "connectingAs"
     shown: connecting.open
     width: 320
+    dismissable: false
     accessibleName: connecting.message
-    onDismissed: connecting.hide()
+    firstFocus: useOther
 
     ConnectingAs {
         id: connecting
@@ -34,9 +35,9 @@ Sheet {
         wrapMode: Text.Wrap
     }
     FlatButton {
+        id: useOther
         objectName: "useOtherCredential"
         Layout.alignment: Qt.AlignHCenter
-        focus: true
         text: sheet.catalog.tr.t("dialogs.credential.useOtherCredential")
         onClicked: connecting.useOtherCredential()
     }

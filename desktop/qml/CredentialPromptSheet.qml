@@ -16,6 +16,7 @@ Sheet {
     width: 340
     accessibleName: tr.t("dialogs.credential.title")
     defaultButton: submitButton
+    firstFocus: prompt.typedFields ? username : picker
     onDismissed: prompt.cancel()
 
     CredentialPrompt {
@@ -61,6 +62,7 @@ Sheet {
             Accessible.ignored: true
         }
         PlainComboBox {
+            id: picker
             objectName: "storedPicker"
             Layout.fillWidth: true
             model: prompt.pickerLabels
@@ -75,9 +77,9 @@ Sheet {
         Layout.fillWidth: true
         spacing: 12
         SheetTextField {
+            id: username
             objectName: "promptUsername"
             Layout.fillWidth: true
-            focus: true
             source: prompt
             field: "username"
             placeholderText: sheet.tr.t("dialogs.credential.username")

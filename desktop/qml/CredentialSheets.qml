@@ -18,17 +18,21 @@ Item {
     CredentialsSheet {
         id: manager
         catalog: sheets.catalog
+        covered: changePassword.shown || newKey.shown || removeConfirm.shown
     }
     // Above the manager, also when both open with one snapshot.
     ChangePasswordSheet {
+        id: changePassword
         z: 1
         catalog: sheets.catalog
     }
     NewKeySheet {
+        id: newKey
         z: 1
         catalog: sheets.catalog
     }
     RemoveConfirmSheet {
+        id: removeConfirm
         z: 1
         catalog: sheets.catalog
         manager: manager.model

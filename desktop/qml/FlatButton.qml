@@ -1,26 +1,24 @@
 import QtQuick
-import QtQuick.Controls
 
-// A borderless button with a plain-text title that screen readers can press.
-AbstractButton {
+// A borderless button with a plain-text title.
+KeyButton {
     id: control
 
-    implicitWidth: label.implicitWidth + 12
-    implicitHeight: label.implicitHeight + 6
-    focusPolicy: Qt.StrongFocus
-    Accessible.role: Accessible.Button
-    Accessible.name: text
-    Accessible.onPressAction: control.clicked()
-    Keys.onSpacePressed: control.clicked()
+    leftPadding: 6
+    rightPadding: 6
+    topPadding: 3
+    bottomPadding: 3
 
     background: Rectangle {
         radius: 5
         color: control.down ? Style.quaternaryFill : "transparent"
-        border.width: control.visualFocus ? 2 : 0
-        border.color: Style.brandAccent
+
+        FocusRing {
+            control: control
+            cornerRadius: 5
+        }
     }
     contentItem: PlainLabel {
-        id: label
         text: control.text
         color: Style.brandAccent
         font.pixelSize: Style.callout

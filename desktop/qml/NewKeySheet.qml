@@ -17,6 +17,7 @@ Sheet {
     width: 360
     accessibleName: key.title
     defaultButton: key.outcome ? doneButton : submitButton
+    firstFocus: key.outcome ? doneButton : username
     onDismissed: key.close()
 
     NewKey {
@@ -39,9 +40,9 @@ Sheet {
             font.pixelSize: Style.callout
         }
         SheetTextField {
+            id: username
             objectName: "newKeyUsername"
             Layout.fillWidth: true
-            focus: true
             source: key
             field: "username"
             placeholderText: sheet.tr.t("credentials.keyDialog.username")

@@ -1,13 +1,14 @@
 import QtQuick
-import QtQuick.Controls
 
-// A push button whose title is plain text (it may carry a version or a name from the service) and
-// that screen readers can press.
-Button {
+// A push button whose title is plain text (it may carry a version or a name from the service);
+// filled with the accent colour when it is the main action.
+KeyButton {
     id: control
 
     property string tooltip
+    property bool highlighted: false
 
+    padding: 4
     contentItem: Text {
         text: control.text
         textFormat: Text.PlainText
@@ -25,12 +26,14 @@ Button {
         opacity: control.enabled ? 1 : 0.55
         color: control.highlighted ? (control.down ? Qt.darker(Style.brandAccent, 1.2) : Style.brandAccent)
              : control.down ? Qt.darker(control.palette.button, 1.08) : control.palette.button
-        border.width: control.visualFocus ? 2 : control.highlighted ? 0 : 1
-        border.color: control.visualFocus ? Style.brandAccent : Style.separator
+        border.width: control.highlighted ? 0 : 1
+        border.color: Style.separator
+
+        FocusRing {
+            control: control
+        }
     }
-    Accessible.name: text
     Accessible.description: tooltip
-    Accessible.onPressAction: control.clicked()
 
     PlainToolTip {
         text: control.tooltip

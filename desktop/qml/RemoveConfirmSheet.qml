@@ -2,8 +2,8 @@ import QtQuick
 import Ombrivale
 import QtQuick.Layouts
 
-// Confirms the removal of a stored credential. Return keeps the credential: the destructive
-// button is never the default.
+// Confirms the removal of a stored credential. The keyboard starts on the button that keeps the
+// credential.
 Sheet {
     id: confirm
 
@@ -15,7 +15,7 @@ Sheet {
     shown: manager.removeOpen
     width: 320
     accessibleName: manager.removeTitle
-    defaultButton: cancelButton
+    firstFocus: cancelButton
     onDismissed: manager.cancelRemoval()
 
     Heading {
@@ -34,7 +34,6 @@ Sheet {
         PushButton {
             id: cancelButton
             objectName: "removeCancel"
-            focus: true
             text: confirm.tr.t("credentials.cancel")
             onClicked: confirm.manager.cancelRemoval()
         }

@@ -3,15 +3,25 @@ import QtQuick.Controls
 import QtQuick.Layouts
 
 // A modal sheet of the main window, shown exactly while `shown` (the snapshot's word) holds. Escape
-// is the user's dismissal: the sheet steps aside at once and reports it, and the engine's next
-// snapshot decides whether it stays closed. A close that a snapshot caused reports nothing. Return
-// presses the default button, when it is enabled.
+// is the user's dismissal, unless the sheet cannot be dismissed: the sheet steps aside at once and
+// reports it, and the engine's next snapshot decides whether it stays closed. A close that a
+// snapshot caused reports nothing. Each time it opens, and each time a sheet it presents goes away
+// (`covered`), the keyboard starts on `firstFocus`.
+//
+// Keys as on Linux desktops: Space, Return or Enter on a focused button press that button (the
+// buttons take them first); Return or Enter in a one-line text field presses the default button,
+// when it is enabled; anywhere else they do nothing, so the sheet never acts on a key the user aimed
+// at something else.
 Dialog {
     id: sheet
 
     property bool shown: false
+    property bool dismissable: true
     property string accessibleName
     property Item defaultButton: null
+    property Item firstFocus: null
+    // A sheet above this one is open.
+    property bool covered: false
     default property alias content: column.data
     // The user pressed Escape.
     signal dismissed()
@@ -21,17 +31,33 @@ Dialog {
             defaultButton.clicked()
     }
 
+    function returnPressed(event) {
+        if (column.Window.activeFocusItem instanceof TextInput)
+            pressDefault()
+        else
+            event.accepted = false
+    }
+
+    // As from the keyboard, so a button that starts with the focus shows it.
+    function focusFirst() {
+        if (opened && !covered && firstFocus)
+            firstFocus.forceActiveFocus(Qt.TabFocusReason)
+    }
+
     parent: Overlay.overlay
     x: Math.round((parent.width - width) / 2)
     y: Math.round((parent.height - height) / 2)
     modal: true
-    focus: true
+    // A sheet opened under another must not take the keyboard from it.
+    focus: !covered
     visible: shown
-    closePolicy: Popup.CloseOnEscape
+    closePolicy: dismissable ? Popup.CloseOnEscape : Popup.NoAutoClose
     padding: 20
     spacing: 12
     header: null
     footer: null
+    onOpened: focusFirst()
+    onCoveredChanged: focusFirst()
     onAboutToHide: {
         if (shown)
             dismissed()
@@ -50,7 +76,7 @@ Dialog {
         spacing: sheet.spacing
         Accessible.role: Accessible.Dialog
         Accessible.name: sheet.accessibleName
-        Keys.onReturnPressed: sheet.pressDefault()
-        Keys.onEnterPressed: sheet.pressDefault()
+        Keys.onReturnPressed: event => sheet.returnPressed(event)
+        Keys.onEnterPressed: event => sheet.returnPressed(event)
     }
 }

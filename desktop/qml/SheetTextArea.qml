@@ -3,7 +3,8 @@ import QtQuick.Controls
 
 // A multi-line field of a sheet in step with its view model, in a monospaced font (a pasted key).
 // A text area has no signal for the user's edits alone, so a change the model makes is marked and
-// not reported.
+// not reported. Tab and Shift+Tab move the focus on, as in every other field: a tab typed into a
+// key would corrupt it.
 TextArea {
     id: control
 
@@ -22,6 +23,8 @@ TextArea {
     Accessible.role: Accessible.EditableText
     Accessible.multiLine: true
     Accessible.name: accessibleName
+    Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+    Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
     onTextChanged: {
         if (!adopting)
             sync.edited(text)

@@ -1,8 +1,7 @@
 import QtQuick
-import QtQuick.Controls
 
 // A borderless button that shows a symbol; its label is its tooltip and accessible name.
-ToolButton {
+KeyButton {
     id: control
 
     property string symbol
@@ -12,7 +11,7 @@ ToolButton {
     // Drawn as the chosen option of a group (the view switch).
     property bool chosen: false
 
-    display: AbstractButton.IconOnly
+    padding: 6
     contentItem: Item {
         implicitWidth: control.symbolSize
         implicitHeight: control.symbolSize
@@ -30,12 +29,12 @@ ToolButton {
         color: control.chosen ? Style.selection
              : control.down ? Style.quaternaryFill
              : control.hovered ? Style.quaternaryFill : "transparent"
-        border.width: control.visualFocus ? 2 : 0
-        border.color: Style.brandAccent
+
+        FocusRing {
+            control: control
+        }
     }
-    Accessible.role: Accessible.Button
     Accessible.name: label
-    Accessible.onPressAction: control.clicked()
 
     PlainToolTip {
         text: control.label

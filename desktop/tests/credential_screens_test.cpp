@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "presenters/connecting_as_sheet.h"
 #include "presenters/credential_prompt.h"
 #include "presenters/credential_sheets.h"
 #include "presenters/credentials_manager.h"
@@ -57,42 +56,6 @@ TEST(SheetDismissal, SendsTheClosingActionOnlyWhileTheSnapshotShowsTheSheet) {
         // The engine closed it already (and may open it again): a late dismissal sends nothing.
         EXPECT_EQ(dismissal(c.sheet, &none), std::nullopt);
         EXPECT_EQ(dismissal(c.sheet, nullptr), std::nullopt);
-    }
-}
-
-TEST(ConnectingAsSheet, EscapeHidesItUntilTheRecordChanges) {
-    const interface::ConnectingAs ana{"d1", "CORP\\ana"};
-    const interface::ConnectingAs ana_again_elsewhere{"d2", "CORP\\ana"};
-    const interface::ConnectingAs bob{"d1", "bob"};
-    using Record = std::optional<interface::ConnectingAs>;
-    // Each step: the record the window shows, whether Escape is pressed, and what is visible after.
-    struct Step {
-        Record shown;
-        bool escape;
-        bool visible;
-    };
-    struct Case {
-        const char* name;
-        std::vector<Step> steps;
-    };
-    const Case cases[] = {
-        {"shown until Escape, and stays hidden for the same record",
-         {{ana, false, true}, {ana, true, false}, {ana, false, false}}},
-        {"another identity shows again", {{ana, true, false}, {bob, false, true}}},
-        {"another access shows again", {{ana, true, false}, {ana_again_elsewhere, false, true}}},
-        {"a new launch after the record went shows again", {{ana, true, false}, {std::nullopt, false, false}, {ana, false, true}}},
-        {"nothing to hide without a record", {{std::nullopt, true, false}, {ana, false, true}}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        ConnectingAsSheet sheet;
-        for (std::size_t at = 0; at < c.steps.size(); ++at) {
-            SCOPED_TRACE(at);
-            const Step& step = c.steps[at];
-            sheet.follow(step.shown);
-            if (step.escape) sheet.hide(step.shown);
-            EXPECT_EQ(sheet.visible(step.shown), step.visible);
-        }
     }
 }
 

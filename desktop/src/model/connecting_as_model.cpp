@@ -5,27 +5,17 @@
 namespace ombrivale::desktop {
 
 void ConnectingAsModel::attached(CatalogModel& catalog) {
-    connect(&catalog, &CatalogModel::connectingAsShownChanged, this, [this] {
-        sheet_.follow(shown());
-        emit changed();
-    });
+    connect(&catalog, &CatalogModel::connectingAsShownChanged, this, &SheetModel::changed);
 }
 
 std::optional<interface::ConnectingAs> ConnectingAsModel::shown() const {
     return catalog() ? catalog()->connecting_as() : std::nullopt;
 }
 
-bool ConnectingAsModel::open() const { return sheet_.visible(shown()); }
-
 QString ConnectingAsModel::message() const {
     const auto record = shown();
     if (!record) return {};
     return translated({"dialogs.credential.connectingAs", {{"identity", record->identity}}});
-}
-
-void ConnectingAsModel::hide() {
-    sheet_.hide(shown());
-    emit changed();
 }
 
 void ConnectingAsModel::useOtherCredential() {

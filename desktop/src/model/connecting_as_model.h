@@ -1,12 +1,11 @@
 #pragma once
 
 #include "model/sheet_model.h"
-#include "presenters/connecting_as_sheet.h"
 
 namespace ombrivale::desktop {
 
 // The connecting-as sheet: open while the window shows a connecting-as record (the catalog model
-// shows it after a short delay) and the user has not put it away with Escape.
+// shows it after a short delay), that is while the launch is pending.
 class ConnectingAsModel : public SheetModel {
     Q_OBJECT
     QML_NAMED_ELEMENT(ConnectingAs)
@@ -17,11 +16,9 @@ class ConnectingAsModel : public SheetModel {
 public:
     using SheetModel::SheetModel;
 
-    bool open() const;
+    bool open() const { return shown().has_value(); }
     QString message() const;
 
-    // Escape: the sheet goes until the record changes.
-    Q_INVOKABLE void hide();
     Q_INVOKABLE void useOtherCredential();
 
 protected:
@@ -29,8 +26,6 @@ protected:
 
 private:
     std::optional<interface::ConnectingAs> shown() const;
-
-    ConnectingAsSheet sheet_;
 };
 
 }  // namespace ombrivale::desktop

@@ -87,6 +87,85 @@ CatalogHarness {
         compare(scripted.actions.length, 3)
     }
 
+    // Tabs from where the sheet put the keyboard until the named item has it.
+    function tabTo(name) {
+        const target = findBuilt(name)
+        for (let tabs = 0; tabs < 12 && !target.activeFocus; ++tabs)
+            keyClick(Qt.Key_Tab)
+        verify(target.activeFocus, "Tab never reached " + name)
+        return target
+    }
+
+    function test_keys_press_the_focused_button_not_the_default_data() {
+        const filled = {stored: [], username: "ana", password: "pw", canSubmit: true}
+        const confirming = manager({removeCredentialConfirm: ana})
+        return [
+            {tag: "Return on the prompt's cancel", state: withPrompt(filled), sheet: "credentialPrompt",
+             focus: "promptCancel", key: Qt.Key_Return, sent: ["credentialCancelled"]},
+            {tag: "Enter on the prompt's cancel", state: withPrompt(filled), sheet: "credentialPrompt",
+             focus: "promptCancel", key: Qt.Key_Enter, sent: ["credentialCancelled"]},
+            {tag: "Space on the prompt's cancel", state: withPrompt(filled), sheet: "credentialPrompt",
+             focus: "promptCancel", key: Qt.Key_Space, sent: ["credentialCancelled"]},
+            {tag: "Return on the manage link", state: withPrompt(filled), sheet: "credentialPrompt",
+             focus: "manageCredentials", key: Qt.Key_Return, sent: ["credentialCancelled", "credentialsOpened"]},
+            {tag: "Return on the store toggle", state: withPrompt(filled), sheet: "credentialPrompt",
+             focus: "promptStore", key: Qt.Key_Return, sent: []},
+            {tag: "Return on the new password's cancel",
+             state: manager({changePasswordDialog: {username: "ana", password: "x", confirm: "x"}}),
+             sheet: "changePasswordSheet", focus: "changePasswordCancel", key: Qt.Key_Return,
+             sent: ["changePasswordClosed"]},
+            {tag: "Return on the key sheet's cancel", state: manager({newKeyDialog: {mode: "generate", username: "d"}}),
+             sheet: "newKeySheet", focus: "newKeyCancel", key: Qt.Key_Return, sent: ["newKeyClosed"]},
+            {tag: "Return where the confirmation starts", state: confirming, sheet: "removeConfirm",
+             focus: "removeCancel", key: Qt.Key_Return, sent: ["removeCredentialCancelled"]},
+            {tag: "Return on the removal", state: confirming, sheet: "removeConfirm",
+             focus: "removeConfirmButton", key: Qt.Key_Return, sent: ["removeCredentialConfirmed"]},
+            {tag: "Return where the manager starts", state: manager(), sheet: "credentialsManager",
+             focus: "credentialsDone", key: Qt.Key_Return, sent: ["credentialsClosed"]},
+        ]
+    }
+
+    function test_keys_press_the_focused_button_not_the_default(data) {
+        show(data.state)
+        tryVerify(() => find(data.sheet).opened)
+        tabTo(data.focus)
+        keyClick(data.key)
+        compare(scripted.actions, data.sent)
+    }
+
+    function test_a_sheet_opened_again_starts_on_its_first_field() {
+        const open = manager({changePasswordDialog: {username: "ana"}})
+        show(open)
+        const sheet = find("changePasswordSheet")
+        tryVerify(() => sheet.opened)
+        verify(find("newPassword").activeFocus)
+        tabTo("changePasswordCancel")
+        keyClick(Qt.Key_Escape)
+        show(manager())
+        tryVerify(() => !sheet.visible)
+        show(open)
+        tryVerify(() => sheet.opened)
+        tryVerify(() => find("newPassword").activeFocus)
+        scripted.clearActions()
+        keyClick(Qt.Key_A)
+        compare(scripted.actions, ["changePasswordChanged(a)"])
+    }
+
+    function test_tab_leaves_the_private_key_editor() {
+        show(manager({newKeyDialog: {mode: "paste", username: "d"}}))
+        tryVerify(() => find("newKeySheet").opened)
+        const key = tabTo("privateKey")
+        keyClick(Qt.Key_K)
+        keyClick(Qt.Key_Tab)
+        verify(find("passphrase").activeFocus)
+        keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+        verify(key.activeFocus)
+        keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+        verify(find("newKeyUsername").activeFocus)
+        compare(key.text, "k")
+        compare(lastAction(), "newKeyPrivateKeyChanged(k)")
+    }
+
     function test_return_in_a_field_submits_even_when_the_button_cannot() {
         show(withPrompt({stored: [], canSubmit: false}))
         compare(find("promptSubmit").enabled, false)
@@ -121,21 +200,21 @@ CatalogHarness {
         compare(scripted.actions, ["credentialCancelled"])
     }
 
-    function test_the_connecting_as_sheet_hides_with_escape_until_the_record_changes() {
-        show(signedIn({status: "ready", connectingAs: {accessId: "d1", identity: "CORP\\ana"}}))
+    function test_the_connecting_as_sheet_stays_while_the_launch_is_pending() {
+        const pending = signedIn({status: "ready", connectingAs: {accessId: "d1", identity: "CORP\\ana"}})
+        show(pending)
         const sheet = find("connectingAs")
         tryVerify(() => sheet.opened, 3000)
         compare(find("connectingAsMessage").text, "Conectando como CORP\\ana")
-        mouseClick(findBuilt("useOtherCredential"))
-        compare(scripted.actions, ["useOtherCredentialRequested(d1)"])
         keyClick(Qt.Key_Escape)
-        tryVerify(() => !sheet.visible)
-        show(signedIn({status: "ready", connectingAs: {accessId: "d1", identity: "CORP\\ana"}}))
-        verify(!sheet.visible)
-        // Escape sends nothing to the engine.
+        show(pending)
+        verify(sheet.visible)
+        // The keyboard starts on its one button.
+        verify(find("useOtherCredential").activeFocus)
+        keyClick(Qt.Key_Return)
         compare(scripted.actions, ["useOtherCredentialRequested(d1)"])
-        show(signedIn({status: "ready", connectingAs: {accessId: "d1", identity: "ana"}}))
-        tryVerify(() => sheet.opened)
+        show(signedIn({status: "ready"}))
+        tryVerify(() => !sheet.visible)
     }
 
     function test_the_manager_shows_its_content_data() {

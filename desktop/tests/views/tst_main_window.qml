@@ -56,10 +56,13 @@ CatalogHarness {
         }
     }
 
-    function test_return_presses_the_prominent_button() {
+    function test_return_presses_the_prominent_button_unless_a_button_has_the_focus() {
         show({status: "loggedOut"})
         keyClick(Qt.Key_Return)
         compare(scripted.actions, ["loginPressed"])
+        find("refresh").forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Return)
+        compare(scripted.actions, ["loginPressed", "refreshPressed"])
     }
 
     function test_the_warning_strip_sits_above_any_screen() {

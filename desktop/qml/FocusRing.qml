@@ -1,0 +1,16 @@
+import QtQuick
+
+// The keyboard focus drawn around a control, a little outside its edge, so it shows on a filled
+// button as well as on a bare one.
+Rectangle {
+    property Item control: parent
+    property real cornerRadius: 6
+
+    anchors.fill: parent
+    anchors.margins: -3
+    radius: cornerRadius + 3
+    color: "transparent"
+    border.width: 2
+    border.color: Style.brandAccent
+    visible: control.visualFocus
+}
