@@ -25,6 +25,10 @@ ListView {
     Accessible.role: Accessible.List
     Accessible.name: catalog.tr.t("catalog.windowTitle")
 
+    // Once the rows are laid out, screen readers and the Tab key walk them in the order shown.
+    function orderForReaders() { Qt.callLater(putRowsInOrder) }
+    function putRowsInOrder() { ReadingOrder.arrange(contentItem) }
+
     Binding {
         target: list.catalog.rows
         property: "width"

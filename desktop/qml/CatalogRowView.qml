@@ -23,6 +23,16 @@ Item {
 
     height: topGap + (kind === "header" ? header.height : (listLayout ? 56 : 150))
 
+    // A row kept aside for reuse is only culled from drawing: hidden, it is no longer shown to
+    // screen readers either.
+    ListView.onPooled: visible = false
+    ListView.onReused: {
+        visible = true
+        ListView.view.orderForReaders()
+    }
+    Component.onCompleted: ListView.view.orderForReaders()
+    onYChanged: ListView.view.orderForReaders()
+
     SectionHeader {
         id: header
         objectName: "section:" + row.sectionKey

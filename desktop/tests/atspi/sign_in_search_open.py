@@ -1,21 +1,26 @@
 """Drives ombrivale-app through AT-SPI as a screen reader user would: signs in, searches the
-catalog, opens an access, and checks that the session program was started for it.
+catalog, opens an access, and checks that the session program was started for it. At every step
+the catalog's accessibility tree must tell exactly what the window shows, in the order shown:
+after a search, a collapsed section, a switch of layout, a reload and a switch of workspace.
 
 Usage: sign_in_search_open.py APP_PID LAUNCH_RECORD_FOLDER (run by run.sh, inside Xvfb and a
 private D-Bus session)."""
 
+import json
 import os
 import subprocess
 import sys
 import time
+import urllib.request
 
 import pyatspi
 
 APP_PID = int(sys.argv[1])
 LAUNCHES = sys.argv[2]
+SERVICE = os.environ["OMBRIVALE_API_URL"]
 
 
-def eventually(what, condition, seconds=30):
+def eventually(what, condition, seconds=30, seen=None):
     """The condition's value as soon as it has one, looking again every tenth of a second."""
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
@@ -26,7 +31,7 @@ def eventually(what, condition, seconds=30):
         if value:
             return value
         time.sleep(0.1)
-    sys.exit(f"gave up waiting for {what}")
+    sys.exit(f"gave up waiting for {what}" + (f"; the last seen was {seen()!r}" if seen else ""))
 
 
 def application():
@@ -73,6 +78,57 @@ def press(node):
     sys.exit(f"{node.name!r} offers no press action")
 
 
+def read_aloud(node):
+    """The names of the showing buttons below the node (cards and section headings), in the order
+    a screen reader walks them; what is inside a button is part of it."""
+    names = []
+    for index in range(node.childCount):
+        child = node.getChildAtIndex(index)
+        if child is None:
+            continue
+        if child.getRole() != pyatspi.ROLE_PUSH_BUTTON:
+            names.extend(read_aloud(child))
+        elif showing(child):
+            names.append(child.name)
+    return names
+
+
+def catalog_heard():
+    lists = controls(pyatspi.ROLE_LIST, "Ombrivale")
+    return read_aloud(lists[0]) if len(lists) == 1 else None
+
+
+def expect_heard(what, expected):
+    eventually(what, lambda: catalog_heard() == expected, seen=catalog_heard)
+
+
+def button(name):
+    """A showing button of that name, whatever kind of button it is drawn as."""
+    kinds = (pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_RADIO_BUTTON, pyatspi.ROLE_TOGGLE_BUTTON)
+    return eventually(f"the button {name}", lambda: [node for kind in kinds for node in controls(kind, name)])[0]
+
+
+def laid_out(card, height):
+    """Whether the card is drawn at the height of a grid card or a list row."""
+    return any(node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS).height == height
+               for node in controls(pyatspi.ROLE_PUSH_BUTTON, card))
+
+
+def catalog_loads(workspace):
+    """How often the stand-in service was asked for the workspace's catalog."""
+    with urllib.request.urlopen(SERVICE + "/__control/requests") as answer:
+        return sum(1 for request in json.load(answer)
+                   if request["method"] == "GET" and request["path"] == f"/api/v1/workspaces/{workspace}/catalog")
+
+
+def section(title, *cards):
+    return [f"{title} ({len(cards)})", *cards]
+
+
+DESK, BANK, ERP, LINUX, OLD = ("Área de trabalho Windows", "Banco de dados", "ERP Contábil", "Servidor Linux",
+                               "Estação antiga")
+
+
 # Signed out: the sign-in button of the main window.
 sign_in = eventually("the sign-in button", lambda: controls(pyatspi.ROLE_PUSH_BUTTON, "Entrar"))[0]
 press(sign_in)
@@ -89,13 +145,52 @@ eventually("the search field's focus", lambda: search.getState().contains(pyatsp
 window = subprocess.run(["xdotool", "search", "--pid", str(APP_PID), "--onlyvisible", "--name", "Ombrivale"],
                         check=True, capture_output=True, text=True).stdout.split()[0]
 subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
+# Names sort as bytes: an accented initial comes last.
+expect_heard("the whole catalog", section("Favoritos", BANK, DESK) + section("Finanças", ERP, DESK)
+             + section("Operações", BANK, LINUX) + section("Outros acessos", OLD))
 subprocess.run(["xdotool", "type", "--delay", "60", "windows"], check=True)
-eventually("the search to narrow the catalog",
-           lambda: not controls(pyatspi.ROLE_PUSH_BUTTON, "ERP Contábil")
-           and controls(pyatspi.ROLE_PUSH_BUTTON, "Área de trabalho Windows"))
+expect_heard("the search's cards alone", section("Favoritos", DESK) + section("Finanças", DESK))
 
 # Open the access: it has a stored credential, so the session program starts for it at once.
 press(controls(pyatspi.ROLE_PUSH_BUTTON, "Área de trabalho Windows")[0])
 record = os.path.join(LAUNCHES, "win-desk.json")
 eventually("the session program's start", lambda: os.path.exists(record))
-print("signed in, searched and opened an access through AT-SPI")
+eventually("the launch to end", lambda: not controls(pyatspi.ROLE_DIALOG))
+# The stand-in session program ends without connecting: the warning says so.
+press(button("Ok"))
+eventually("the warning to go", lambda: not controls(pyatspi.ROLE_PUSH_BUTTON, "Ok"))
+
+# Back to the whole catalog, then two sections collapsed: their cards are no longer heard.
+search.queryComponent().grabFocus()
+eventually("the search field's focus", lambda: search.getState().contains(pyatspi.STATE_FOCUSED))
+subprocess.run(["xdotool", "key", "--delay", "60", "ctrl+a", "BackSpace"], check=True)
+expect_heard("the whole catalog again", section("Favoritos", BANK, DESK) + section("Finanças", ERP, DESK)
+             + section("Operações", BANK, LINUX) + section("Outros acessos", OLD))
+press(button("Finanças (2)"))
+press(button("Operações (2)"))
+collapsed = section("Favoritos", BANK, DESK) + ["Finanças (2)", "Operações (2)"] + section("Outros acessos", OLD)
+expect_heard("the collapsed sections' cards to go", collapsed)
+
+# The list layout tells each card once.
+press(button("Lista"))
+eventually("the list layout", lambda: laid_out(BANK, 56))
+expect_heard("the list's cards", collapsed)
+
+# A reload builds the rows anew: they are heard in the order shown.
+loads = catalog_loads("acme")
+press(button("Atualizar"))
+eventually("the reload", lambda: catalog_loads("acme") > loads)
+expect_heard("the reloaded catalog", collapsed)
+
+# Another workspace: nothing of the previous catalog is heard.
+press(button("Conta"))
+press(button("Trocar"))
+press(eventually("the workspace labs", lambda: controls(pyatspi.ROLE_LIST_ITEM, "labs"))[0])
+labs = section("Pesquisa", "Laboratório de IA") + section("Outros acessos", "Análise de dados")
+expect_heard("the other workspace's catalog", labs)
+
+# And back to the grid: still each card once.
+press(button("Grade"))
+eventually("the grid layout", lambda: laid_out("Análise de dados", 150))
+expect_heard("the grid's cards", labs)
+print("signed in, searched, opened an access, and heard exactly the cards shown through AT-SPI")
