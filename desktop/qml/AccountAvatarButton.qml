@@ -13,6 +13,7 @@ ToolButton {
     implicitHeight: 36
     contentItem: Item {
         Chip {
+            objectName: "avatarChip"
             anchors.centerIn: parent
             text: avatar.account.initials
             size: 28

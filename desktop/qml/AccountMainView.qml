@@ -71,6 +71,7 @@ ColumnLayout {
         Layout.margins: 12
         spacing: 12
         Chip {
+            objectName: "userChip"
             text: page.account.userChip
             size: 32
             fontSize: 12

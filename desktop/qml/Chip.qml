@@ -1,8 +1,9 @@
 import QtQuick
-import QtQuick.Shapes
 
 // A badge of initials: the avatar's circle and the user's and workspaces' letters, on the avatar
-// gradient (from the top-leading to the bottom-trailing corner) or on the quaternary fill.
+// gradient (from the top-leading to the bottom-trailing corner) or on the quaternary fill. The
+// gradient is painted by the canvas, which every scene graph backend shows alike; a shape with a
+// gradient fill draws nothing on some OpenGL drivers.
 Item {
     id: chip
 
@@ -11,39 +12,36 @@ Item {
     property real fontSize: 10
     property bool gradient: false
     property real radius: size * 2 / 7
+    readonly property real cornerRadius: Math.min(radius, size / 2)
 
     implicitWidth: size
     implicitHeight: size
     Accessible.ignored: true
 
-    Shape {
+    Rectangle {
+        visible: !chip.gradient
         anchors.fill: parent
-        layer.enabled: true
-        layer.samples: 4
-        ShapePath {
-            strokeWidth: -1
-            fillColor: chip.gradient ? "transparent" : Style.quaternaryFill
-            fillGradient: chip.gradient ? diagonal : null
-            PathSvg {
-                path: {
-                    const s = chip.size
-                    const r = Math.min(chip.radius, s / 2)
-                    return "M " + r + " 0 H " + (s - r) + " A " + r + " " + r + " 0 0 1 " + s + " " + r
-                        + " V " + (s - r) + " A " + r + " " + r + " 0 0 1 " + (s - r) + " " + s
-                        + " H " + r + " A " + r + " " + r + " 0 0 1 0 " + (s - r)
-                        + " V " + r + " A " + r + " " + r + " 0 0 1 " + r + " 0 Z"
-                }
-            }
-        }
+        radius: chip.cornerRadius
+        color: Style.quaternaryFill
     }
-    LinearGradient {
-        id: diagonal
-        x1: 0
-        y1: 0
-        x2: chip.size
-        y2: chip.size
-        GradientStop { position: 0; color: Style.avatarStart }
-        GradientStop { position: 1; color: Style.avatarEnd }
+    Canvas {
+        objectName: "chipGradient"
+        readonly property real corner: chip.cornerRadius
+        visible: chip.gradient
+        anchors.fill: parent
+        onPaint: {
+            const context = getContext("2d")
+            context.reset()
+            const fill = context.createLinearGradient(0, 0, width, height)
+            fill.addColorStop(0, Style.avatarStart)
+            fill.addColorStop(1, Style.avatarEnd)
+            context.fillStyle = fill
+            context.beginPath()
+            context.roundedRect(0, 0, width, height, corner, corner)
+            context.fill()
+        }
+        onVisibleChanged: requestPaint()
+        onCornerChanged: requestPaint()
     }
     Text {
         anchors.centerIn: parent

@@ -85,6 +85,7 @@ int main(int argc, char** argv) {
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().front());
     window->resize(1080, 720);
     window->show();
+    window->requestActivate();
 
     QVariantMap switcher = catalog("grid");
     switcher.insert("panelOpen", true);

@@ -27,6 +27,22 @@ CatalogHarness {
         compare(scripted.actions, ["panelToggled"])
     }
 
+    // Blue well above red where the gradient is drawn, above the letters; the bar and the panel
+    // behind are grey.
+    function onTheGradient(item) {
+        const at = item.mapToItem(null, item.width / 2, 4)
+        const pixel = grabImage(window.contentItem.parent).pixel(at.x, at.y)
+        return pixel.b - pixel.r > 0.2
+    }
+
+    function test_the_avatar_and_the_users_badge_are_drawn_on_the_gradient() {
+        show(withPanel({dark: false}))
+        tryVerify(() => onTheGradient(find("avatarChip")), 5000, "the avatar")
+        tryVerify(() => onTheGradient(findBuilt("userChip")), 5000, "the user's badge")
+        show(withPanel({dark: true}))
+        tryVerify(() => onTheGradient(find("avatarChip")), 5000, "the avatar on a dark bar")
+    }
+
     function test_only_the_users_dismissal_asks_to_close() {
         show(withPanel())
         const panel = find("accountPanel")
