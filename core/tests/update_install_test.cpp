@@ -1,5 +1,12 @@
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -7,13 +14,17 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "config/config.h"
+#include "fs/claim.h"
+#include "fs/descriptor.h"
 #include "platform/disk_image.h"
 #include "platform/relaunch.h"
+#include "support/hostile_file.h"
 #include "support/peer_process.h"
 #include "support/temp_env.h"
 #include "update/bundle_version.h"
@@ -272,6 +283,14 @@ TEST_F(UpdateInstall, ReportsImagesThatHoldNoUsableBundle) {
              test::squash(bundle, released_image());
          },
          "falha ao ler a versão de " + extraction, "/root/Ombrivale.app/Contents/Info.plist: No such file or directory"},
+        {"a link to a bundle outside the image",
+         [&] {
+             test::write_bundle(home_.path() / "outside" / "Ombrivale.app", "0.8.0", "outside");
+             stdfs::create_directories(build());
+             stdfs::create_directory_symlink(home_.path() / "outside" / "Ombrivale.app", bundle);
+             test::squash(bundle, released_image());
+         },
+         "o .app do dmg não é uma pasta do próprio dmg: Ombrivale.app", ""},
         {"an Info.plist without the version",
          [&] {
              test::write_text(bundle / "Contents" / "Info.plist", "<plist><dict><key>A</key><string>B</string></dict></plist>");
@@ -290,6 +309,7 @@ TEST_F(UpdateInstall, ReportsImagesThatHoldNoUsableBundle) {
         EXPECT_TRUE(installed.error().what().ends_with(c.error_end)) << installed.error().what();
         expect_untouched();
     }
+    EXPECT_EQ(relauncher_.started(), std::vector<stdfs::path>{});
 
     release("0.8.0");
     stage();
@@ -299,6 +319,97 @@ TEST_F(UpdateInstall, ReportsImagesThatHoldNoUsableBundle) {
     ASSERT_FALSE(installed);
     EXPECT_EQ(installed.error().what(), "falha ao montar o dmg: No such file or directory");
     expect_untouched();
+}
+
+// Each case must fail at once: a FIFO without a writer blocked the start for ever, and a huge file
+// was copied whole at every start and quit.
+TEST_F(UpdateInstall, RefusesAStagedFileThatIsNoImage) {
+    release("0.8.0");
+    stage();
+    struct Case {
+        const char* name;
+        std::function<void()> put;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(staged().c_str(), 0600), 0); }, "não é um arquivo comum"},
+        {"larger than any image",
+         [&] {
+             test::write_text(staged(), "");
+             stdfs::resize_file(staged(), max_image_bytes + 1);
+         },
+         "arquivo grande demais"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stdfs::remove(staged());
+        c.put();
+        const std::string expected = "não foi possível copiar " + staged().string() + ": " + c.error;
+        EXPECT_EXIT(testing::exit_within_bounds([&] {
+                        const auto installed = apply_pending(installer());
+                        if (!installed && installed.error().what() == expected) return true;
+                        std::fprintf(stderr, "%s\n", installed ? "installed" : installed.error().what().c_str());
+                        return false;
+                    }),
+                    ::testing::ExitedWithCode(0), "^$");
+        EXPECT_TRUE(stdfs::exists(record()));
+        expect_untouched();
+    }
+}
+
+// Extracts the image, then dies as a killed process would, before it removes anything.
+class KilledWhileExtracting final : public platform::DiskImage {
+public:
+    explicit KilledWhileExtracting(platform::DiskImage& real) : real_(real) {}
+    Result<void> attach(const stdfs::path& image, const stdfs::path& root) override {
+        std::ignore = real_.attach(image, root);
+        ::raise(SIGKILL);
+        return {};
+    }
+    void detach(const stdfs::path&) override {}
+
+private:
+    platform::DiskImage& real_;
+};
+
+TEST_F(UpdateInstall, TheNextStartRemovesWhatAKilledInstallLeft) {
+    release("0.8.0");
+    stage();
+    KilledWhileExtracting killed(*disk_image_);
+    EXPECT_EXIT(std::ignore = apply_pending({killed, relauncher_, program(), maker_.public_key()}),
+                ::testing::KilledBySignal(SIGKILL), "");
+    ASSERT_EQ(test::names_in(tmp()).size(), 1u) << "the killed install left its extraction";
+
+    const auto installed = apply_pending(installer());
+    ASSERT_TRUE(installed) << installed.error().what();
+    EXPECT_TRUE(*installed);
+    expect_installed();
+}
+
+// The temporary folder is shared: a start removes only real folders of the user's own that no
+// running install holds.
+TEST_F(UpdateInstall, LeavesAloneWhatIsNoKilledInstallsLeftover) {
+    const auto at = [&](const std::string& name) { return tmp() / (std::string(extraction_folder_prefix) + name); };
+    test::write_text(home_.path() / "elsewhere" / "kept", "x");
+    stdfs::create_directory_symlink(home_.path() / "elsewhere", at("Link01"));
+    test::write_text(at("File01"), "not a folder");
+    stdfs::create_directory(at("x"));
+    stdfs::create_directory(at("Busy01"));
+    const fs::UniqueFd running(::open(at("Busy01").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_TRUE(fs::claim_created(running.get(), at("Busy01"))) << "held as a running install holds its folder";
+    std::vector<std::string> kept = {"Busy01", "File01", "Link01", "x"};
+    if (::geteuid() == 0) {
+        stdfs::create_directory(at("Other1"));
+        ASSERT_EQ(::chown(at("Other1").c_str(), 65534, 65534), 0);
+        kept.push_back("Other1");
+    }
+
+    EXPECT_EQ(apply_pending(installer()), false);
+    std::vector<std::string> names;
+    for (const auto& name : kept) names.push_back(at(name).filename().string());
+    std::ranges::sort(names);
+    EXPECT_EQ(test::names_in(tmp()), names);
+    EXPECT_TRUE(stdfs::exists(home_.path() / "elsewhere" / "kept"));
 }
 
 TEST_F(UpdateInstall, InstallsOnlyIntoABundle) {
@@ -365,9 +476,14 @@ TEST_F(UpdateBundle, CopiesFilesWithTheirModesAndLinksAsTheFilesTheyLeadTo) {
     const stdfs::path from = at("from");
     test::write_text(from / "MacOS" / "ombrivale-app", "#!/bin/sh\n", stdfs::perms::owner_all);
     test::write_text(from / "Info.plist", "plist");
+    test::write_text(from / "MacOS" / "helper", "#!/bin/sh\n", stdfs::perms::owner_all | stdfs::perms::group_read |
+                                                                  stdfs::perms::group_exec | stdfs::perms::set_uid |
+                                                                  stdfs::perms::set_gid);
     stdfs::create_symlink("Info.plist", from / "link");
     ASSERT_TRUE(bundle::copy_dir(from, at("to")));
     EXPECT_EQ(test::mode_of(at("to") / "MacOS" / "ombrivale-app"), 0700u);
+    EXPECT_EQ(test::mode_of(from / "MacOS" / "helper"), 06750u);
+    EXPECT_EQ(test::mode_of(at("to") / "MacOS" / "helper"), 0750u) << "set-id bits are not copied";
     EXPECT_EQ(test::mode_of(at("to") / "Info.plist"), 0600u);
     EXPECT_TRUE(stdfs::is_regular_file(stdfs::symlink_status(at("to") / "link")));
     EXPECT_EQ(read_file(at("to") / "link"), "plist");

@@ -1,7 +1,6 @@
 #include "fs/atomic_file.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +14,7 @@
 #include <utility>
 
 #include "error/os_error.h"
+#include "fs/claim.h"
 #include "fs/regular_file.h"
 #include "text/utf8.h"
 
@@ -39,29 +39,10 @@ bool is_temporary_of(const std::filesystem::path& path, const std::string& name)
     return std::ranges::all_of(digits, is_hex_digit);
 }
 
-// Whether `path` still names the open file `fd`.
-bool still_named(int fd, const std::filesystem::path& path) {
-    struct stat open {}, named {};
-    return ::fstat(fd, &open) == 0 && ::lstat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
-           open.st_ino == named.st_ino;
-}
-
-// A writer holds an exclusive lock on its temporary file from just after creating it until the file
-// has its final name, so a temporary file nobody holds is the leftover of a writer that died.
-bool take_lock(int fd, int how) {
-    while (::flock(fd, how) != 0) {
-        if (errno != EINTR) return false;
-    }
-    return true;
-}
-
-// Removes one temporary file whose writer is gone. One whose writer still runs is locked; one that
-// is no longer named as found was renamed into place by its writer meanwhile.
 void remove_if_abandoned(const std::filesystem::path& temporary) {
     // O_RDWR, because some network file systems grant an exclusive lock only to a writer.
     const auto fd = open_regular_file(temporary, O_RDWR | O_NOFOLLOW);
-    if (!fd || !take_lock(fd->get(), LOCK_EX | LOCK_NB)) return;
-    if (still_named(fd->get(), temporary)) ::unlink(temporary.c_str());
+    if (fd && claim_abandoned(fd->get(), temporary)) ::unlink(temporary.c_str());
 }
 
 // Writers killed mid-write (a crash, a SIGKILL) leave their temporary files behind; each writer
@@ -90,12 +71,7 @@ Result<Created> create_temporary_beside(const std::filesystem::path& path, mode_
         auto candidate = path.parent_path() / (name + std::string(temporary_suffix));
         UniqueFd fd(::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
         if (fd.get() < 0 && errno != EEXIST) return os_error(errno);
-        if (fd.get() < 0) continue;
-        // Where the file system cannot lock, no other writer can take the file for a leftover either.
-        if (!take_lock(fd.get(), LOCK_EX)) return Created{std::move(fd), std::move(candidate)};
-        // Another writer may have locked it in the instant before this one did, taken it for a
-        // leftover and removed it; the lock is held from here on, so a new name settles it.
-        if (still_named(fd.get(), candidate)) return Created{std::move(fd), std::move(candidate)};
+        if (fd.get() >= 0 && claim_created(fd.get(), candidate)) return Created{std::move(fd), std::move(candidate)};
     }
     return os_error(EEXIST);
 }

@@ -2,22 +2,27 @@
 
 #include <fcntl.h>
 #include <stdio.h>
-#include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
 #include <system_error>
 #include <utility>
-#include <vector>
 
 #include "config/data_dir.h"
 #include "error/os_error.h"
-#include "fs/file_lock.h"
-#include "fs/read_file.h"
-#include "fs/remove_tree.h"
+#include "fs/claim.h"
+#include "fs/copy_contents.h"
 #include "fs/descriptor.h"
+#include "fs/file_lock.h"
+#include "fs/private_folder.h"
+#include "fs/read_file.h"
+#include "fs/regular_file.h"
+#include "fs/remove_tree.h"
 #include "text/utf8.h"
 #include "update/bundle_version.h"
 #include "update/image_check.h"
@@ -33,7 +38,6 @@ using fs::UniqueFd;
 namespace stdfs = std::filesystem;
 
 constexpr std::string_view app_program = "ombrivale-app";
-constexpr std::size_t copy_buffer_bytes = 1024 * 1024;
 // A path, a version, a digest and a signature: far below this, whatever the paths.
 constexpr std::size_t max_pending_bytes = 1024 * 1024;
 
@@ -70,17 +74,27 @@ Result<stdfs::path> bundle_of(const stdfs::path& executable) {
     return std::move(*bundle);
 }
 
-// A fresh folder only the user can enter, removed with everything in it when dropped.
+// Where installs extract their images: the process's temporary folder.
+stdfs::path extraction_root() {
+    const char* tmpdir = std::getenv("TMPDIR");
+    return tmpdir && *tmpdir ? tmpdir : "/tmp";
+}
+
+// A fresh folder only the user can enter, held as this install's while it exists (so a start that
+// sweeps up the folders of killed installs leaves it alone) and removed with everything in it when
+// dropped.
 class PrivateFolder {
 public:
     static Result<PrivateFolder> create() {
-        const char* tmpdir = std::getenv("TMPDIR");
-        const stdfs::path base = tmpdir && *tmpdir ? tmpdir : "/tmp";
-        std::string name = (base / (std::string(extraction_folder_prefix) + "XXXXXX")).string();
-        if (::mkdtemp(name.data()) == nullptr) return os_error(errno);
-        return PrivateFolder(std::move(name));
+        for (;;) {
+            auto path = OMB_TRY(fs::make_private_folder(extraction_root(), extraction_folder_prefix));
+            UniqueFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (fd.get() < 0) return os_error(errno);
+            if (fs::claim_created(fd.get(), path)) return PrivateFolder(std::move(path), std::move(fd));
+        }
     }
-    PrivateFolder(PrivateFolder&& other) noexcept : path_(std::exchange(other.path_, {})) {}
+    PrivateFolder(PrivateFolder&& other) noexcept
+        : path_(std::exchange(other.path_, {})), held_(std::move(other.held_)) {}
     PrivateFolder& operator=(PrivateFolder&&) = delete;
     ~PrivateFolder() {
         if (!path_.empty()) fs::remove_tree(path_);
@@ -88,9 +102,32 @@ public:
     const stdfs::path& path() const { return path_; }
 
 private:
-    explicit PrivateFolder(stdfs::path path) : path_(std::move(path)) {}
+    PrivateFolder(stdfs::path path, UniqueFd held) : path_(std::move(path)), held_(std::move(held)) {}
     stdfs::path path_;
+    UniqueFd held_;
 };
+
+// The names `make_private_folder` gives: the prefix and six letters or digits.
+bool is_extraction_name(std::string_view name) {
+    if (name.size() != extraction_folder_prefix.size() + 6 || !name.starts_with(extraction_folder_prefix)) return false;
+    return std::ranges::all_of(name.substr(extraction_folder_prefix.size()),
+                               [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+// An install killed midway leaves its extraction, as large as the image's content, where nothing
+// else ever removes it. Only the user's own real folders are taken, never one that a running
+// install holds: the temporary folder is shared with other users and may hold anyone's links.
+void remove_abandoned_extractions() {
+    std::error_code error;
+    for (stdfs::directory_iterator it(extraction_root(), error), end; !error && it != end; it.increment(error)) {
+        const stdfs::path& folder = it->path();
+        if (!is_extraction_name(folder.filename().string())) continue;
+        const UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        struct stat st {};
+        if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || st.st_uid != ::geteuid()) continue;
+        if (fs::claim_abandoned(fd.get(), folder)) fs::remove_tree(folder);
+    }
+}
 
 // Detaches an attached image when dropped.
 class Attached {
@@ -106,23 +143,16 @@ private:
 };
 
 // Copies the staged image into a new private file, hashing it on the way: what is verified is the
-// very copy that is then opened, whatever happens to the staged file meanwhile.
+// very copy that is then opened, whatever happens to the staged file meanwhile. The staged file is
+// opened as the record is, so a FIFO in its place cannot hang the start, and held to the ceiling of
+// a download, so a huge file is not copied whole at every start and quit.
 Result<Sha256> copy_and_hash(const stdfs::path& from, const stdfs::path& to) {
-    const UniqueFd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-    if (in.get() < 0) return os_error(errno);
+    const auto in = fs::open_regular_file(from, O_RDONLY | O_NOFOLLOW);
+    if (!in) return error_code_failure(in.error());
     const UniqueFd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (out.get() < 0) return os_error(errno);
     auto hasher = OMB_TRY(Sha256Hasher::create());
-    std::vector<unsigned char> buffer(copy_buffer_bytes);
-    for (;;) {
-        const ssize_t n = ::read(in.get(), buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return os_error(errno);
-        if (n == 0) break;
-        const std::span chunk(buffer.data(), static_cast<std::size_t>(n));
-        hasher.update(chunk);
-        OMB_TRY(fs::write_all(out.get(), chunk));
-    }
+    OMB_TRY(fs::copy_contents(in->get(), out.get(), max_image_bytes, [&](auto piece) { hasher.update(piece); }));
     return hasher.finish();
 }
 
@@ -134,6 +164,33 @@ Result<stdfs::path> bundle_in(const stdfs::path& root) {
     }
     if (error) return error_code_failure(error);
     return fail("dmg sem .app");
+}
+
+bool is_real_folder(const stdfs::path& path) {
+    std::error_code error;
+    return stdfs::symlink_status(path, error).type() == stdfs::file_type::directory;
+}
+
+// A link named like a bundle would install, and start, whatever folder it leads to, anywhere on the
+// machine: the bundle and the folders on the way to it must be the image's own.
+Result<void> require_folders_of_image(const stdfs::path& root, const stdfs::path& bundle) {
+    if (is_real_folder(root) && is_real_folder(bundle)) return {};
+    return fail("o .app do dmg não é uma pasta do próprio dmg: " + shown(bundle.filename()));
+}
+
+// Copies one file of a bundle as the file the entry leads to. Only the permission bits are carried
+// over: an install run as root would otherwise put set-user-id and set-group-id programs of root's
+// in place.
+Result<void> copy_bundle_file(const stdfs::path& from, const stdfs::path& to) {
+    const auto in = fs::open_regular_file(from, O_RDONLY);
+    if (!in) return error_code_failure(in.error());
+    struct stat st {};
+    if (::fstat(in->get(), &st) != 0) return os_error(errno);
+    UniqueFd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (out.get() < 0) return os_error(errno);
+    OMB_TRY(fs::copy_contents(in->get(), out.get()));
+    if (::fchmod(out.get(), st.st_mode & 0777) != 0) return os_error(errno);
+    return out.close();
 }
 
 // Everything between the staged image and the new bundle in place; the image is detached and the
@@ -149,6 +206,7 @@ Result<void> install_image(const stdfs::path& staged, const Pending& pending, co
     OMB_TRY(installer.disk_image.attach(image, root));
     const Attached attached(installer.disk_image, root);
     const auto fresh = OMB_TRY(bundle_in(root));
+    OMB_TRY(require_folders_of_image(root, fresh));
     const auto version = OMB_TRY(bundle_version(fresh / "Contents" / "Info.plist"));
     if (!is_older(installer.running_version, version))
         return fail("o bundle baixado (" + version + ") não é mais novo que a versão atual (" +
@@ -163,6 +221,7 @@ Result<void> install_image(const stdfs::path& staged, const Pending& pending, co
 }  // namespace
 
 Result<bool> apply_pending(const Installer& installer) {
+    remove_abandoned_extractions();
     const auto record = OMB_TRY(data_dir()) / "update-pending.json";
     // Nothing staged, the usual case at every start: no lock taken, no folder made.
     std::error_code absent;
@@ -213,8 +272,7 @@ Result<void> copy_dir(const stdfs::path& from, const stdfs::path& to) {
             OMB_TRY(copy_dir(it->path(), target));
             continue;
         }
-        stdfs::copy_file(it->path(), target, stdfs::copy_options::overwrite_existing, error);
-        if (error) break;
+        OMB_TRY(copy_bundle_file(it->path(), target));
     }
     if (error) return error_code_failure(error);
     return {};

@@ -35,19 +35,22 @@ struct Installer {
 // platform, and starts it. True means a new application is running and the caller must end. A
 // record that is missing or unreadable gives false; one that is not newer, or for another platform,
 // is removed and gives false. A record that is not valid, or whose install fails, stays, so the next
-// start tries again. Two processes never install at once.
+// start tries again. Two processes never install at once. First, whether or not anything is staged,
+// the private folders that killed installs left behind are removed.
 Result<bool> apply_pending(const Installer& installer);
 
 namespace bundle {
 
-// Installs the image that `pending` records, which must be the staged image, over the bundle three
-// folders above the running program (`X.app/Contents/MacOS/program`), then starts the new bundle's
-// `Contents/MacOS/ombrivale-app`.
+// Installs the image that `pending` records, which must be the staged image (a regular file of at
+// most `max_image_bytes`), over the bundle three folders above the running program
+// (`X.app/Contents/MacOS/program`), then starts the new bundle's `Contents/MacOS/ombrivale-app`. The
+// bundle in the image must be a folder of the image itself, not a link to one elsewhere.
 Result<void> apply(const Pending& pending, const Installer& installer);
 
 // Copies a bundle: folders are recreated (default permissions), every other entry is copied as the
-// file it leads to, with its permission bits, so a symbolic link becomes a regular file and one that
-// leads to a folder fails the copy. The first failure ends the copy; what was copied stays.
+// regular file it leads to, with its permission bits but never the set-user-id or set-group-id bit,
+// so a symbolic link becomes a regular file and one that leads to a folder, or to anything but a
+// regular file, fails the copy. The first failure ends the copy; what was copied stays.
 Result<void> copy_dir(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Puts `X.app.new` in the place of `X.app` in one step, where the file system can exchange two names,

@@ -23,7 +23,6 @@ namespace ombrivale::update {
 namespace {
 
 constexpr std::string_view log_target = "ombrivale_core::update";
-constexpr std::size_t max_image_bytes = 512 * 1024 * 1024;
 // The image and the record say what the next start will run: nobody else may read or change them.
 constexpr mode_t private_file_mode = 0600;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <string_view>
 
@@ -16,6 +17,9 @@
 // in `updates` of the data directory and recorded in `update-pending.json` for the next install.
 // Everything blocks on the caller's thread.
 namespace ombrivale::update {
+
+// No image is larger: the ceiling of a download, and of the staged file that an install copies.
+inline constexpr std::size_t max_image_bytes = 512 * 1024 * 1024;
 
 // `updates` in the data directory, created (private to the user) when missing.
 Result<std::filesystem::path> updates_dir();
