@@ -282,7 +282,8 @@ TEST_F(UpdateInstall, ReportsImagesThatHoldNoUsableBundle) {
              test::write_text(bundle / "Contents" / "MacOS" / "ombrivale-app", "x");
              test::squash(bundle, released_image());
          },
-         "falha ao ler a versão de " + extraction, "/root/Ombrivale.app/Contents/Info.plist: No such file or directory"},
+         "falha ao ler a versão de " + extraction,
+         "/root/Ombrivale.app/Contents/Info.plist: No such file or directory"},
         {"a link to a bundle outside the image",
          [&] {
              test::write_bundle(home_.path() / "outside" / "Ombrivale.app", "0.8.0", "outside");
@@ -476,9 +477,9 @@ TEST_F(UpdateBundle, CopiesFilesWithTheirModesAndLinksAsTheFilesTheyLeadTo) {
     const stdfs::path from = at("from");
     test::write_text(from / "MacOS" / "ombrivale-app", "#!/bin/sh\n", stdfs::perms::owner_all);
     test::write_text(from / "Info.plist", "plist");
-    test::write_text(from / "MacOS" / "helper", "#!/bin/sh\n", stdfs::perms::owner_all | stdfs::perms::group_read |
-                                                                  stdfs::perms::group_exec | stdfs::perms::set_uid |
-                                                                  stdfs::perms::set_gid);
+    test::write_text(from / "MacOS" / "helper", "#!/bin/sh\n",
+                     stdfs::perms::owner_all | stdfs::perms::group_read | stdfs::perms::group_exec |
+                         stdfs::perms::set_uid | stdfs::perms::set_gid);
     stdfs::create_symlink("Info.plist", from / "link");
     ASSERT_TRUE(bundle::copy_dir(from, at("to")));
     EXPECT_EQ(test::mode_of(at("to") / "MacOS" / "ombrivale-app"), 0700u);

@@ -49,7 +49,8 @@ void remove_if_abandoned(const std::filesystem::path& temporary) {
 // sweeps up those of earlier ones, never one that another writer is still filling.
 void remove_leftovers(const std::filesystem::path& path) {
     std::error_code error;
-    for (std::filesystem::directory_iterator it(path.parent_path(), error), end; !error && it != end; it.increment(error)) {
+    for (std::filesystem::directory_iterator it(path.parent_path(), error), end; !error && it != end;
+         it.increment(error)) {
         if (is_temporary_of(path, it->path().filename().string())) remove_if_abandoned(it->path());
     }
 }

@@ -17,14 +17,17 @@ bool take_lock(int fd, int how) {
 }
 
 bool still_named(int fd, const std::filesystem::path& path) {
-    struct stat open {}, named {};
+    struct stat open {};
+    struct stat named {};
     return ::fstat(fd, &open) == 0 && ::lstat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
            open.st_ino == named.st_ino;
 }
 
 }  // namespace
 
-bool claim_created(int fd, const std::filesystem::path& path) { return !take_lock(fd, LOCK_EX) || still_named(fd, path); }
+bool claim_created(int fd, const std::filesystem::path& path) {
+    return !take_lock(fd, LOCK_EX) || still_named(fd, path);
+}
 
 bool claim_abandoned(int fd, const std::filesystem::path& path) {
     return take_lock(fd, LOCK_EX | LOCK_NB) && still_named(fd, path);

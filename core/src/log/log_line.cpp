@@ -60,7 +60,8 @@ std::string utc_time(std::chrono::system_clock::time_point time) {
 std::string format_log_line(std::chrono::system_clock::time_point time, log::Level level, std::string_view target,
                             std::string_view message, std::initializer_list<log::Field> fields) {
     std::string line = fmt::format("{} {} {}: {}", utc_time(time), level_word(level), target, shown(message));
-    for (const auto& [name, value] : fields) fmt::format_to(std::back_inserter(line), " {}={}", shown(name), shown(value));
+    for (const auto& [name, value] : fields)
+        fmt::format_to(std::back_inserter(line), " {}={}", shown(name), shown(value));
     cap(line);
     line += '\n';
     return line;
