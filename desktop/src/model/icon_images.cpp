@@ -1,5 +1,7 @@
 #include "model/icon_images.h"
 
+#include <algorithm>
+
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -21,26 +23,30 @@ QImage fitted(QImage image, QSize* size, const QSize& requested) {
 
 QString IconImages::source(const state::Shared<std::string>& bytes) {
     std::lock_guard lock(mutex_);
-    const auto known = serial_of_.find(bytes.address());
-    if (known != serial_of_.end()) return QStringLiteral("image://%1/%2").arg(provider).arg(known->second);
-    const std::uint64_t serial = next_serial_++;
-    serial_of_.emplace(bytes.address(), serial);
-    held_.emplace(serial, bytes);
-    order_.push_back(serial);
-    if (order_.size() > most_held) {
-        const std::uint64_t oldest = order_.front();
-        order_.pop_front();
-        serial_of_.erase(held_.at(oldest).address());
-        held_.erase(oldest);
+    // While an entry watches a buffer, no other buffer can take its address: a live entry is this
+    // very icon.
+    Known& known = by_address_[bytes.address()];
+    if (known.bytes.expired()) {
+        by_serial_.erase(known.serial);
+        known = {next_serial_++, bytes.watch()};
+        by_serial_.emplace(known.serial, known.bytes);
     }
+    const std::uint64_t serial = known.serial;
+    forget_released();
     return QStringLiteral("image://%1/%2").arg(provider).arg(serial);
 }
 
-std::optional<state::Shared<std::string>> IconImages::bytes(std::uint64_t serial) const {
+std::shared_ptr<const std::string> IconImages::bytes(std::uint64_t serial) const {
     std::lock_guard lock(mutex_);
-    const auto held = held_.find(serial);
-    if (held == held_.end()) return std::nullopt;
-    return held->second;
+    const auto known = by_serial_.find(serial);
+    return known == by_serial_.end() ? nullptr : known->second.lock();
+}
+
+void IconImages::forget_released() {
+    if (by_address_.size() < forget_at_) return;
+    std::erase_if(by_address_, [](const auto& entry) { return entry.second.bytes.expired(); });
+    std::erase_if(by_serial_, [](const auto& entry) { return entry.second.expired(); });
+    forget_at_ = std::max<std::size_t>(64, 2 * by_address_.size());
 }
 
 IconImageProvider::IconImageProvider(std::shared_ptr<const IconImages> icons)
@@ -49,9 +55,9 @@ IconImageProvider::IconImageProvider(std::shared_ptr<const IconImages> icons)
 QImage IconImageProvider::requestImage(const QString& id, QSize* size, const QSize& requested) {
     bool number = false;
     const std::uint64_t serial = id.toULongLong(&number);
-    const auto bytes = number ? icons_->bytes(serial) : std::nullopt;
+    const auto bytes = number ? icons_->bytes(serial) : nullptr;
     QImage image;
-    if (bytes) image.loadFromData(reinterpret_cast<const uchar*>((*bytes)->data()), static_cast<int>((*bytes)->size()));
+    if (bytes) image.loadFromData(reinterpret_cast<const uchar*>(bytes->data()), static_cast<int>(bytes->size()));
     return fitted(std::move(image), size, requested);
 }
 

@@ -1,10 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -18,22 +16,30 @@ namespace ombrivale::desktop {
 // Gives each access icon an image address the views can load, and the bytes behind an address
 // back to the image provider. Every address is new: the image cache keys decoded images by
 // address, and a freed buffer's address may come back for another icon, so addresses are serial
-// numbers, never buffer addresses. Only the icons of cards built lately are held (the cards on
-// screen ask again when they are built anew).
+// numbers, never buffer addresses. It holds no icon of its own: an icon is served while a snapshot
+// holds its bytes, and what no snapshot holds any more is forgotten, whatever its size.
 class IconImages {
 public:
     static constexpr const char* provider = "access-icon";
 
     QString source(const state::Shared<std::string>& bytes);
-    std::optional<state::Shared<std::string>> bytes(std::uint64_t serial) const;
+    // None once no snapshot holds the icon.
+    std::shared_ptr<const std::string> bytes(std::uint64_t serial) const;
 
 private:
-    static constexpr std::size_t most_held = 2048;
+    struct Known {
+        std::uint64_t serial = 0;
+        std::weak_ptr<const std::string> bytes;
+    };
+
+    // Drops the icons no snapshot holds any more, once their number has doubled since the last
+    // time: what is known stays proportional to what is held.
+    void forget_released();
 
     mutable std::mutex mutex_;
-    std::unordered_map<const std::string*, std::uint64_t> serial_of_;
-    std::unordered_map<std::uint64_t, state::Shared<std::string>> held_;
-    std::deque<std::uint64_t> order_;
+    std::unordered_map<const std::string*, Known> by_address_;
+    std::unordered_map<std::uint64_t, std::weak_ptr<const std::string>> by_serial_;
+    std::size_t forget_at_ = 64;
     std::uint64_t next_serial_ = 1;
 };
 

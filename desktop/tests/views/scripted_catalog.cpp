@@ -38,16 +38,6 @@ std::optional<std::string> optional_text(const QVariantMap& map, const QString& 
     return text(map.value(key));
 }
 
-std::string png_bytes() {
-    QImage image(16, 16, QImage::Format_ARGB32);
-    image.fill(QColor(200, 40, 40));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes.toStdString();
-}
-
 interface::Status status_of(const QVariantMap& description) {
     const QString status = description.value("status", "ready").toString();
     if (status == "loading") return interface::Status::loading{};
@@ -76,6 +66,16 @@ api::ConnectionKind kind_of(const QString& kind) {
 }
 
 }  // namespace
+
+std::string png_bytes() {
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(QColor(200, 40, 40));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes.toStdString();
+}
 
 ScriptedCatalog::ScriptedCatalog(QObject* parent) : QObject(parent) {
     auto started = CatalogModel::start(

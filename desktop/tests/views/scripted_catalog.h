@@ -16,6 +16,9 @@ namespace ombrivale::desktop::testing {
 
 class ScriptedEngine;
 
+// A small PNG image, as the runtime hands icons over.
+std::string png_bytes();
+
 // A catalog whose engine is a script: the test pushes snapshots (described as JavaScript objects)
 // and shell events, and reads back every action the views sent. Deliveries go through the model's
 // mailbox like the engine's do.

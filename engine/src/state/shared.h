@@ -22,6 +22,9 @@ public:
     // Identity: equal for the holders of one value. A cache keyed by it must also hold the value
     // (a copy of this Shared), or a freed address could come back for another value.
     const T* address() const { return value_.get(); }
+    // A view that does not keep the value alive: a cache holding it lets the value go with its last
+    // holder (and, while it holds the view, no other value can take the address).
+    std::weak_ptr<const T> watch() const { return value_; }
 
     bool operator==(const Shared& other) const { return value_ == other.value_ || *value_ == *other.value_; }
 
