@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -107,11 +106,14 @@ private:
     UniqueFd held_;
 };
 
-// The names `make_private_folder` gives: the prefix and six letters or digits.
+bool is_ascii_letter_or_digit(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// The names `make_private_folder` gives: the prefix and six ASCII letters or digits.
 bool is_extraction_name(std::string_view name) {
     if (name.size() != extraction_folder_prefix.size() + 6 || !name.starts_with(extraction_folder_prefix)) return false;
-    return std::ranges::all_of(name.substr(extraction_folder_prefix.size()),
-                               [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+    return std::ranges::all_of(name.substr(extraction_folder_prefix.size()), is_ascii_letter_or_digit);
 }
 
 // An install killed midway leaves its extraction, as large as the image's content, where nothing
