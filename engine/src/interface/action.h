@@ -209,9 +209,17 @@ struct Action {
     Value value;
 
     template <state::case_of<Value> C>
-    Action(C action) : value(std::move(action)) {}
+    Action(C action) : value(std::in_place_type<C>, std::move(action)) {}
 
-    bool operator==(const Action&) const = default;
+    // Compiled once, in action.cpp: copying, destroying or comparing a variant of fifty cases costs
+    // every file that does it seconds.
+    Action(const Action&);
+    Action(Action&&) noexcept;
+    Action& operator=(const Action&);
+    Action& operator=(Action&&) noexcept;
+    ~Action();
+
+    bool operator==(const Action&) const;
 };
 
 }  // namespace ombrivale::interface

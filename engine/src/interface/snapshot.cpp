@@ -9,11 +9,11 @@ namespace ombrivale::interface {
 namespace {
 
 Status status_of(const state::Status::LoggedOut&) { return Status::loggedOut{}; }
-Status status_of(const state::Status::LoggingIn& status) { return Status::loggingIn{status.url}; }
+Status status_of(const state::Status::LoggingIn& status) { return Status::loggingIn{.url = status.url}; }
 Status status_of(const state::Status::Loading&) { return Status::loading{}; }
 Status status_of(const state::Status::Ready&) { return Status::ready{}; }
 // What a retry would repeat stays with the engine.
-Status status_of(const state::Status::Error& status) { return Status::error{status.message}; }
+Status status_of(const state::Status::Error& status) { return Status::error{.message = status.message}; }
 
 CredentialsStatus credentials_status_of(const state::CredentialsStatus::Loading&) { return CredentialsStatus::loading{}; }
 CredentialsStatus credentials_status_of(const state::CredentialsStatus::Ready&) { return CredentialsStatus::ready{}; }
@@ -21,13 +21,18 @@ CredentialsStatus credentials_status_of(const state::CredentialsStatus::NotConfi
     return CredentialsStatus::notConfigured{};
 }
 CredentialsStatus credentials_status_of(const state::CredentialsStatus::Error& status) {
-    return CredentialsStatus::error{status.message};
+    return CredentialsStatus::error{.message = status.message};
 }
 
 std::vector<SectionSnapshot> sections_of(const state::State& state) {
     std::vector<SectionSnapshot> sections;
     for (state::SectionView& view : state.sections())
-        sections.push_back({view.section.key(), std::move(view.title), view.collapsed, AccessItems(std::move(view.items))});
+        sections.push_back({
+            .key = view.section.key(),
+            .title = std::move(view.title),
+            .collapsed = view.collapsed,
+            .items = AccessItems(std::move(view.items)),
+        });
     return sections;
 }
 
@@ -43,31 +48,48 @@ std::optional<WorkspaceItem> current_workspace_of(const state::State& state) {
     if (!state.current_workspace) return std::nullopt;
     const std::string& alias = *state.current_workspace;
     const auto listed = std::ranges::find(state.workspaces, alias, &api::Workspace::alias);
-    if (listed == state.workspaces.end()) return WorkspaceItem{alias, alias};
+    if (listed == state.workspaces.end()) return WorkspaceItem{.alias = alias, .label = alias};
     return WorkspaceItem::of(*listed);
 }
 
 CredentialDialog credential_dialog_of(const state::CredentialDialog& dialog, i18n::Language lang) {
-    return {dialog.access_id,
-            dialog.stored,
-            dialog.store_available,
-            dialog.selected_id,
-            dialog.username,
-            dialog.domain,
-            dialog.password,
-            dialog.store,
+    return {
+        .accessId = dialog.access_id,
+        .stored = dialog.stored,
+        .storeAvailable = dialog.store_available,
+        .selectedId = dialog.selected_id,
+        .username = dialog.username,
+        .domain = dialog.domain,
+        .password = dialog.password,
+        .store = dialog.store,
+        .storeLabel =
             i18n::t(lang, dialog.update_stored ? "dialogs.credential.updateStored" : "dialogs.credential.store"),
-            dialog.error,
-            dialog.can_submit()};
+        .error = dialog.error,
+        .canSubmit = dialog.can_submit(),
+    };
 }
 
 ChangePasswordDialog change_password_dialog_of(const state::ChangePasswordDialog& dialog) {
-    return {dialog.credential_id, dialog.username, dialog.domain, dialog.password,
-            dialog.confirm,       dialog.mismatch, dialog.submitting};
+    return {
+        .credentialId = dialog.credential_id,
+        .username = dialog.username,
+        .domain = dialog.domain,
+        .password = dialog.password,
+        .confirm = dialog.confirm,
+        .mismatch = dialog.mismatch,
+        .submitting = dialog.submitting,
+    };
 }
 
 NewKeyDialog new_key_dialog_of(const state::NewKeyDialog& dialog) {
-    return {dialog.mode, dialog.username, dialog.private_key, dialog.passphrase, dialog.submitting, dialog.result};
+    return {
+        .mode = dialog.mode,
+        .username = dialog.username,
+        .privateKey = dialog.private_key,
+        .passphrase = dialog.passphrase,
+        .submitting = dialog.submitting,
+        .result = dialog.result,
+    };
 }
 
 bool dark_of(const state::State& state) {
@@ -93,48 +115,65 @@ std::optional<To> optional_of(const std::optional<From>& from, Convert convert) 
 AccessItem AccessItem::of(const state::Item& item) {
     const api::Access& access = item.access;
     std::optional<Icon> icon;
-    if (item.icon) icon = Icon{item.icon->bytes, item.icon->content_type};
-    return {access.id, access.name, access.type, access.online, access.favorite, std::move(icon)};
+    if (item.icon) icon = Icon{.data = item.icon->bytes, .mime = item.icon->content_type};
+    return {
+        .id = access.id,
+        .name = access.name,
+        .kind = access.type,
+        .online = access.online,
+        .favorite = access.favorite,
+        .icon = std::move(icon),
+    };
 }
 
 bool AccessItems::operator==(const AccessItems& other) const { return std::ranges::equal(*this, other); }
 
 WorkspaceItem WorkspaceItem::of(const api::Workspace& workspace) {
-    return {workspace.alias, state::workspace_label(workspace)};
+    return {.alias = workspace.alias, .label = state::workspace_label(workspace)};
 }
 
+Snapshot::Snapshot() = default;
+Snapshot::Snapshot(const Snapshot&) = default;
+Snapshot::Snapshot(Snapshot&&) noexcept = default;
+Snapshot& Snapshot::operator=(const Snapshot&) = default;
+Snapshot& Snapshot::operator=(Snapshot&&) noexcept = default;
+Snapshot::~Snapshot() = default;
+bool Snapshot::operator==(const Snapshot&) const = default;
+
 Snapshot Snapshot::of(const state::State& state) {
-    return {
-        std::visit([](const auto& status) { return status_of(status); }, state.status.value),
-        state.search,
-        sections_of(state),
-        state.is_empty(),
-        current_workspace_of(state),
-        workspace_items(state.switch_recent()),
-        workspace_items(state.switch_results()),
-        state.workspace_query,
-        state.notice,
-        state.warning,
-        optional_of<CredentialDialog>(state.credential_dialog,
-                                      [&](const auto& dialog) { return credential_dialog_of(dialog, state.lang); }),
-        optional_of<ConnectingAs>(state.connecting_as,
-                                  [](const auto& as) { return ConnectingAs{as.access_id, as.identity}; }),
-        state.update_notice,
-        state.panel_open,
-        state.prefs_open,
-        state.user,
-        state.initials(),
-        dark_of(state),
-        state.preferences,
-        state.lang,
-        std::string(program_version),
-        state.credentials_open,
-        std::visit([](const auto& status) { return credentials_status_of(status); }, state.credentials_status.value),
-        state.credentials,
-        optional_of<ChangePasswordDialog>(state.change_password, change_password_dialog_of),
-        state.remove_confirm,
-        optional_of<NewKeyDialog>(state.new_key, new_key_dialog_of),
-    };
+    Snapshot snapshot;
+    snapshot.status = std::visit([](const auto& status) { return status_of(status); }, state.status.value);
+    snapshot.search = state.search;
+    snapshot.sections = sections_of(state);
+    snapshot.empty = state.is_empty();
+    snapshot.currentWorkspace = current_workspace_of(state);
+    snapshot.switchRecent = workspace_items(state.switch_recent());
+    snapshot.switchResults = workspace_items(state.switch_results());
+    snapshot.workspaceQuery = state.workspace_query;
+    snapshot.notice = state.notice;
+    snapshot.warning = state.warning;
+    snapshot.credentialDialog = optional_of<CredentialDialog>(
+        state.credential_dialog, [&](const auto& dialog) { return credential_dialog_of(dialog, state.lang); });
+    snapshot.connectingAs = optional_of<ConnectingAs>(state.connecting_as, [](const auto& as) {
+        return ConnectingAs{.accessId = as.access_id, .identity = as.identity};
+    });
+    snapshot.updateNotice = state.update_notice;
+    snapshot.panelOpen = state.panel_open;
+    snapshot.prefsOpen = state.prefs_open;
+    snapshot.user = state.user;
+    snapshot.initials = state.initials();
+    snapshot.dark = dark_of(state);
+    snapshot.preferences = state.preferences;
+    snapshot.language = state.lang;
+    snapshot.version = std::string(program_version);
+    snapshot.credentialsOpen = state.credentials_open;
+    snapshot.credentialsStatus =
+        std::visit([](const auto& status) { return credentials_status_of(status); }, state.credentials_status.value);
+    snapshot.credentials = state.credentials;
+    snapshot.changePasswordDialog = optional_of<ChangePasswordDialog>(state.change_password, change_password_dialog_of);
+    snapshot.removeCredentialConfirm = state.remove_confirm;
+    snapshot.newKeyDialog = optional_of<NewKeyDialog>(state.new_key, new_key_dialog_of);
+    return snapshot;
 }
 
 }  // namespace ombrivale::interface

@@ -263,10 +263,18 @@ struct Snapshot {
     std::optional<StoredCredential> removeCredentialConfirm;
     std::optional<NewKeyDialog> newKeyDialog;
 
+    // An empty snapshot; the special members and the comparison are compiled once, in snapshot.cpp.
+    Snapshot();
+    Snapshot(const Snapshot&);
+    Snapshot(Snapshot&&) noexcept;
+    Snapshot& operator=(const Snapshot&);
+    Snapshot& operator=(Snapshot&&) noexcept;
+    ~Snapshot();
+
     // The snapshot of the state. Reads the state only, and never fails.
     static Snapshot of(const state::State& state);
 
-    bool operator==(const Snapshot&) const = default;
+    bool operator==(const Snapshot&) const;
 };
 
 }  // namespace ombrivale::interface

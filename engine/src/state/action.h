@@ -446,12 +446,20 @@ struct Action {
     Value value;
 
     template <case_of<Value> C>
-    Action(C action) : value(std::move(action)) {}
+    Action(C action) : value(std::in_place_type<C>, std::move(action)) {}
+
+    // Copying, moving, destroying and comparing a variant of this many cases costs every file that
+    // does it seconds of compiling: they are compiled once, in action.cpp and action_copy.cpp.
+    Action(const Action&);
+    Action(Action&&) noexcept;
+    Action& operator=(const Action&);
+    Action& operator=(Action&&) noexcept;
+    ~Action();
 
     // The action's name, for logs and test failures; payloads are not shown (some hold secrets).
     std::string_view name() const;
 
-    bool operator==(const Action&) const = default;
+    bool operator==(const Action&) const;
 };
 
 std::ostream& operator<<(std::ostream& out, const Action& action);

@@ -203,14 +203,21 @@ struct Effect {
         LoadCredentials, ChangePassword, ImportKey, GenerateKey, RemoveCredential>;
     Value value;
 
-    Effect() = default;
+    Effect();
     template <case_of<Value> C>
-    Effect(C effect) : value(std::move(effect)) {}
+    Effect(C effect) : value(std::in_place_type<C>, std::move(effect)) {}
+
+    // Compiled once, in effect.cpp, as Action's are.
+    Effect(const Effect&);
+    Effect(Effect&&) noexcept;
+    Effect& operator=(const Effect&);
+    Effect& operator=(Effect&&) noexcept;
+    ~Effect();
 
     // The effect's name, for logs and test failures; payloads are not shown (some hold secrets).
     std::string_view name() const;
 
-    bool operator==(const Effect&) const = default;
+    bool operator==(const Effect&) const;
 };
 
 std::ostream& operator<<(std::ostream& out, const Effect& effect);

@@ -4,6 +4,14 @@
 
 namespace ombrivale::state {
 
+State::State() = default;
+State::State(const State&) = default;
+State::State(State&&) noexcept = default;
+State& State::operator=(const State&) = default;
+State& State::operator=(State&&) noexcept = default;
+State::~State() = default;
+bool State::operator==(const State&) const = default;
+
 void State::seed_current_workspace(std::optional<std::string> alias) { current_workspace = std::move(alias); }
 
 void State::seed_preferences(Preferences seeded) {

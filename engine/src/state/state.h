@@ -140,6 +140,15 @@ struct State {
     // The language every text is built in; never System.
     i18n::Language lang = i18n::resolve(i18n::Language::System);
 
+    // The initial state. Copying, moving, destroying and comparing a State are compiled once, in
+    // state.cpp, not in every file that holds one.
+    State();
+    State(const State&);
+    State(State&&) noexcept;
+    State& operator=(const State&);
+    State& operator=(State&&) noexcept;
+    ~State();
+
     // Seeding at start, from the state file.
     void seed_current_workspace(std::optional<std::string> alias);
     // Also resolves `lang` from the preferred language.
@@ -162,7 +171,7 @@ struct State {
     // Whether an answer tagged with this session and workspace belongs to what is shown now.
     bool is_current(std::uint64_t session, std::string_view workspace) const;
 
-    bool operator==(const State&) const = default;
+    bool operator==(const State&) const;
 };
 
 }  // namespace ombrivale::state
