@@ -156,6 +156,76 @@ TEST(CatalogReducer, LateCatalogOfAnotherWorkspaceOrSessionChangesNothing) {
     EXPECT_TRUE(std::holds_alternative<Status::Ready>(state.status.value));
 }
 
+// The credentials window, its sheets and the credential prompt ask the service about the workspace
+// current when they opened; once the workspace list makes another one current, that answer is
+// dropped as stale, so they close instead of waiting for it for ever. A first start (no workspace
+// yet) and a stored workspace that is no longer listed both make another workspace current.
+TEST(CatalogReducer, WorkspacesThatMakeAnotherWorkspaceCurrentCloseItsWindows) {
+    const auto windows_open = [](std::optional<std::string> current) {
+        return loading([=](State& s) {
+            s.current_workspace = current;
+            s.items = Items();
+            s.credential_dialog = CredentialDialog::empty_for("d2");
+            s.credentials_open = true;
+            s.credentials = {stored("c1")};
+            s.credentials_status = CredentialsStatus::Ready{};
+            s.change_password = ChangePasswordDialog{.credential_id = "c1", .submitting = true};
+            s.remove_confirm = stored("c1");
+            s.new_key = NewKeyDialog{.username = "deploy", .submitting = true};
+        });
+    };
+    const auto closed = [](State& s) {
+        s.credential_dialog.reset();
+        s.credentials_open = false;
+        s.credentials.clear();
+        s.credentials_status = CredentialsStatus::Loading{};
+        s.change_password.reset();
+        s.remove_confirm.reset();
+        s.new_key.reset();
+    };
+    const std::vector listed{workspace("acme"), workspace("beta")};
+    const Case cases[] = {
+        {"first start: no workspace until the list", windows_open(std::nullopt),
+         Action::WorkspacesLoaded{.session = session, .result = listed},
+         [&](State& s) {
+             closed(s);
+             s.current_workspace = "acme";
+         },
+         Effect::LoadCatalog{"acme", session}},
+        {"the stored workspace is gone", windows_open("gone"),
+         Action::WorkspacesLoaded{.session = session, .result = listed},
+         [&](State& s) {
+             closed(s);
+             s.current_workspace = "acme";
+             s.recent = {"acme"};
+         },
+         Effect::LoadCatalog{"acme", session}},
+        {"a waiting link names another workspace",
+         with(windows_open("acme"), [](State& s) { s.pending_link = deep_link::Link{"beta", "b1"}; }),
+         Action::WorkspacesLoaded{.session = session, .result = listed},
+         [&](State& s) {
+             closed(s);
+             s.current_workspace = "beta";
+             s.recent = {"beta", "acme"};
+         },
+         Effect::LoadCatalog{"beta", session}},
+        {"the current workspace stays: its windows stay", windows_open("acme"),
+         Action::WorkspacesLoaded{.session = session, .result = listed}, no_change,
+         Effect::LoadCatalog{"acme", session}},
+    };
+    expect_cases(cases);
+
+    // Opened right after sign-in: the list the window asked for can no longer arrive.
+    State state = loading([](State& s) {
+        s.current_workspace.reset();
+        s.recent.clear();
+    });
+    EXPECT_EQ(update(state, Action::CredentialsOpened{}), (Effect{Effect::LoadCredentials{"", session}}));
+    update(state, Action::WorkspacesLoaded{.session = session, .result = listed});
+    EXPECT_FALSE(state.credentials_open);
+    EXPECT_EQ(update(state, Action::CredentialsOpened{}), (Effect{Effect::LoadCredentials{"acme", session}}));
+}
+
 TEST(CatalogReducer, RecentKeepsTheLastThreeCatalogsMostRecentFirst) {
     State state = signed_in();
     state.recent.clear();

@@ -46,6 +46,10 @@ TEST(UpdatesReducer, Arms) {
          Effect::Quit{}},
         {"update pressed while downloading", offering(downloading), Action::UpdatePressed{}, no_change,
          Effect::None{}},
+        // A check that offered the staged version again restarted its download: it still installs.
+        {"update pressed when downloaded quits, even while downloading",
+         offering(UpdateNotice{.version = "0.8.0", .mandatory = false, .downloading = true, .downloaded = true}),
+         Action::UpdatePressed{}, no_change, Effect::Quit{}},
         {"update pressed starts the download", offering(offered), Action::UpdatePressed{},
          notice_becomes(downloading), Effect::StageUpdate{"0.8.0"}},
         {"staged", offering(downloading), Action::UpdateStaged{"0.8.0", std::nullopt}, notice_becomes(downloaded),

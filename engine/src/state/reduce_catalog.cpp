@@ -42,6 +42,7 @@ Effect reduce(State& state, const Action::WorkspacesLoaded& action) {
         state.status = Status::Error{action.result.error(), RetryKind::Context{}};
         return Effect::None{};
     }
+    const auto shown_before = state.current_workspace;
     state.workspaces = *action.result;
     if (state.pending_link) {
         if (is_listed(state, state.pending_link->workspace)) {
@@ -57,6 +58,7 @@ Effect reduce(State& state, const Action::WorkspacesLoaded& action) {
         return Effect::None{};
     }
     state.current_workspace = picked;
+    if (state.current_workspace != shown_before) close_workspace_windows(state);
     state.status = Status::Loading{};
     return Effect::LoadCatalog{std::move(*picked), state.session_seq};
 }

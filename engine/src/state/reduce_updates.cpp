@@ -19,10 +19,12 @@ Effect reduce(State& state, const Action::UpdateChecked& action) {
     return Effect::StageUpdate{offered.version};
 }
 
+// A staged update installs on the way out, even while a check has started another download.
 Effect reduce(State& state, const Action::UpdatePressed&) {
     auto& notice = state.update_notice;
-    if (!notice || notice->downloading) return Effect::None{};
+    if (!notice) return Effect::None{};
     if (notice->downloaded) return Effect::Quit{};
+    if (notice->downloading) return Effect::None{};
     notice->downloading = true;
     return Effect::StageUpdate{notice->version};
 }

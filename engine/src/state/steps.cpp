@@ -25,20 +25,24 @@ std::optional<std::string> pick_workspace(const State& state) {
     return std::nullopt;
 }
 
-Effect load_workspace(State& state, const std::string& alias) {
-    state.current_workspace = alias;
-    state.items = Items();
+void close_workspace_windows(State& state) {
     state.credential_dialog.reset();
-    state.connecting_as.reset();
-    ++state.launch_seq;
-    state.warning.reset();
-    state.status = Status::Loading{};
     state.credentials_open = false;
     state.credentials.clear();
     state.credentials_status = CredentialsStatus::Loading{};
     state.change_password.reset();
     state.remove_confirm.reset();
     state.new_key.reset();
+}
+
+Effect load_workspace(State& state, const std::string& alias) {
+    state.current_workspace = alias;
+    state.items = Items();
+    close_workspace_windows(state);
+    state.connecting_as.reset();
+    ++state.launch_seq;
+    state.warning.reset();
+    state.status = Status::Loading{};
     return Effect::LoadCatalog{alias, state.session_seq};
 }
 

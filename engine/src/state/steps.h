@@ -26,6 +26,11 @@ std::optional<std::string> pick_workspace(const State& state);
 // items, prompt, launch, warning, credentials window) goes.
 Effect load_workspace(State& state, const std::string& alias);
 
+// Closes what belongs to the current workspace alone: the credential prompt, the credentials window
+// and its dialogs. Their answers are tagged with the workspace, so left open under another one they
+// would wait for ever for an answer that is dropped.
+void close_workspace_windows(State& state);
+
 // Keeps the link (or drops a pending one) until the user signs in, and says why in the notice.
 void ask_login_for(State& state, std::optional<deep_link::Link> link);
 
