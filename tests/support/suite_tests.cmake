@@ -9,21 +9,19 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "${EXECUTABLE} --gtest_list_tests failed (${status}):\n${listing}${errors}")
 endif()
 
-string(REPLACE "\n" ";" lines "${listing}")
 set(script "")
-foreach(line IN LISTS lines)
-  # A suite is a line that does not start with a space and ends its name with a dot; a typed or
-  # parameterised suite may carry a comment after it.
-  if(NOT line MATCHES "^([^ #][^ ]*)\\.( .*)?$")
-    continue()
-  endif()
-  set(suite "${CMAKE_MATCH_1}")
-  # The programs keep one keychain item: suites named *RealKeyring each run in a keyring session of
-  # their own, so they run side by side, and the longest start first (COST). The other suites run
-  # without a D-Bus session, so one that reaches the keychain without asking for its own fails
-  # instead of racing; binaries that stand their own fakes up on the bus keep the outer session.
+set(environment "")
+if(ENVIRONMENT)
+  set(environment "ENVIRONMENT [==[${ENVIRONMENT}]==]")
+endif()
+
+# The programs keep one keychain item: cases named *RealKeyring run in a keyring session of their
+# own, one to a suite, so they run side by side, and the longest start first (COST). The other cases
+# run without a D-Bus session, so one that reaches the keychain without asking for its own fails
+# instead of racing; binaries that stand their own fakes up on the bus keep the outer session.
+function(add_suite name filter keyring)
   set(command "[==[${EXECUTABLE}]==]")
-  if(suite MATCHES "RealKeyring")
+  if(keyring)
     set(command "[==[${WITH_KEYRING}]==] ${command}")
     set(access "COST 1000")
   elseif(SESSION_BUS)
@@ -31,13 +29,48 @@ foreach(line IN LISTS lines)
   else()
     set(access "ENVIRONMENT_MODIFICATION [==[DBUS_SESSION_BUS_ADDRESS=unset:]==]")
   endif()
-  set(environment "")
-  if(ENVIRONMENT)
-    set(environment "ENVIRONMENT [==[${ENVIRONMENT}]==]")
-  endif()
   string(APPEND script
-    "add_test([==[${suite}]==] ${command} [==[--gtest_filter=${suite}.*]==])\n"
-    "set_tests_properties([==[${suite}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIRECTORY}]==]"
+    "add_test([==[${name}]==] ${command} [==[--gtest_filter=${filter}]==])\n"
+    "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIRECTORY}]==]"
     " LABELS [==[${LABEL}]==] TIMEOUT ${TIMEOUT} ${access} ${environment})\n")
+  set(script "${script}" PARENT_SCOPE)
+endfunction()
+
+# A suite takes the keychain's way when its name says so; a parameterised suite may have both
+# kinds of case, and is registered as two tests then.
+function(add_suites suite with_keyring without_keyring)
+  if(suite MATCHES "RealKeyring" OR NOT without_keyring)
+    add_suite("${suite}" "${suite}.*" TRUE)
+  elseif(NOT with_keyring)
+    add_suite("${suite}" "${suite}.*" FALSE)
+  else()
+    add_suite("${suite}" "${suite}.*-${suite}.*RealKeyring*" FALSE)
+    add_suite("${suite}/RealKeyring" "${suite}.*RealKeyring*" TRUE)
+  endif()
+  set(script "${script}" PARENT_SCOPE)
+endfunction()
+
+string(REPLACE "\n" ";" lines "${listing}")
+set(suite "")
+foreach(line IN LISTS lines)
+  # A suite is a line that does not start with a space and ends its name with a dot; a case is an
+  # indented line. Typed and parameterised ones carry a comment after the name.
+  if(line MATCHES "^([^ #][^ ]*)\\.( .*)?$")
+    if(suite)
+      add_suites("${suite}" "${with_keyring}" "${without_keyring}")
+    endif()
+    set(suite "${CMAKE_MATCH_1}")
+    set(with_keyring FALSE)
+    set(without_keyring FALSE)
+  elseif(suite AND line MATCHES "^  ([^ ]+)")
+    if(CMAKE_MATCH_1 MATCHES "RealKeyring")
+      set(with_keyring TRUE)
+    else()
+      set(without_keyring TRUE)
+    endif()
+  endif()
 endforeach()
+if(suite)
+  add_suites("${suite}" "${with_keyring}" "${without_keyring}")
+endif()
 file(WRITE "${OUTPUT}" "${script}")
