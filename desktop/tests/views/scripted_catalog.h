@@ -47,6 +47,7 @@ public:
     Q_INVOKABLE void push(const QVariantMap& description);
     // "quit" or "focusWorkspaceSearch".
     Q_INVOKABLE void event(const QString& name);
+    using QObject::event;
     Q_INVOKABLE void clearActions();
     Q_INVOKABLE QString clipboard() const;
 
