@@ -4,6 +4,7 @@
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
 
+#include <boost/asio/compose.hpp>
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
@@ -75,6 +76,27 @@ template <class Next, class Handler>
 void async_teardown(beast::role_type role, ReadAhead<Next>& stream, Handler&& handler) {
     using websocket::async_teardown;
     async_teardown(role, stream.next_layer(), std::forward<Handler>(handler));
+}
+
+// Boost 1.81's own asynchronous teardown of an ssl_stream does not compile with clang (its friend
+// declaration and its definition disagree on a default argument), so TLS is closed here as that
+// teardown closes it: close_notify first, then the connection below, reporting the first error.
+template <class Next, class Handler>
+void async_teardown(beast::role_type role, ReadAhead<beast::ssl_stream<Next>>& stream, Handler&& handler) {
+    auto& tls = stream.next_layer();
+    asio::async_compose<Handler, void(beast::error_code)>(
+        [&tls, role, step = 0, first = beast::error_code{}](auto& self, beast::error_code error = {}) mutable {
+            switch (step++) {
+                case 0: return tls.async_shutdown(std::move(self));
+                case 1: {
+                    first = error;
+                    using websocket::async_teardown;
+                    return async_teardown(role, tls.next_layer(), std::move(self));
+                }
+                default: self.complete(first ? first : error);
+            }
+        },
+        handler, tls);
 }
 
 using PlainStream = websocket::stream<ReadAhead<beast::tcp_stream>>;
