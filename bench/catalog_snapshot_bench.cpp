@@ -1,7 +1,9 @@
 // The desktop catalog's work per message on a large catalog: 50,000 accesses with accented names in
 // 50 categories, 60% of them with a 20 KiB icon. Measures one search keystroke (reduce, sections and
-// snapshot), one icon arriving (reduce and snapshot) at three icon sizes, one section toggle, and
-// the process's peak memory against the catalog's own bytes.
+// snapshot), one icon arriving (reduce and snapshot) at three icon sizes, one favourite, one section
+// toggle, a catalog arriving, the icons of a whole catalog arriving one message each (30,000 of
+// them, a snapshot after each, as the runtime does), and the process's peak memory against the
+// catalog's own bytes.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -23,6 +25,7 @@ using namespace ombrivale;
 constexpr std::size_t accesses = 50'000;
 constexpr std::size_t categories = 50;
 constexpr std::size_t icon_bytes = 20 * 1024;
+constexpr std::size_t icons_of_a_catalog = 30'000;
 constexpr std::uint64_t session = 1;
 
 // The accesses' texts and icon images: what the catalog itself weighs.
@@ -97,6 +100,11 @@ void keystroke(benchmark::State& run, std::string query) {
     state::State& s = catalog_state();
     std::size_t shown = 0;
     for (auto _ : run) {
+        // The sections of the search before: a keystroke always brings another search.
+        run.PauseTiming();
+        state::update(s, state::Action::SearchChanged{query + "#"});
+        benchmark::DoNotOptimize(interface::Snapshot::of(s));
+        run.ResumeTiming();
         state::update(s, state::Action::SearchChanged{query});
         const auto snapshot = interface::Snapshot::of(s);
         shown = 0;
@@ -119,6 +127,16 @@ void icon_loaded(benchmark::State& run, std::size_t size) {
     }
 }
 
+void favorite_toggled(benchmark::State& run) {
+    state::State& s = catalog_state();
+    const std::string id = (*s.items)[accesses / 3 + 1]->access.id;
+    for (auto _ : run) {
+        state::update(s, state::Action::ToggleFavorite{id});
+        const auto snapshot = interface::Snapshot::of(s);
+        benchmark::DoNotOptimize(snapshot);
+    }
+}
+
 void section_toggle(benchmark::State& run) {
     state::State& s = catalog_state();
     for (auto _ : run) {
@@ -128,15 +146,48 @@ void section_toggle(benchmark::State& run) {
     }
 }
 
-void catalog_loaded(benchmark::State& run) {
+std::vector<api::Access> catalog_of_accesses() {
+    std::vector<api::Access> catalog;
+    catalog.reserve(accesses);
+    for (std::size_t i = 0; i < accesses; ++i) catalog.push_back(access_of(i));
+    return catalog;
+}
+
+state::State signed_in() {
     state::State s;
     s.session_seq = session;
     s.current_workspace = "acme";
-    std::vector<api::Access> catalog;
-    for (std::size_t i = 0; i < accesses; ++i) catalog.push_back(access_of(i));
+    return s;
+}
+
+// The catalog arrives as the runtime hands it over: moved into the action, which is moved in.
+void catalog_loaded(benchmark::State& run) {
+    state::State s = signed_in();
+    const std::vector<api::Access> catalog = catalog_of_accesses();
     for (auto _ : run) {
-        state::update(s, state::Action::CatalogLoaded{"acme", session, catalog});
+        run.PauseTiming();
+        auto arrived = catalog;
+        run.ResumeTiming();
+        state::update(s, state::Action::CatalogLoaded{"acme", session, std::move(arrived)});
         benchmark::DoNotOptimize(s.items);
+    }
+}
+
+// Every icon of a fresh catalog, one IconLoaded each and a snapshot after each: the runtime thread's
+// whole work for a catalog's icons.
+void icons_of_a_catalog_applied(benchmark::State& run) {
+    const std::vector<api::Access> catalog = catalog_of_accesses();
+    const auto icon = icon_of(icon_bytes, 'i');
+    for (auto _ : run) {
+        run.PauseTiming();
+        state::State s = signed_in();
+        state::update(s, state::Action::CatalogLoaded{"acme", session, catalog});
+        run.ResumeTiming();
+        for (std::size_t i = 0; i < icons_of_a_catalog; ++i) {
+            state::update(s, state::Action::IconLoaded{"acme", session, catalog[i * accesses / icons_of_a_catalog].id, icon});
+            const auto snapshot = interface::Snapshot::of(s);
+            benchmark::DoNotOptimize(snapshot);
+        }
     }
 }
 
@@ -180,8 +231,12 @@ int main(int argc, char** argv) {
     for (const std::size_t size : {std::size_t{1024}, icon_bytes, std::size_t{1024 * 1024}})
         benchmark::RegisterBenchmark(("icon loaded/" + std::to_string(size / 1024) + " KiB").c_str(), icon_loaded, size)
             ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("favorite toggled", favorite_toggled)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("section toggle", section_toggle)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("catalog loaded (reduce, index)", catalog_loaded)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("30,000 icons applied, a snapshot after each", icons_of_a_catalog_applied)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.print_summary();

@@ -143,8 +143,8 @@ TEST(ItemList, ReplacingAnItemKeepsTheIndexRight) {
 
     ItemList changed = first;
     changed.replace(1, Shared<Item>(Item{favorite(named("2", "beta")), std::nullopt}));
-    EXPECT_TRUE(changed.favorite(1));
-    EXPECT_FALSE(first.favorite(1));
+    EXPECT_EQ(*changed.favorites(), std::vector<std::uint32_t>{1});
+    EXPECT_TRUE(first.favorites()->empty());
     EXPECT_EQ(changed.index().folded_names, first.index().folded_names);
 
     changed.replace(0, Shared<Item>(Item{named("7", "ômega"), std::nullopt}));
@@ -152,6 +152,7 @@ TEST(ItemList, ReplacingAnItemKeepsTheIndexRight) {
     EXPECT_EQ(changed.position_of("1"), 2U);
     EXPECT_EQ(changed.index().next_match("omega", 0), 0U);
     EXPECT_EQ(changed.index().next_match("alfa", 0), 3U);
+    EXPECT_EQ(*changed.favorites(), std::vector<std::uint32_t>{1});
 }
 
 TEST(Sections, GroupingOrderTitlesAndCollapse) {

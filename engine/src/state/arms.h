@@ -9,91 +9,91 @@
 namespace ombrivale::state {
 
 // Session: login, resume and logout (reduce_session.cpp).
-Effect reduce(State& state, const Action::LoginPressed& action);
-Effect reduce(State& state, const Action::LoginStarted& action);
-Effect reduce(State& state, const Action::CancelLogin& action);
-Effect reduce(State& state, const Action::LogoutPressed& action);
-Effect reduce(State& state, const Action::RetryPressed& action);
-Effect reduce(State& state, const Action::LoginNeeded& action);
-Effect reduce(State& state, const Action::ResumeFailed& action);
-Effect reduce(State& state, const Action::LoginFinished& action);
-Effect reduce(State& state, const Action::LogoutFinished& action);
-Effect reduce(State& state, const Action::UserLoaded& action);
+Effect reduce(State& state, Action::LoginPressed action);
+Effect reduce(State& state, Action::LoginStarted action);
+Effect reduce(State& state, Action::CancelLogin action);
+Effect reduce(State& state, Action::LogoutPressed action);
+Effect reduce(State& state, Action::RetryPressed action);
+Effect reduce(State& state, Action::LoginNeeded action);
+Effect reduce(State& state, Action::ResumeFailed action);
+Effect reduce(State& state, Action::LoginFinished action);
+Effect reduce(State& state, Action::LogoutFinished action);
+Effect reduce(State& state, Action::UserLoaded action);
 
 // Workspace and catalog (reduce_catalog.cpp).
-Effect reduce(State& state, const Action::SearchChanged& action);
-Effect reduce(State& state, const Action::WorkspaceSelected& action);
-Effect reduce(State& state, const Action::RefreshPressed& action);
-Effect reduce(State& state, const Action::WorkspacesLoaded& action);
-Effect reduce(State& state, const Action::CatalogLoaded& action);
+Effect reduce(State& state, Action::SearchChanged action);
+Effect reduce(State& state, Action::WorkspaceSelected action);
+Effect reduce(State& state, Action::RefreshPressed action);
+Effect reduce(State& state, Action::WorkspacesLoaded action);
+Effect reduce(State& state, Action::CatalogLoaded action);
 
 // Access links (reduce_links.cpp).
-Effect reduce(State& state, const Action::LinkOpened& action);
+Effect reduce(State& state, Action::LinkOpened action);
 
 // Favourites and icons (reduce_favorites.cpp).
-Effect reduce(State& state, const Action::ToggleFavorite& action);
-Effect reduce(State& state, const Action::FavoriteSaved& action);
-Effect reduce(State& state, const Action::IconLoaded& action);
+Effect reduce(State& state, Action::ToggleFavorite action);
+Effect reduce(State& state, Action::FavoriteSaved action);
+Effect reduce(State& state, Action::IconLoaded action);
 
 // Updates (reduce_updates.cpp).
-Effect reduce(State& state, const Action::UpdateChecked& action);
-Effect reduce(State& state, const Action::UpdatePressed& action);
-Effect reduce(State& state, const Action::UpdateStaged& action);
-Effect reduce(State& state, const Action::CheckUpdatePressed& action);
+Effect reduce(State& state, Action::UpdateChecked action);
+Effect reduce(State& state, Action::UpdatePressed action);
+Effect reduce(State& state, Action::UpdateStaged action);
+Effect reduce(State& state, Action::CheckUpdatePressed action);
 
 // Panels and preferences (reduce_panels.cpp).
-Effect reduce(State& state, const Action::ViewChanged& action);
-Effect reduce(State& state, const Action::SectionToggled& action);
-Effect reduce(State& state, const Action::WarningDismissed& action);
-Effect reduce(State& state, const Action::PanelToggled& action);
-Effect reduce(State& state, const Action::WorkspaceSwitchOpened& action);
-Effect reduce(State& state, const Action::WorkspaceSwitchClosed& action);
-Effect reduce(State& state, const Action::WorkspaceQueryChanged& action);
-Effect reduce(State& state, const Action::DarkModeChanged& action);
-Effect reduce(State& state, const Action::PreferencesOpened& action);
-Effect reduce(State& state, const Action::PreferencesClosed& action);
-Effect reduce(State& state, const Action::ThemeSelected& action);
-Effect reduce(State& state, const Action::LanguageSelected& action);
-Effect reduce(State& state, const Action::RetinaDefaultToggled& action);
+Effect reduce(State& state, Action::ViewChanged action);
+Effect reduce(State& state, Action::SectionToggled action);
+Effect reduce(State& state, Action::WarningDismissed action);
+Effect reduce(State& state, Action::PanelToggled action);
+Effect reduce(State& state, Action::WorkspaceSwitchOpened action);
+Effect reduce(State& state, Action::WorkspaceSwitchClosed action);
+Effect reduce(State& state, Action::WorkspaceQueryChanged action);
+Effect reduce(State& state, Action::DarkModeChanged action);
+Effect reduce(State& state, Action::PreferencesOpened action);
+Effect reduce(State& state, Action::PreferencesClosed action);
+Effect reduce(State& state, Action::ThemeSelected action);
+Effect reduce(State& state, Action::LanguageSelected action);
+Effect reduce(State& state, Action::RetinaDefaultToggled action);
 
 // Opening an access and the credential prompt (reduce_prompt.cpp).
-Effect reduce(State& state, const Action::AccessClicked& action);
-Effect reduce(State& state, const Action::CredentialUsernameChanged& action);
-Effect reduce(State& state, const Action::CredentialDomainChanged& action);
-Effect reduce(State& state, const Action::CredentialPasswordChanged& action);
-Effect reduce(State& state, const Action::CredentialSelected& action);
-Effect reduce(State& state, const Action::CredentialStoreToggled& action);
-Effect reduce(State& state, const Action::CredentialCancelled& action);
-Effect reduce(State& state, const Action::CredentialSubmitted& action);
-Effect reduce(State& state, const Action::DialogCredentialsLoaded& action);
-Effect reduce(State& state, const Action::UseOtherCredentialRequested& action);
-Effect reduce(State& state, const Action::LaunchFinished& action);
-Effect reduce(State& state, const Action::CredentialRequested& action);
-Effect reduce(State& state, const Action::CredentialLinked& action);
-Effect reduce(State& state, const Action::TerminalOpened& action);
-Effect reduce(State& state, const Action::ConnectionCredentialSaved& action);
+Effect reduce(State& state, Action::AccessClicked action);
+Effect reduce(State& state, Action::CredentialUsernameChanged action);
+Effect reduce(State& state, Action::CredentialDomainChanged action);
+Effect reduce(State& state, Action::CredentialPasswordChanged action);
+Effect reduce(State& state, Action::CredentialSelected action);
+Effect reduce(State& state, Action::CredentialStoreToggled action);
+Effect reduce(State& state, Action::CredentialCancelled action);
+Effect reduce(State& state, Action::CredentialSubmitted action);
+Effect reduce(State& state, Action::DialogCredentialsLoaded action);
+Effect reduce(State& state, Action::UseOtherCredentialRequested action);
+Effect reduce(State& state, Action::LaunchFinished action);
+Effect reduce(State& state, Action::CredentialRequested action);
+Effect reduce(State& state, Action::CredentialLinked action);
+Effect reduce(State& state, Action::TerminalOpened action);
+Effect reduce(State& state, Action::ConnectionCredentialSaved action);
 
 // The credentials window (reduce_credentials.cpp).
-Effect reduce(State& state, const Action::CredentialsOpened& action);
-Effect reduce(State& state, const Action::CredentialsClosed& action);
-Effect reduce(State& state, const Action::CredentialsRetryPressed& action);
-Effect reduce(State& state, const Action::CredentialsLoaded& action);
-Effect reduce(State& state, const Action::ChangePasswordOpened& action);
-Effect reduce(State& state, const Action::ChangePasswordClosed& action);
-Effect reduce(State& state, const Action::ChangePasswordChanged& action);
-Effect reduce(State& state, const Action::ChangePasswordConfirmChanged& action);
-Effect reduce(State& state, const Action::ChangePasswordSubmitted& action);
-Effect reduce(State& state, const Action::ChangePasswordDone& action);
-Effect reduce(State& state, const Action::RemoveCredentialRequested& action);
-Effect reduce(State& state, const Action::RemoveCredentialCancelled& action);
-Effect reduce(State& state, const Action::RemoveCredentialConfirmed& action);
-Effect reduce(State& state, const Action::RemoveCredentialDone& action);
-Effect reduce(State& state, const Action::NewKeyOpened& action);
-Effect reduce(State& state, const Action::NewKeyClosed& action);
-Effect reduce(State& state, const Action::NewKeyUsernameChanged& action);
-Effect reduce(State& state, const Action::NewKeyPrivateKeyChanged& action);
-Effect reduce(State& state, const Action::NewKeyPassphraseChanged& action);
-Effect reduce(State& state, const Action::NewKeySubmitted& action);
-Effect reduce(State& state, const Action::NewKeyDone& action);
+Effect reduce(State& state, Action::CredentialsOpened action);
+Effect reduce(State& state, Action::CredentialsClosed action);
+Effect reduce(State& state, Action::CredentialsRetryPressed action);
+Effect reduce(State& state, Action::CredentialsLoaded action);
+Effect reduce(State& state, Action::ChangePasswordOpened action);
+Effect reduce(State& state, Action::ChangePasswordClosed action);
+Effect reduce(State& state, Action::ChangePasswordChanged action);
+Effect reduce(State& state, Action::ChangePasswordConfirmChanged action);
+Effect reduce(State& state, Action::ChangePasswordSubmitted action);
+Effect reduce(State& state, Action::ChangePasswordDone action);
+Effect reduce(State& state, Action::RemoveCredentialRequested action);
+Effect reduce(State& state, Action::RemoveCredentialCancelled action);
+Effect reduce(State& state, Action::RemoveCredentialConfirmed action);
+Effect reduce(State& state, Action::RemoveCredentialDone action);
+Effect reduce(State& state, Action::NewKeyOpened action);
+Effect reduce(State& state, Action::NewKeyClosed action);
+Effect reduce(State& state, Action::NewKeyUsernameChanged action);
+Effect reduce(State& state, Action::NewKeyPrivateKeyChanged action);
+Effect reduce(State& state, Action::NewKeyPassphraseChanged action);
+Effect reduce(State& state, Action::NewKeySubmitted action);
+Effect reduce(State& state, Action::NewKeyDone action);
 
 }  // namespace ombrivale::state

@@ -17,4 +17,11 @@ struct is_case_of<C, std::variant<Cases...>> : std::bool_constant<(std::same_as<
 template <class C, class Variant>
 concept case_of = is_case_of<std::remove_cvref_t<C>, Variant>::value;
 
+// One callable per case of a variant, for std::visit. It has no fallback, so a case added without
+// its callable fails to compile instead of reaching an `else`.
+template <class... Arms>
+struct Visitor : Arms... {
+    using Arms::operator()...;
+};
+
 }  // namespace ombrivale::state

@@ -25,9 +25,11 @@ std::string identity_of(std::string_view domain, std::string_view username) {
 }
 
 std::pair<std::string, std::string> LogonChoice::identity() const {
-    if (const auto* stored = std::get_if<Stored>(&value)) return {stored->credential.username, stored->credential.domain};
-    const auto& typed = std::get<Typed>(value);
-    return {typed.username, typed.domain};
+    return std::visit(Visitor{
+                          [](const Stored& stored) { return std::pair{stored.credential.username, stored.credential.domain}; },
+                          [](const Typed& typed) { return std::pair{typed.username, typed.domain}; },
+                      },
+                      value);
 }
 
 std::optional<std::string> initial_credential_id(const std::vector<StoredCredential>& list,

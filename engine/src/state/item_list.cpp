@@ -14,10 +14,10 @@ namespace ombrivale::state {
 namespace {
 
 // Distinct (position, id) pairs in display order, and per item its pair's group.
-void index_categories(const std::vector<Shared<Item>>& items, CatalogIndex& index) {
+void index_categories(const PersistentVector<Shared<Item>>& items, CatalogIndex& index) {
     std::map<std::pair<std::int64_t, std::string_view>, std::uint32_t> groups;
-    for (const auto& item : items) {
-        if (const auto& category = item->access.category) groups.try_emplace({category->position, category->id}, 0);
+    for (std::size_t at = 0; at < items.size(); ++at) {
+        if (const auto& category = items[at]->access.category) groups.try_emplace({category->position, category->id}, 0);
     }
     std::map<std::string_view, std::uint32_t> id_slots;
     for (auto& [key, group] : groups) {
@@ -27,8 +27,8 @@ void index_categories(const std::vector<Shared<Item>>& items, CatalogIndex& inde
     }
     index.id_slots = static_cast<std::uint32_t>(id_slots.size());
     index.group_of.reserve(items.size());
-    for (const auto& item : items) {
-        const auto& category = item->access.category;
+    for (std::size_t at = 0; at < items.size(); ++at) {
+        const auto& category = items[at]->access.category;
         index.group_of.push_back(category ? groups.at({category->position, category->id}) : CatalogIndex::no_group);
     }
 }
@@ -39,9 +39,29 @@ bool same_indexed_fields(const api::Access& a, const api::Access& b) {
     return a.id == b.id && a.name == b.name && a.category == b.category;
 }
 
+// The favourite items' positions in display order.
+std::vector<std::uint32_t> favorites_of(const PersistentVector<Shared<Item>>& items, const CatalogIndex& index) {
+    std::vector<std::uint32_t> favorites;
+    for (const std::uint32_t at : index.by_name)
+        if (items[at]->access.favorite) favorites.push_back(at);
+    return favorites;
+}
+
+// The favourites with the item at `at` marked or unmarked, still in display order.
+std::vector<std::uint32_t> favorites_with(const std::vector<std::uint32_t>& favorites, const CatalogIndex& index,
+                                          std::uint32_t at, bool favorite) {
+    std::vector<std::uint32_t> changed = favorites;
+    const auto place = std::ranges::lower_bound(changed, index.rank_of[at], {},
+                                                [&](std::uint32_t p) { return index.rank_of[p]; });
+    const bool listed = place != changed.end() && *place == at;
+    if (favorite && !listed) changed.insert(place, at);
+    if (!favorite && listed) changed.erase(place);
+    return changed;
+}
+
 }  // namespace
 
-CatalogIndex CatalogIndex::of(const std::vector<Shared<Item>>& items) {
+CatalogIndex CatalogIndex::of(const PersistentVector<Shared<Item>>& items) {
     CatalogIndex index;
     index.folded_end.reserve(items.size());
     index.id_hashes.reserve(items.size());
@@ -56,6 +76,8 @@ CatalogIndex CatalogIndex::of(const std::vector<Shared<Item>>& items) {
     index.by_name.resize(items.size());
     std::iota(index.by_name.begin(), index.by_name.end(), 0U);
     std::ranges::stable_sort(index.by_name, {}, [&](std::uint32_t at) -> const std::string& { return items[at]->access.name; });
+    index.rank_of.resize(items.size());
+    for (std::uint32_t rank = 0; rank < index.by_name.size(); ++rank) index.rank_of[index.by_name[rank]] = rank;
     index_categories(items, index);
     return index;
 }
@@ -86,10 +108,8 @@ std::size_t CatalogIndex::next_match(std::string_view folded_query, std::size_t 
     return count;
 }
 
-ItemList::ItemList(std::vector<Shared<Item>> items) : items_(std::move(items)), index_(CatalogIndex::of(items_)) {
-    favorites_.reserve(items_.size());
-    for (const auto& item : items_) favorites_.push_back(item->access.favorite);
-}
+ItemList::ItemList(std::vector<Shared<Item>> items)
+    : items_(std::move(items)), index_(CatalogIndex::of(items_)), favorites_(favorites_of(items_, *index_)) {}
 
 std::size_t ItemList::position_of(std::string_view id) const {
     const auto& hashes = index_->id_hashes;
@@ -102,9 +122,23 @@ std::size_t ItemList::position_of(std::string_view id) const {
 
 void ItemList::replace(std::size_t at, Shared<Item> item) {
     const bool reindex = !same_indexed_fields(items_[at]->access, item->access);
-    favorites_[at] = item->access.favorite;
-    items_[at] = std::move(item);
-    if (reindex) index_ = Shared<CatalogIndex>(CatalogIndex::of(items_));
+    const bool favorite = item->access.favorite;
+    const bool was_favorite = items_[at]->access.favorite;
+    items_ = items_.with(at, std::move(item));
+    if (reindex) {
+        index_ = Shared<CatalogIndex>(CatalogIndex::of(items_));
+        favorites_ = Shared<std::vector<std::uint32_t>>(favorites_of(items_, *index_));
+    } else if (favorite != was_favorite) {
+        favorites_ = Shared<std::vector<std::uint32_t>>(
+            favorites_with(*favorites_, *index_, static_cast<std::uint32_t>(at), favorite));
+    }
+}
+
+bool ItemList::operator==(const ItemList& other) const {
+    if (size() != other.size()) return false;
+    for (std::size_t at = 0; at < size(); ++at)
+        if (!(items_[at] == other.items_[at])) return false;
+    return true;
 }
 
 }  // namespace ombrivale::state

@@ -8,7 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "state/index_iterator.h"
 #include "state/item.h"
+#include "state/persistent_vector.h"
 #include "state/shared.h"
 
 namespace ombrivale::state {
@@ -37,23 +39,25 @@ struct CatalogIndex {
     std::string folded_names;
     // How often each byte occurs in `folded_names`: a search looks for the query's rarest byte.
     std::array<std::size_t, 256> byte_counts{};
-    // Item positions sorted stably by name, compared as bytes.
+    // Item positions sorted stably by name, compared as bytes, and per position its place there.
     std::vector<std::uint32_t> by_name;
+    std::vector<std::uint32_t> rank_of;
     std::vector<Group> groups;
     std::uint32_t id_slots = 0;
     // (hash of the id, position), sorted: finds an item by id without reading the others.
     std::vector<std::pair<std::size_t, std::uint32_t>> id_hashes;
 
-    static CatalogIndex of(const std::vector<Shared<Item>>& items);
+    static CatalogIndex of(const PersistentVector<Shared<Item>>& items);
 
     // The search rule: an item matches when its folded name contains the folded query; every item
     // matches the empty query. The first match at or after `from`, or the number of items.
     std::size_t next_match(std::string_view folded_query, std::size_t from) const;
 };
 
-// The shown catalog, in the service's order, with its index. A copy shares the index; replacing an
-// item in a copy keeps it, so the reducer can change a favourite, an icon or a bound credential
-// without the index being made again.
+// The shown catalog, in the service's order, with its index and its favourites. A copy shares all
+// three; replacing an item in a copy copies only the few nodes of the list on the way to it, and
+// keeps the index, so a favourite, an icon or a bound credential costs the same in a catalog of any
+// size.
 class ItemList {
 public:
     ItemList() = default;
@@ -63,8 +67,8 @@ public:
     std::size_t size() const { return items_.size(); }
     bool empty() const { return items_.empty(); }
     const Shared<Item>& operator[](std::size_t at) const { return items_[at]; }
-    auto begin() const { return items_.begin(); }
-    auto end() const { return items_.end(); }
+    IndexIterator<ItemList, Shared<Item>> begin() const { return {this, 0}; }
+    IndexIterator<ItemList, Shared<Item>> end() const { return {this, size()}; }
 
     // The first item with this id (byte equality), or size().
     std::size_t position_of(std::string_view id) const;
@@ -72,22 +76,25 @@ public:
     // one it replaces makes the index again.
     void replace(std::size_t at, Shared<Item> item);
 
-    // Kept beside the items, so the sections never have to read every item for its flag.
-    bool favorite(std::size_t at) const { return favorites_[at] != 0; }
     const CatalogIndex& index() const { return *index_; }
+    // The index and favourites as values that stay the same objects while they do not change: the
+    // sections worked out from them can be kept until they do.
+    const Shared<CatalogIndex>& shared_index() const { return index_; }
+    // The positions of the favourite items, in display order.
+    const Shared<std::vector<std::uint32_t>>& favorites() const { return favorites_; }
 
     // The items alone; the rest is derived from them.
-    bool operator==(const ItemList& other) const { return items_ == other.items_; }
+    bool operator==(const ItemList& other) const;
 
 private:
-    std::vector<Shared<Item>> items_;
-    std::vector<char> favorites_;
+    PersistentVector<Shared<Item>> items_;
     Shared<CatalogIndex> index_;
+    Shared<std::vector<std::uint32_t>> favorites_;
 };
 
 // The list and each item in it are immutable and shared: the reducer replaces an item (a favourite
-// flipped, an icon arrived) by building a new one and a new list of pointers, so a snapshot copies
-// one pointer for the whole catalog, and an item that did not change keeps its address
+// flipped, an icon arrived) by building a new one and a new list that shares the rest, so a snapshot
+// copies one pointer for the whole catalog, and an item that did not change keeps its address
 // (Shared::address) from one list to the next.
 using Items = Shared<ItemList>;
 

@@ -7,22 +7,22 @@ namespace ombrivale::state {
 
 namespace {
 
-Items items_of(const std::vector<api::Access>& catalog) {
+Items items_of(std::vector<api::Access> catalog) {
     std::vector<Shared<Item>> items;
     items.reserve(catalog.size());
-    for (const auto& access : catalog) items.emplace_back(Item{access, std::nullopt});
+    for (auto& access : catalog) items.emplace_back(Item{.access = std::move(access)});
     return Items(std::move(items));
 }
 
 }  // namespace
 
-Effect reduce(State& state, const Action::SearchChanged& action) {
-    state.search = action.query;
+Effect reduce(State& state, Action::SearchChanged action) {
+    state.search = std::move(action.query);
     return Effect::None{};
 }
 
 // Choosing a workspace by hand drops a waiting link.
-Effect reduce(State& state, const Action::WorkspaceSelected& action) {
+Effect reduce(State& state, Action::WorkspaceSelected action) {
     state.panel_open = false;
     state.workspace_query.reset();
     if (state.current_workspace == action.alias) return Effect::None{};
@@ -30,20 +30,19 @@ Effect reduce(State& state, const Action::WorkspaceSelected& action) {
     return load_workspace(state, action.alias);
 }
 
-Effect reduce(State& state, const Action::RefreshPressed&) {
+Effect reduce(State& state, Action::RefreshPressed) {
     if (!state.current_workspace || !std::holds_alternative<Status::Ready>(state.status.value)) return Effect::None{};
     state.status = Status::Loading{};
-    return Effect::LoadCatalog{*state.current_workspace, state.session_seq};
+    return load_catalog(state, *state.current_workspace);
 }
 
-Effect reduce(State& state, const Action::WorkspacesLoaded& action) {
-    if (action.session != state.session_seq) return Effect::None{};
+Effect reduce(State& state, Action::WorkspacesLoaded action) {
     if (!action.result) {
         state.status = Status::Error{action.result.error(), RetryKind::Context{}};
         return Effect::None{};
     }
     const auto shown_before = state.current_workspace;
-    state.workspaces = *action.result;
+    state.workspaces = std::move(*action.result);
     if (state.pending_link) {
         if (is_listed(state, state.pending_link->workspace)) {
             state.current_workspace = state.pending_link->workspace;
@@ -60,18 +59,15 @@ Effect reduce(State& state, const Action::WorkspacesLoaded& action) {
     state.current_workspace = picked;
     if (state.current_workspace != shown_before) close_workspace_windows(state);
     state.status = Status::Loading{};
-    return Effect::LoadCatalog{std::move(*picked), state.session_seq};
+    return load_catalog(state, std::move(*picked));
 }
 
-// Applied only to the workspace and session it was asked for: a catalog that arrives after a switch
-// or a logout belongs to what is no longer shown.
-Effect reduce(State& state, const Action::CatalogLoaded& action) {
-    if (!state.is_current(action.session, action.workspace)) return Effect::None{};
+Effect reduce(State& state, Action::CatalogLoaded action) {
     if (!action.result) {
         state.status = Status::Error{action.result.error(), RetryKind::Workspace{state.workspace()}};
         return Effect::None{};
     }
-    state.items = items_of(*action.result);
+    state.items = items_of(std::move(*action.result));
     state.status = Status::Ready{};
     return follow_pending_link(state);
 }

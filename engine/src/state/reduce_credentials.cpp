@@ -39,13 +39,13 @@ const StoredCredential* find_credential(const State& state, std::string_view id)
 }  // namespace
 
 // The previous list stays on screen until the answer.
-Effect reduce(State& state, const Action::CredentialsOpened&) {
+Effect reduce(State& state, Action::CredentialsOpened) {
     state.credentials_open = true;
     state.panel_open = false;
     return show_loading(state);
 }
 
-Effect reduce(State& state, const Action::CredentialsClosed&) {
+Effect reduce(State& state, Action::CredentialsClosed) {
     state.credentials_open = false;
     state.change_password.reset();
     state.remove_confirm.reset();
@@ -53,23 +53,22 @@ Effect reduce(State& state, const Action::CredentialsClosed&) {
     return Effect::None{};
 }
 
-Effect reduce(State& state, const Action::CredentialsRetryPressed&) { return show_loading(state); }
+Effect reduce(State& state, Action::CredentialsRetryPressed) { return show_loading(state); }
 
-Effect reduce(State& state, const Action::CredentialsLoaded& action) {
-    if (!state.is_current(action.session, action.workspace)) return Effect::None{};
+Effect reduce(State& state, Action::CredentialsLoaded action) {
     if (!action.result) {
         state.credentials_status = CredentialsStatus::Error{action.result.error()};
     } else if (!*action.result) {
         state.credentials.clear();
         state.credentials_status = CredentialsStatus::NotConfigured{};
     } else {
-        state.credentials = **action.result;
+        state.credentials = std::move(**action.result);
         state.credentials_status = CredentialsStatus::Ready{};
     }
     return Effect::None{};
 }
 
-Effect reduce(State& state, const Action::ChangePasswordOpened& action) {
+Effect reduce(State& state, Action::ChangePasswordOpened action) {
     if (const auto* credential = find_credential(state, action.credential_id)) {
         ChangePasswordDialog dialog;
         dialog.credential_id = credential->id;
@@ -80,19 +79,19 @@ Effect reduce(State& state, const Action::ChangePasswordOpened& action) {
     return Effect::None{};
 }
 
-Effect reduce(State& state, const Action::ChangePasswordClosed&) {
+Effect reduce(State& state, Action::ChangePasswordClosed) {
     state.change_password.reset();
     return Effect::None{};
 }
 
-Effect reduce(State& state, const Action::ChangePasswordChanged& action) {
+Effect reduce(State& state, Action::ChangePasswordChanged action) {
     return edit(state.change_password, [&](ChangePasswordDialog& dialog) {
         dialog.password = action.value;
         dialog.mismatch = false;
     });
 }
 
-Effect reduce(State& state, const Action::ChangePasswordConfirmChanged& action) {
+Effect reduce(State& state, Action::ChangePasswordConfirmChanged action) {
     return edit(state.change_password, [&](ChangePasswordDialog& dialog) {
         dialog.confirm = action.value;
         dialog.mismatch = false;
@@ -100,7 +99,7 @@ Effect reduce(State& state, const Action::ChangePasswordConfirmChanged& action) 
 }
 
 // The service finds the credential by user name and domain; no id is sent.
-Effect reduce(State& state, const Action::ChangePasswordSubmitted&) {
+Effect reduce(State& state, Action::ChangePasswordSubmitted) {
     auto& dialog = state.change_password;
     if (!dialog) return Effect::None{};
     if (dialog->password.empty() || dialog->password != dialog->confirm) {
@@ -112,34 +111,32 @@ Effect reduce(State& state, const Action::ChangePasswordSubmitted&) {
                                   state.session_seq};
 }
 
-Effect reduce(State& state, const Action::ChangePasswordDone& action) {
-    if (!state.is_current(action.session, action.workspace)) return Effect::None{};
+Effect reduce(State& state, Action::ChangePasswordDone action) {
     if (action.error) return action_failed(state, state.change_password, *action.error);
     state.change_password.reset();
     return load_credentials(state);
 }
 
 // An id that is not listed clears a confirmation left open.
-Effect reduce(State& state, const Action::RemoveCredentialRequested& action) {
+Effect reduce(State& state, Action::RemoveCredentialRequested action) {
     const auto* credential = find_credential(state, action.credential_id);
     state.remove_confirm = credential ? std::optional(*credential) : std::nullopt;
     return Effect::None{};
 }
 
-Effect reduce(State& state, const Action::RemoveCredentialCancelled&) {
+Effect reduce(State& state, Action::RemoveCredentialCancelled) {
     state.remove_confirm.reset();
     return Effect::None{};
 }
 
-Effect reduce(State& state, const Action::RemoveCredentialConfirmed&) {
+Effect reduce(State& state, Action::RemoveCredentialConfirmed) {
     if (!state.remove_confirm) return Effect::None{};
     auto id = std::move(state.remove_confirm->id);
     state.remove_confirm.reset();
     return Effect::RemoveCredential{state.workspace(), std::move(id), state.session_seq};
 }
 
-Effect reduce(State& state, const Action::RemoveCredentialDone& action) {
-    if (!state.is_current(action.session, action.workspace)) return Effect::None{};
+Effect reduce(State& state, Action::RemoveCredentialDone action) {
     if (action.error) {
         state.warning = credential_action_failed(state, *action.error);
         return Effect::None{};
@@ -147,33 +144,33 @@ Effect reduce(State& state, const Action::RemoveCredentialDone& action) {
     return load_credentials(state);
 }
 
-Effect reduce(State& state, const Action::NewKeyOpened& action) {
+Effect reduce(State& state, Action::NewKeyOpened action) {
     NewKeyDialog dialog;
     dialog.mode = action.mode;
     state.new_key = std::move(dialog);
     return Effect::None{};
 }
 
-Effect reduce(State& state, const Action::NewKeyClosed&) {
+Effect reduce(State& state, Action::NewKeyClosed) {
     state.new_key.reset();
     return Effect::None{};
 }
 
-Effect reduce(State& state, const Action::NewKeyUsernameChanged& action) {
+Effect reduce(State& state, Action::NewKeyUsernameChanged action) {
     return edit(state.new_key, [&](NewKeyDialog& dialog) { dialog.username = action.value; });
 }
 
-Effect reduce(State& state, const Action::NewKeyPrivateKeyChanged& action) {
+Effect reduce(State& state, Action::NewKeyPrivateKeyChanged action) {
     return edit(state.new_key, [&](NewKeyDialog& dialog) { dialog.private_key = action.value; });
 }
 
-Effect reduce(State& state, const Action::NewKeyPassphraseChanged& action) {
+Effect reduce(State& state, Action::NewKeyPassphraseChanged action) {
     return edit(state.new_key, [&](NewKeyDialog& dialog) { dialog.passphrase = action.value; });
 }
 
 // The request carries the user name trimmed, the key and passphrase exactly as typed; the dialog
 // keeps what was typed. A pasted key is not trimmed for the check: a key of only spaces passes.
-Effect reduce(State& state, const Action::NewKeySubmitted&) {
+Effect reduce(State& state, Action::NewKeySubmitted) {
     auto& dialog = state.new_key;
     if (!dialog) return Effect::None{};
     const std::string username(text::trim_white_space(dialog->username));
@@ -185,12 +182,11 @@ Effect reduce(State& state, const Action::NewKeySubmitted&) {
 }
 
 // The list is refreshed even when the dialog was closed meanwhile.
-Effect reduce(State& state, const Action::NewKeyDone& action) {
-    if (!state.is_current(action.session, action.workspace)) return Effect::None{};
+Effect reduce(State& state, Action::NewKeyDone action) {
     if (!action.result) return action_failed(state, state.new_key, action.result.error());
     if (state.new_key) {
         state.new_key->submitting = false;
-        state.new_key->result = *action.result;
+        state.new_key->result = std::move(*action.result);
     }
     return load_credentials(state);
 }

@@ -4,7 +4,7 @@
 namespace ombrivale::state {
 
 // Flipped at once; a refusal from the service flips it back.
-Effect reduce(State& state, const Action::ToggleFavorite& action) {
+Effect reduce(State& state, Action::ToggleFavorite action) {
     bool favorite = false;
     const bool found = change_item(state, action.id, [&](Item& item) {
         item.access.favorite = !item.access.favorite;
@@ -14,15 +14,15 @@ Effect reduce(State& state, const Action::ToggleFavorite& action) {
     return Effect::SetFavorite{action.id, favorite, state.workspace(), state.session_seq};
 }
 
-Effect reduce(State& state, const Action::FavoriteSaved& action) {
-    if (action.ok || !state.is_current(action.session, action.workspace)) return Effect::None{};
+Effect reduce(State& state, Action::FavoriteSaved action) {
+    if (action.ok) return Effect::None{};
     change_item(state, action.id, [&](Item& item) { item.access.favorite = !action.favorite; });
     return Effect::None{};
 }
 
-Effect reduce(State& state, const Action::IconLoaded& action) {
-    if (!action.icon || !state.is_current(action.session, action.workspace)) return Effect::None{};
-    change_item(state, action.id, [&](Item& item) { item.icon = action.icon; });
+Effect reduce(State& state, Action::IconLoaded action) {
+    if (!action.icon) return Effect::None{};
+    change_item(state, action.id, [&](Item& item) { item.icon = std::move(action.icon); });
     return Effect::None{};
 }
 

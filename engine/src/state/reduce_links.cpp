@@ -30,7 +30,7 @@ Effect follow_pending_link(State& state) {
     return open_access(state, link->id);
 }
 
-Effect reduce(State& state, const Action::LinkOpened& action) {
+Effect reduce(State& state, Action::LinkOpened action) {
     const auto& status = state.status.value;
     if (std::holds_alternative<Status::LoggedOut>(status)) {
         ask_login_for(state, action.link);

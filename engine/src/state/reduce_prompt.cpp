@@ -96,35 +96,35 @@ Effect open_access(State& state, const std::string& id) {
     return launch_with_stored(state, id, *access.credential);
 }
 
-Effect reduce(State& state, const Action::AccessClicked& action) { return open_access(state, action.id); }
+Effect reduce(State& state, Action::AccessClicked action) { return open_access(state, action.id); }
 
-Effect reduce(State& state, const Action::CredentialUsernameChanged& action) {
+Effect reduce(State& state, Action::CredentialUsernameChanged action) {
     return edit_prompt(state, [&](CredentialDialog& prompt) { prompt.username = action.value; });
 }
 
-Effect reduce(State& state, const Action::CredentialDomainChanged& action) {
+Effect reduce(State& state, Action::CredentialDomainChanged action) {
     return edit_prompt(state, [&](CredentialDialog& prompt) { prompt.domain = action.value; });
 }
 
-Effect reduce(State& state, const Action::CredentialPasswordChanged& action) {
+Effect reduce(State& state, Action::CredentialPasswordChanged action) {
     return edit_prompt(state, [&](CredentialDialog& prompt) { prompt.password = action.value; });
 }
 
-Effect reduce(State& state, const Action::CredentialSelected& action) {
+Effect reduce(State& state, Action::CredentialSelected action) {
     return edit_prompt(state, [&](CredentialDialog& prompt) { prompt.selected_id = action.credential_id; });
 }
 
-Effect reduce(State& state, const Action::CredentialStoreToggled& action) {
+Effect reduce(State& state, Action::CredentialStoreToggled action) {
     return edit_prompt(state, [&](CredentialDialog& prompt) { prompt.store = action.store; });
 }
 
-Effect reduce(State& state, const Action::CredentialCancelled&) {
+Effect reduce(State& state, Action::CredentialCancelled) {
     state.credential_dialog.reset();
     return Effect::None{};
 }
 
 // The user name goes as typed, untrimmed; storing is asked only where the workspace can store.
-Effect reduce(State& state, const Action::CredentialSubmitted&) {
+Effect reduce(State& state, Action::CredentialSubmitted) {
     if (!state.credential_dialog || !state.credential_dialog->can_submit()) return Effect::None{};
     CredentialDialog prompt = std::move(*state.credential_dialog);
     state.credential_dialog.reset();
@@ -140,10 +140,9 @@ Effect reduce(State& state, const Action::CredentialSubmitted&) {
     return launch_with_stored(state, prompt.access_id, api::CredentialRef{chosen->id, chosen->username, chosen->domain});
 }
 
-Effect reduce(State& state, const Action::DialogCredentialsLoaded& action) {
+Effect reduce(State& state, Action::DialogCredentialsLoaded action) {
     auto& prompt = state.credential_dialog;
-    if (!prompt || prompt->access_id != action.access_id || !state.is_current(action.session, action.workspace))
-        return Effect::None{};
+    if (!prompt || prompt->access_id != action.access_id) return Effect::None{};
     if (!action.result) {
         // A failed list still lets the user type a credential and keep it.
         prompt->stored.emplace();
@@ -171,61 +170,56 @@ Effect reduce(State& state, const Action::DialogCredentialsLoaded& action) {
     return Effect::None{};
 }
 
-Effect reduce(State& state, const Action::UseOtherCredentialRequested& action) {
+Effect reduce(State& state, Action::UseOtherCredentialRequested action) {
     ++state.launch_seq;
     return open_credential_dialog(state, CredentialDialog::empty_for(action.id));
 }
 
-// Only the latest launch of this session reports back; the prompt may reopen even for an access
+// Only the latest launch reports back; the prompt may reopen even for an access
 // that has left the catalog.
-Effect reduce(State& state, const Action::LaunchFinished& action) {
-    if (action.seq != state.launch_seq || action.session != state.session_seq) return Effect::None{};
+Effect reduce(State& state, Action::LaunchFinished action) {
+    if (action.seq != state.launch_seq) return Effect::None{};
     state.connecting_as.reset();
-    return std::visit(
-        [&]<class Outcome>(const Outcome& outcome) -> Effect {
-            if constexpr (std::is_same_v<Outcome, SessionOutcome::Opened>) {
-                return on_opened(state, action, outcome);
-            } else if constexpr (std::is_same_v<Outcome, SessionOutcome::CredentialRejected>) {
-                auto [username, domain] = action.logon.identity();
-                auto prompt = prompt_for_identity(action.access_id, std::move(username), std::move(domain),
-                                                  i18n::t(state.lang, "warnings.credentialRefused"));
-                prompt.update_stored = true;
-                return open_credential_dialog(state, std::move(prompt));
-            } else if constexpr (std::is_same_v<Outcome, SessionOutcome::CredentialNotFound>) {
-                return on_not_found(state, action);
-            } else if constexpr (std::is_same_v<Outcome, SessionOutcome::CredentialRequired>) {
-                auto [username, domain] = action.logon.identity();
-                return credential_required(state, action.access_id, std::move(username), std::move(domain));
-            } else {
-                state.credential_dialog.reset();
-                state.warning = outcome.message;
-                return Effect::None{};
-            }
-        },
-        action.outcome.value);
+    return std::visit(Visitor{
+                          [&](const SessionOutcome::Opened& opened) { return on_opened(state, action, opened); },
+                          [&](const SessionOutcome::CredentialRejected&) {
+                              auto [username, domain] = action.logon.identity();
+                              auto prompt = prompt_for_identity(action.access_id, std::move(username), std::move(domain),
+                                                                i18n::t(state.lang, "warnings.credentialRefused"));
+                              prompt.update_stored = true;
+                              return open_credential_dialog(state, std::move(prompt));
+                          },
+                          [&](const SessionOutcome::CredentialNotFound&) { return on_not_found(state, action); },
+                          [&](const SessionOutcome::CredentialRequired&) {
+                              auto [username, domain] = action.logon.identity();
+                              return credential_required(state, action.access_id, std::move(username),
+                                                         std::move(domain));
+                          },
+                          [&](const SessionOutcome::Failed& failed) -> Effect {
+                              state.credential_dialog.reset();
+                              state.warning = failed.message;
+                              return Effect::None{};
+                          },
+                      },
+                      action.outcome.value);
 }
 
-Effect reduce(State& state, const Action::CredentialRequested& action) {
-    if (state.credential_dialog || !state.is_current(action.session, action.workspace) ||
-        !state.find_item(action.access_id))
-        return Effect::None{};
+Effect reduce(State& state, Action::CredentialRequested action) {
+    if (state.credential_dialog || !state.find_item(action.access_id)) return Effect::None{};
     return credential_required(state, action.access_id, action.username, action.domain);
 }
 
-Effect reduce(State& state, const Action::CredentialLinked& action) {
-    if (state.is_current(action.session, action.workspace)) {
-        change_item(state, action.access_id, [&](Item& item) { item.access.credential = action.credential; });
-    }
+Effect reduce(State& state, Action::CredentialLinked action) {
+    change_item(state, action.access_id, [&](Item& item) { item.access.credential = action.credential; });
     return Effect::None{};
 }
 
-Effect reduce(State& state, const Action::TerminalOpened& action) {
+Effect reduce(State& state, Action::TerminalOpened action) {
     if (action.error) state.warning = action.error;
     return Effect::None{};
 }
 
-Effect reduce(State& state, const Action::ConnectionCredentialSaved& action) {
-    if (!state.is_current(action.session, action.workspace)) return Effect::None{};
+Effect reduce(State& state, Action::ConnectionCredentialSaved action) {
     if (!action.result) {
         state.warning = credential_action_failed(state, action.result.error());
     } else {

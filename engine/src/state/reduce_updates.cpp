@@ -4,7 +4,7 @@
 namespace ombrivale::state {
 
 // A check that finds nothing leaves a running download alone.
-Effect reduce(State& state, const Action::UpdateChecked& action) {
+Effect reduce(State& state, Action::UpdateChecked action) {
     auto& notice = state.update_notice;
     if (!action.notice) {
         if (!notice || !notice->downloading) notice.reset();
@@ -20,7 +20,7 @@ Effect reduce(State& state, const Action::UpdateChecked& action) {
 }
 
 // A staged update installs on the way out, even while a check has started another download.
-Effect reduce(State& state, const Action::UpdatePressed&) {
+Effect reduce(State& state, Action::UpdatePressed) {
     auto& notice = state.update_notice;
     if (!notice) return Effect::None{};
     if (notice->downloaded) return Effect::Quit{};
@@ -31,7 +31,7 @@ Effect reduce(State& state, const Action::UpdatePressed&) {
 
 // Only the staging of the version on offer counts: an older one that ends after a newer version was
 // offered must not mark the newer one as downloaded, nor warn about it.
-Effect reduce(State& state, const Action::UpdateStaged& action) {
+Effect reduce(State& state, Action::UpdateStaged action) {
     auto& notice = state.update_notice;
     if (!notice || notice->version != action.version) return Effect::None{};
     notice->downloading = false;
@@ -43,6 +43,6 @@ Effect reduce(State& state, const Action::UpdateStaged& action) {
     return Effect::None{};
 }
 
-Effect reduce(State&, const Action::CheckUpdatePressed&) { return Effect::CheckUpdate{}; }
+Effect reduce(State&, Action::CheckUpdatePressed) { return Effect::CheckUpdate{}; }
 
 }  // namespace ombrivale::state

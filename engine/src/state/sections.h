@@ -12,6 +12,7 @@
 #include "api/access.h"
 #include "api/records.h"
 #include "state/cases.h"
+#include "state/index_iterator.h"
 #include "state/item_list.h"
 
 // The catalog as the window shows it (favourites, one section per category, the rest), and the
@@ -46,45 +47,20 @@ struct Section {
     bool operator==(const Section&) const = default;
 };
 
-// Walks a list-like value by index, yielding what its operator[] gives (a `Value` or a reference
-// to one).
-template <class List, class Value>
-class IndexIterator {
-public:
-    using difference_type = std::ptrdiff_t;
-    using value_type = Value;
-
-    IndexIterator() = default;
-    IndexIterator(const List* list, std::size_t at) : list_(list), at_(at) {}
-
-    decltype(auto) operator*() const { return (*list_)[at_]; }
-    IndexIterator& operator++() {
-        ++at_;
-        return *this;
-    }
-    IndexIterator operator++(int) {
-        IndexIterator before = *this;
-        ++at_;
-        return before;
-    }
-    bool operator==(const IndexIterator& other) const { return at_ == other.at_; }
-
-private:
-    const List* list_ = nullptr;
-    std::size_t at_ = 0;
-};
-
 // Some items of one catalog list, in an order of their own. It holds the list, so it stays valid
-// however the state moves on, and copying it copies positions, never items.
+// however the state moves on, and copying it copies two pointers, never items or positions.
 class ItemSelection {
 public:
     ItemSelection() = default;
     ItemSelection(Items list, std::vector<std::uint32_t> positions)
+        : ItemSelection(std::move(list), Shared<std::vector<std::uint32_t>>(std::move(positions))) {}
+    // The positions shared, as the sections of one search are from one snapshot to the next.
+    ItemSelection(Items list, Shared<std::vector<std::uint32_t>> positions)
         : list_(std::move(list)), positions_(std::move(positions)) {}
 
-    std::size_t size() const { return positions_.size(); }
-    bool empty() const { return positions_.empty(); }
-    const Item& operator[](std::size_t at) const { return *(*list_)[positions_[at]]; }
+    std::size_t size() const { return positions_->size(); }
+    bool empty() const { return positions_->empty(); }
+    const Item& operator[](std::size_t at) const { return *(*list_)[(*positions_)[at]]; }
     IndexIterator<ItemSelection, Item> begin() const { return {this, 0}; }
     IndexIterator<ItemSelection, Item> end() const { return {this, size()}; }
 
@@ -93,7 +69,7 @@ public:
 
 private:
     Items list_;
-    std::vector<std::uint32_t> positions_;
+    Shared<std::vector<std::uint32_t>> positions_;
 };
 
 // One section as shown.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -86,6 +87,16 @@ struct Status {
 
 // A section of the catalog as shown: a struct of this namespace, defined with the sections and search.
 struct SectionView;
+// Which items each section shows, worked out from the catalog, its favourites and the search.
+struct SectionRouting;
+
+// The sections last worked out and what from (see State::sections). A cache, not part of the value:
+// any two compare equal.
+struct SectionsMemo {
+    std::shared_ptr<const SectionRouting> routing;
+
+    bool operator==(const SectionsMemo&) const { return true; }
+};
 
 // Everything the catalog window, the credential prompt, the credentials window, the account panel
 // and the settings window show. Owned by one thread, never shared; a default-built State is the
@@ -172,6 +183,13 @@ struct State {
     bool is_current(std::uint64_t session, std::string_view workspace) const;
 
     bool operator==(const State&) const;
+
+private:
+    // The routing of the current catalog, favourites and search, kept from the last call while they
+    // stay the same objects: a snapshot after an icon or a favourite reads none of the other items.
+    // Like the rest of the state, it is touched by the state's one thread only.
+    const SectionRouting& routing() const;
+    mutable SectionsMemo sections_memo_;
 };
 
 }  // namespace ombrivale::state

@@ -35,6 +35,15 @@ void close_workspace_windows(State& state) {
     state.new_key.reset();
 }
 
+Effect load_catalog(State& state, std::string alias) {
+    constexpr std::size_t max_recent = 3;
+    auto& recent = state.recent;
+    std::erase(recent, alias);
+    recent.insert(recent.begin(), alias);
+    if (recent.size() > max_recent) recent.resize(max_recent);
+    return Effect::LoadCatalog{std::move(alias), state.session_seq};
+}
+
 Effect load_workspace(State& state, const std::string& alias) {
     state.current_workspace = alias;
     state.items = Items();
@@ -43,7 +52,7 @@ Effect load_workspace(State& state, const std::string& alias) {
     ++state.launch_seq;
     state.warning.reset();
     state.status = Status::Loading{};
-    return Effect::LoadCatalog{alias, state.session_seq};
+    return load_catalog(state, alias);
 }
 
 void ask_login_for(State& state, std::optional<deep_link::Link> link) {

@@ -22,6 +22,10 @@ void reset_session(State& state);
 // The current workspace when it is still listed, else the first listed one, else none.
 std::optional<std::string> pick_workspace(const State& state);
 
+// The one way a catalog is asked for: the workspace goes to the front of the recent list (at most
+// three, most recent first), whichever step asks.
+Effect load_catalog(State& state, std::string alias);
+
 // Makes the workspace current and asks for its catalog; whatever belonged to the previous one (its
 // items, prompt, launch, warning, credentials window) goes.
 Effect load_workspace(State& state, const std::string& alias);

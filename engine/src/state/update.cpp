@@ -1,6 +1,5 @@
 #include "state/update.h"
 
-#include <algorithm>
 #include <variant>
 
 #include "state/arms.h"
@@ -9,20 +8,25 @@ namespace ombrivale::state {
 
 namespace {
 
-constexpr std::size_t max_recent = 3;
-
-void remember_recent(std::vector<std::string>& recent, const std::string& alias) {
-    std::erase(recent, alias);
-    recent.insert(recent.begin(), alias);
-    if (recent.size() > max_recent) recent.resize(max_recent);
+// Results of background work carry the session (State::session_seq) of the effect they answer, and
+// those about one workspace its alias too. One of an earlier session, or of a workspace left since,
+// belongs to what is no longer shown: applied, it would put it back on screen.
+template <class Arm>
+bool is_stale(const State& state, const Arm& arm) {
+    if constexpr (requires { arm.workspace; arm.session; }) {
+        return !state.is_current(arm.session, arm.workspace);
+    } else if constexpr (requires { arm.session; }) {
+        return arm.session != state.session_seq;
+    } else {
+        return false;
+    }
 }
 
 }  // namespace
 
-Effect update(State& state, const Action& action) {
-    Effect effect = std::visit([&](const auto& arm) { return reduce(state, arm); }, action.value);
-    if (const auto* load = std::get_if<Effect::LoadCatalog>(&effect.value)) remember_recent(state.recent, load->alias);
-    return effect;
+Effect update(State& state, Action action) {
+    return std::visit(
+        [&](auto& arm) { return is_stale(state, arm) ? Effect::None{} : reduce(state, std::move(arm)); }, action.value);
 }
 
 }  // namespace ombrivale::state
