@@ -23,5 +23,8 @@ template <class... Arms>
 struct Visitor : Arms... {
     using Arms::operator()...;
 };
+// Spelled out for clang 16, which deduces no aggregate's arguments.
+template <class... Arms>
+Visitor(Arms...) -> Visitor<Arms...>;
 
 }  // namespace ombrivale::state
