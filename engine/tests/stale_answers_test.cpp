@@ -34,6 +34,14 @@ State launching() {
 const ItemIcon png{Shared<std::string>(std::string("png")), "image/png"};
 const api::CredentialRef other{"c9", "bob", ""};
 
+Action launch_finished(std::uint64_t of_session) {
+    return Action::LaunchFinished{.access_id = "d1",
+                                  .logon = LogonChoice::Stored{bound},
+                                  .outcome = {.value = session_launch::SessionOutcome::Opened{}},
+                                  .seq = launch,
+                                  .session = of_session};
+}
+
 TEST(StaleAnswers, ChangeNothing) {
     const std::vector<api::Access> catalog{access("z1")};
     const std::vector listed{workspace("acme")};
@@ -57,11 +65,7 @@ TEST(StaleAnswers, ChangeNothing) {
         {"prompt's credentials", prompt_open(), Action::DialogCredentialsLoaded{"acme", session, "d2", credentials},
          {Action::DialogCredentialsLoaded{"acme", session - 1, "d2", credentials},
           Action::DialogCredentialsLoaded{"beta", session, "d2", credentials}}},
-        {"launch finished", launching(),
-         Action::LaunchFinished{"d1", LogonChoice::Stored{bound}, session_launch::SessionOutcome::Opened{}, launch,
-                                session},
-         {Action::LaunchFinished{"d1", LogonChoice::Stored{bound}, session_launch::SessionOutcome::Opened{}, launch,
-                                 session - 1}}},
+        {"launch finished", launching(), launch_finished(session), {launch_finished(session - 1)}},
         {"credential requested", signed_in(), Action::CredentialRequested{"acme", session, "d2", "ana", ""},
          {Action::CredentialRequested{"acme", session - 1, "d2", "ana", ""},
           Action::CredentialRequested{"beta", session, "d2", "ana", ""}}},
