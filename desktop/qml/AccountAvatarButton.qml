@@ -1,9 +1,9 @@
 import QtQuick
 import Ombrivale
-import QtQuick.Controls
 
 // The round avatar with the user's initials that opens the account panel; a dot tells of an update.
-ToolButton {
+// Before anyone is signed in it shows a person in place of the initials.
+KeyButton {
     id: avatar
 
     required property CatalogModel catalog
@@ -21,6 +21,14 @@ ToolButton {
             gradient: true
             radius: 14
         }
+        Symbol {
+            objectName: "avatarPerson"
+            visible: avatar.account.initials === ""
+            anchors.centerIn: parent
+            name: "person"
+            color: "white"
+            size: 18
+        }
         Rectangle {
             visible: avatar.account.updateDot
             x: parent.width / 2 + 14 - width + 1.5
@@ -36,12 +44,13 @@ ToolButton {
     background: Rectangle {
         radius: width / 2
         color: avatar.hovered ? Style.quaternaryFill : "transparent"
-        border.width: avatar.visualFocus ? 2 : 0
-        border.color: Style.brandAccent
+
+        FocusRing {
+            control: avatar
+            cornerRadius: width / 2
+        }
     }
-    Accessible.role: Accessible.Button
     Accessible.name: account.avatarLabel
-    Accessible.onPressAction: avatar.clicked()
     onClicked: catalog.panelToggled()
 
     PlainToolTip {

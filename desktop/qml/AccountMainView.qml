@@ -4,23 +4,13 @@ import QtQuick.Controls
 import QtQuick.Layouts
 
 // The account page of the panel: brand, version and rights, a pending update, the user, the
-// current workspace, credentials, preferences and sign-out.
+// current workspace, credentials, preferences and sign-out; signed out, only what applies then.
 ColumnLayout {
     id: page
 
     required property CatalogModel catalog
     readonly property var account: catalog.account
     readonly property var tr: catalog.tr
-
-    // The settings window, when the main window has one.
-    function openPreferences() {
-        const main = Window.window
-        if (!main || !main.preferencesWindow)
-            return
-        main.preferencesWindow.show()
-        main.preferencesWindow.raise()
-        main.preferencesWindow.requestActivate()
-    }
 
     width: 300
     spacing: 0
@@ -65,8 +55,12 @@ ColumnLayout {
             }
         }
     }
-    Divider {}
+    Divider {
+        visible: page.account.signedIn
+    }
     RowLayout {
+        objectName: "userBlock"
+        visible: page.account.signedIn
         Layout.fillWidth: true
         Layout.margins: 12
         spacing: 12
@@ -96,8 +90,12 @@ ColumnLayout {
             }
         }
     }
-    Divider {}
+    Divider {
+        visible: page.account.signedIn
+    }
     RowLayout {
+        objectName: "workspaceBlock"
+        visible: page.account.signedIn
         Layout.fillWidth: true
         Layout.margins: 12
         spacing: 10
@@ -128,11 +126,15 @@ ColumnLayout {
             onClicked: page.catalog.workspaceSwitchOpened()
         }
     }
-    Divider {}
+    Divider {
+        visible: page.account.signedIn
+    }
     RowLayout {
+        visible: page.account.signedIn
         Layout.fillWidth: true
         Layout.margins: 12
         PushButton {
+            objectName: "credentialsButton"
             text: page.tr.t("account.credentials")
             onClicked: page.catalog.credentialsOpened()
         }
@@ -147,11 +149,13 @@ ColumnLayout {
             text: page.tr.t("account.preferences")
             onClicked: {
                 page.catalog.panelToggled()
-                page.openPreferences()
+                page.Window.window.openPreferences()
             }
         }
         Item { Layout.fillWidth: true }
         PushButton {
+            objectName: "logoutButton"
+            visible: page.account.signedIn
             text: page.tr.t("account.logout")
             onClicked: page.catalog.logoutPressed()
         }

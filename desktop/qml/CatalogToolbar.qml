@@ -4,7 +4,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 
 // The account button at the leading edge; the search field, the grid-or-list switch and the
-// refresh button at the trailing edge.
+// refresh button at the trailing edge. Ctrl+F puts the keyboard in the search; F5 and Ctrl+R
+// refresh.
 ToolBar {
     id: toolbar
 
@@ -34,6 +35,7 @@ ToolBar {
         }
         Item { Layout.fillWidth: true }
         SearchField {
+            id: search
             objectName: "catalogSearch"
             Layout.preferredWidth: 260
             text: toolbar.catalog.query
@@ -72,5 +74,16 @@ ToolBar {
             label: toolbar.tr.t("catalog.toolbar.refresh")
             onClicked: toolbar.catalog.refreshPressed()
         }
+    }
+    Shortcut {
+        sequence: "Ctrl+F"
+        onActivated: {
+            search.forceActiveFocus(Qt.ShortcutFocusReason)
+            search.selectAll()
+        }
+    }
+    Shortcut {
+        sequences: ["F5", "Ctrl+R"]
+        onActivated: toolbar.catalog.refreshPressed()
     }
 }

@@ -6,6 +6,7 @@ Rectangle {
     property Item control: parent
     property real cornerRadius: 6
 
+    objectName: "focusRing"
     anchors.fill: parent
     anchors.margins: -3
     radius: cornerRadius + 3

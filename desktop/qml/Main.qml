@@ -4,13 +4,23 @@ import QtQuick.Controls
 import QtQuick.Layouts
 
 // The main window: the warning strip above the screen for the catalog's state, the toolbar, and
-// the sheets of the window. Everything follows the model's latest snapshot.
+// the sheets of the window. Everything follows the model's latest snapshot. The keyboard's ways
+// of the desktop: Ctrl+Q quits (from any window of the application), Ctrl+W closes this window,
+// which quits too, and Ctrl+, opens the preferences.
 ApplicationWindow {
     id: window
 
     required property CatalogModel catalog
     // The settings window, once the application has one; the account panel opens it.
     property Window preferencesWindow: null
+
+    function openPreferences() {
+        if (!preferencesWindow)
+            return
+        preferencesWindow.show()
+        preferencesWindow.raise()
+        preferencesWindow.requestActivate()
+    }
 
     title: "Ombrivale"
     width: 1080
@@ -72,4 +82,18 @@ ApplicationWindow {
         }
     }
     CredentialSheets { catalog: window.catalog }
+
+    Shortcut {
+        sequence: "Ctrl+Q"
+        context: Qt.ApplicationShortcut
+        onActivated: window.close()
+    }
+    Shortcut {
+        sequence: "Ctrl+W"
+        onActivated: window.close()
+    }
+    Shortcut {
+        sequence: "Ctrl+,"
+        onActivated: window.openPreferences()
+    }
 }

@@ -23,6 +23,10 @@ ApplicationWindow {
     color: Style.window
     onVisibleChanged: visible ? preferences.opened() : preferences.closed()
 
+    Shortcut {
+        sequence: "Ctrl+W"
+        onActivated: window.close()
+    }
     Binding {
         target: window
         property: "palette"

@@ -14,9 +14,12 @@ ItemDelegate {
     required property string chip
     required property string tooltip
     required property bool selected
+    required property int index
     property CatalogModel catalog
 
     readonly property bool isWorkspace: kind === "workspace"
+    // The row the arrow keys stand on, or the one Tab reached.
+    readonly property bool keyboardCurrent: isWorkspace && ListView.isCurrentItem && ListView.view.activeFocus
 
     objectName: kind === "workspace" ? "workspace:" + alias : kind
 
@@ -31,7 +34,13 @@ ItemDelegate {
     background: Rectangle {
         visible: row.isWorkspace
         radius: 6
-        color: row.selected ? Style.selection : row.hovered || row.visualFocus ? Style.quaternaryFill : "transparent"
+        color: row.selected ? Style.selection : row.hovered || row.keyboardCurrent ? Style.quaternaryFill : "transparent"
+
+        FocusRing {
+            control: row
+            visible: row.keyboardCurrent
+            anchors.margins: -1
+        }
     }
     contentItem: Item {
         PlainLabel {
@@ -77,7 +86,9 @@ ItemDelegate {
     Accessible.selected: selected
     Accessible.onPressAction: row.clicked()
     onClicked: if (isWorkspace) catalog.workspaceSelected(alias)
+    onActiveFocusChanged: if (activeFocus) ListView.view.currentIndex = index
     Keys.onReturnPressed: row.clicked()
+    Keys.onEnterPressed: row.clicked()
 
     PlainToolTip {
         text: row.tooltip

@@ -3,12 +3,25 @@ import Ombrivale
 import QtQuick.Controls
 import QtQuick.Layouts
 
-// The switcher page of the account panel: a way back, the search field and the workspaces.
+// The switcher page of the account panel: a way back, the search field and the workspaces. The
+// arrow keys go from the field to the workspaces and along them, over the headings; Return, Enter
+// or Space picks the current one.
 ColumnLayout {
     id: page
 
     required property CatalogModel catalog
     readonly property var tr: catalog.tr
+
+    // Makes the workspace `step` rows away the current one; none left upwards is the field again.
+    function stepWorkspaces(step) {
+        const next = catalog.workspaces.nextWorkspaceRow(list.activeFocus ? list.currentIndex : -1, step)
+        if (next >= 0) {
+            list.currentIndex = next
+            list.forceActiveFocus(Qt.TabFocusReason)
+        } else if (step < 0) {
+            search.forceActiveFocus(Qt.TabFocusReason)
+        }
+    }
 
     width: 300
     spacing: 0
@@ -44,7 +57,7 @@ ColumnLayout {
         accessibleName: page.tr.t("workspaceSwitch.searchAria")
         focusToken: page.catalog.focusWorkspaceSearchToken
         onEdited: text => page.catalog.workspaceQueryEdited(text)
-        Keys.onDownPressed: list.forceActiveFocus()
+        Keys.onDownPressed: page.stepWorkspaces(1)
     }
     ListView {
         id: list
@@ -56,7 +69,9 @@ ColumnLayout {
         rightMargin: 6
         clip: true
         model: page.catalog.workspaces
-        keyNavigationEnabled: true
+        keyNavigationEnabled: false
+        Keys.onDownPressed: page.stepWorkspaces(1)
+        Keys.onUpPressed: page.stepWorkspaces(-1)
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
         Accessible.role: Accessible.List

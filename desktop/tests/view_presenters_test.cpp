@@ -137,6 +137,30 @@ TEST(AccountPanel, AvatarPagesAndTheUpdateRow) {
     EXPECT_EQ(panel_page(&switching), PanelPage::Switcher);
 }
 
+TEST(AccountPanel, SignedInOnceTheServiceToldWho) {
+    const auto user = [](std::string name, std::string email) {
+        auto snapshot = ready({});
+        snapshot.user = {std::move(name), std::move(email)};
+        return snapshot;
+    };
+    struct Case {
+        const char* name;
+        std::optional<interface::Snapshot> snapshot;
+        bool signed_in;
+    };
+    const Case cases[] = {
+        {"no snapshot yet", std::nullopt, false},
+        {"signed out: no user", with_status(Status::loggedOut{}), false},
+        {"loading before the user is known", with_status(Status::loading{}), false},
+        {"a user with a name", user("Ana", "ana@example.com"), true},
+        {"a user with an e-mail address only", user("", "ana@example.com"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(signed_in(c.snapshot ? &*c.snapshot : nullptr), c.signed_in);
+    }
+}
+
 TEST(AccountPanel, ChipShowsTheFirstCharacterUpperCased) {
     struct Case {
         const char* text;

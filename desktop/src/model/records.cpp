@@ -61,6 +61,7 @@ AccountRecord::AccountRecord(const interface::Snapshot* snapshot) {
     const i18n::Language language = snapshot ? snapshot->language : i18n::Language::System;
     const AvatarLook avatar = avatar_look(snapshot);
     initials = qt_text(avatar.initials);
+    signed_in = desktop::signed_in(snapshot);
     update_dot = avatar.update_dot;
     avatar_label = translated(language, avatar.label);
     if (!snapshot) return;

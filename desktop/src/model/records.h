@@ -128,6 +128,7 @@ class AccountRecord {
     Q_GADGET
     QML_VALUE_TYPE(accountRecord)
     Q_PROPERTY(QString initials MEMBER initials CONSTANT)
+    Q_PROPERTY(bool signedIn MEMBER signed_in CONSTANT)
     Q_PROPERTY(bool updateDot MEMBER update_dot CONSTANT)
     Q_PROPERTY(QString avatarLabel MEMBER avatar_label CONSTANT)
     Q_PROPERTY(QString version MEMBER version CONSTANT)
@@ -146,6 +147,7 @@ public:
     explicit AccountRecord(const interface::Snapshot* snapshot);
 
     QString initials;
+    bool signed_in = false;
     bool update_dot = false;
     QString avatar_label;
     QString version;

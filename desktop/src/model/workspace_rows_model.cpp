@@ -40,6 +40,13 @@ void WorkspaceRowsModel::show(std::shared_ptr<const interface::Snapshot> snapsho
     if (previous && previous->language != snapshot_->language) refresh_all();
 }
 
+int WorkspaceRowsModel::nextWorkspaceRow(int from, int step) const {
+    if (step != 1 && step != -1) return -1;
+    for (int at = from + step; at >= 0 && at < rowCount(); at += step)
+        if (row(static_cast<std::size_t>(at)).row.kind == SwitcherRow::Kind::Workspace) return at;
+    return -1;
+}
+
 QVariant WorkspaceRowsModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
     const SwitcherEntry& entry = row(static_cast<std::size_t>(index.row()));

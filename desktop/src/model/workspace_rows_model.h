@@ -39,6 +39,10 @@ public:
 
     void show(std::shared_ptr<const interface::Snapshot> snapshot);
 
+    // The arrow keys step over headings and the no-results line: the first workspace row after
+    // `from` (step 1) or before it (step -1), or -1 when there is none.
+    Q_INVOKABLE int nextWorkspaceRow(int from, int step) const;
+
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 

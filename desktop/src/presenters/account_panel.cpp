@@ -17,6 +17,10 @@ PanelPage panel_page(const interface::Snapshot* snapshot) {
     return snapshot->workspaceQuery ? PanelPage::Switcher : PanelPage::Account;
 }
 
+bool signed_in(const interface::Snapshot* snapshot) {
+    return snapshot && (!snapshot->user.name.empty() || !snapshot->user.email.empty());
+}
+
 bool panel_change_sends_toggle(bool presented, const interface::Snapshot* snapshot) {
     return presented != (snapshot && snapshot->panelOpen);
 }

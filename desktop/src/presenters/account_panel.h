@@ -35,6 +35,11 @@ enum class PanelPage {
 
 PanelPage panel_page(const interface::Snapshot* snapshot);
 
+// Someone is signed in: the service told who. Only then does the account page offer the user, the
+// workspace, the credentials and signing out; without, it keeps the brand, the version, a pending
+// update and the preferences.
+bool signed_in(const interface::Snapshot* snapshot);
+
 // Whether the panel closing (or opening) by the user's hand asks the engine to toggle it: only when
 // that differs from what the snapshot says, so a close the snapshot itself caused sends nothing.
 bool panel_change_sends_toggle(bool presented, const interface::Snapshot* snapshot);

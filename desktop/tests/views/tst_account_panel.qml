@@ -59,6 +59,19 @@ CatalogHarness {
         compare(scripted.actions, ["panelToggled"])
     }
 
+    function test_signed_out_the_panel_offers_only_what_applies() {
+        show({status: "loggedOut", panelOpen: true})
+        tryVerify(() => find("accountPanel").opened)
+        verify(find("avatarPerson").visible)
+        verify(findBuilt("preferencesButton").visible)
+        for (const name of ["userBlock", "workspaceBlock", "credentialsButton", "logoutButton"])
+            verify(!find(name).visible, name)
+        show(withPanel())
+        verify(!find("avatarPerson").visible)
+        for (const name of ["userBlock", "workspaceBlock", "credentialsButton", "logoutButton"])
+            verify(find(name).visible, name)
+    }
+
     function test_the_update_row_data() {
         return [
             {tag: "downloading", downloading: true, button: "Baixando 1.2.3…", enabled: false, hint: false},
@@ -131,6 +144,36 @@ CatalogHarness {
         compare(scripted.actions, ["workspaceSelected(beta-labs)"])
         mouseClick(findBuilt("switcherBack"))
         compare(lastAction(), "workspaceSwitchClosed")
+    }
+
+    function test_the_arrow_keys_walk_the_workspaces_and_show_where_they_are() {
+        scripted.event("focusWorkspaceSearch")
+        show(switcher())
+        const field = findBuilt("workspaceSearch")
+        tryVerify(() => field.activeFocus)
+        const list = findBuilt("workspaceList")
+        tryVerify(() => list.count === 5 && list.itemAtIndex(4) !== null)
+        // Over the "Recentes" heading to the first workspace, then over "Todos" to the next.
+        keyClick(Qt.Key_Down)
+        verify(list.itemAtIndex(1).keyboardCurrent)
+        keyClick(Qt.Key_Down)
+        verify(list.itemAtIndex(3).keyboardCurrent)
+        verify(!list.itemAtIndex(1).keyboardCurrent)
+        keyClick(Qt.Key_Down)
+        keyClick(Qt.Key_Down)
+        verify(list.itemAtIndex(4).keyboardCurrent)
+        // Seen: the ring is drawn around that row alone.
+        verify(findChild(list.itemAtIndex(4), "focusRing").visible)
+        verify(!findChild(list.itemAtIndex(1), "focusRing").visible)
+        keyClick(Qt.Key_Return)
+        compare(scripted.actions, ["workspaceSelected(beta-labs)"])
+        keyClick(Qt.Key_Up)
+        keyClick(Qt.Key_Up)
+        keyClick(Qt.Key_Up)
+        verify(field.activeFocus)
+        keyClick(Qt.Key_Down)
+        keyClick(Qt.Key_Space)
+        compare(scripted.actions, ["workspaceSelected(beta-labs)", "workspaceSelected(acme)"])
     }
 
     function test_the_switcher_search_takes_focus_and_keeps_what_is_typed() {

@@ -116,6 +116,35 @@ CatalogHarness {
         verify(String(window.color) !== light)
     }
 
+    function test_the_keyboard_shortcuts() {
+        show(signedIn({status: "ready"}))
+        keyClick(Qt.Key_F, Qt.ControlModifier)
+        verify(find("catalogSearch").activeFocus)
+        keyClick(Qt.Key_F5)
+        keyClick(Qt.Key_R, Qt.ControlModifier)
+        compare(scripted.actions, ["refreshPressed", "refreshPressed"])
+        const preferences = createTemporaryObject(otherWindow, null)
+        window.preferencesWindow = preferences
+        keyClick(Qt.Key_Comma, Qt.ControlModifier)
+        verify(preferences.visible)
+        // A sheet open over the window keeps the window's shortcuts to itself.
+        show(signedIn({status: "ready", credentialDialog: {stored: []}}))
+        tryVerify(() => find("credentialPrompt").opened)
+        keyClick(Qt.Key_F5)
+        compare(scripted.actions, ["refreshPressed", "refreshPressed"])
+    }
+
+    function test_ctrl_q_and_ctrl_w_end_the_application_data() {
+        return [{tag: "Ctrl+Q", key: Qt.Key_Q}, {tag: "Ctrl+W", key: Qt.Key_W}]
+    }
+
+    function test_ctrl_q_and_ctrl_w_end_the_application(data) {
+        const spy = createTemporaryObject(signalSpy, this, {target: scripted.model, signalName: "quitRequested"})
+        show(signedIn({status: "ready"}))
+        keyClick(data.key, Qt.ControlModifier)
+        compare(spy.count, 1)
+    }
+
     function test_closing_the_window_ends_the_application() {
         const spy = createTemporaryObject(signalSpy, this, {target: scripted.model, signalName: "quitRequested"})
         const other = createTemporaryObject(otherWindow, null)
