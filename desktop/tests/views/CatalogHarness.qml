@@ -66,6 +66,14 @@ TestCase {
         return lookUp(name)
     }
 
+    // Clicks an item once it is laid out and drawn where it stands: a layout that is still settling
+    // (a popup's content built from the snapshot just shown) would take the click elsewhere.
+    function clickDrawn(item) {
+        tryVerify(() => item.visible && item.width > 0 && item.height > 0)
+        waitForRendering(item)
+        mouseClick(item)
+    }
+
     function lastAction() { return scripted.actions[scripted.actions.length - 1] }
 
     function signedIn(state) {

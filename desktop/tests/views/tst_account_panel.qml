@@ -87,8 +87,7 @@ CatalogHarness {
         compare(button.enabled, data.enabled)
         compare(find("updateHint").visible, data.hint)
         if (data.enabled) {
-            tryVerify(() => button.width > 0)
-            mouseClick(button)
+            clickDrawn(button)
             compare(scripted.actions, ["updatePressed"])
         }
     }
@@ -98,9 +97,7 @@ CatalogHarness {
         compare(findBuilt("userName").visible, false)
         const gestures = [["switchButton", "workspaceSwitchOpened"], ["preferencesButton", "panelToggled"]]
         for (const [name, action] of gestures) {
-            const button = findBuilt(name)
-            tryVerify(() => button.width > 0)
-            mouseClick(button)
+            clickDrawn(findBuilt(name))
             compare(lastAction(), action)
         }
     }

@@ -176,9 +176,7 @@ CatalogHarness {
 
     function test_the_manage_link_cancels_then_opens_the_manager() {
         show(withPrompt({stored: []}))
-        const link = findBuilt("manageCredentials")
-        tryVerify(() => link.width > 0)
-        mouseClick(link)
+        clickDrawn(findBuilt("manageCredentials"))
         compare(scripted.actions, ["credentialCancelled", "credentialsOpened"])
     }
 
@@ -264,8 +262,7 @@ CatalogHarness {
         compare(findChild(keyRow, "credentialDomain").text, "Sem domínio")
         compare(findChild(passwordRow, "credentialLastUsed").text, "Nunca usada")
         const copy = findChild(keyRow, "copyPublicKey")
-        tryVerify(() => copy.width > 0)
-        mouseClick(copy)
+        clickDrawn(copy)
         compare(scripted.clipboard(), "ssh-ed25519 AAAA deploy")
         compare(copy.symbol, "checkmark")
         tryVerify(() => copy.symbol === "doc.on.doc", 5000)
