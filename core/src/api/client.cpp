@@ -110,7 +110,7 @@ net::Request Client::make_request(std::string method, std::string_view path) con
 }
 
 Result<net::Response> Client::deliver(const net::Request& request, std::size_t body_limit) const {
-    return net::agent_with_timeout(time_limit_, stop_).send(request, body_limit);
+    return net::agent_with_timeout(time_limit_, stop_, connections_).send(request, body_limit);
 }
 
 }  // namespace ombrivale::api

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -48,6 +49,13 @@ public:
     const Config& config() const { return config_; }
     const std::string& token() const { return token_; }
 
+    // The same client, whose requests reuse the connections of every other client given these.
+    Client sharing(std::shared_ptr<net::Connections> connections) const {
+        Client shared = *this;
+        shared.connections_ = std::move(connections);
+        return shared;
+    }
+
     // Who is signed in, and the workspaces that are ready for use, in the service's order.
     Result<Context> context() const;
     // The accesses of one workspace, in the service's order.
@@ -84,6 +92,7 @@ private:
     std::string token_;
     std::stop_token stop_;
     std::chrono::milliseconds time_limit_;
+    std::shared_ptr<net::Connections> connections_;
 
     // Reads a 2xx answer body as a record; 403/404 are `Denied`.
     template <class Record>
@@ -104,8 +113,8 @@ private:
 
     // The request URL and the one header of our own; no agent yet.
     net::Request make_request(std::string method, std::string_view path) const;
-    // A fresh agent with the client's time limit and stop token; a failure before a status arrives
-    // is returned unchanged.
+    // A fresh agent with the client's time limit, stop token and shared connections; a failure
+    // before a status arrives is returned unchanged.
     Result<net::Response> deliver(const net::Request& request, std::size_t body_limit) const;
 };
 

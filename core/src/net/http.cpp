@@ -3,9 +3,11 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 
 #include "text/ascii.h"
 
@@ -149,6 +151,43 @@ void set_tls(CURL* easy) {
     // libcurl reads no environment for its roots; honouring SSL_CERT_FILE lets a test trust its own CA.
     if (const char* roots = std::getenv("SSL_CERT_FILE"); roots && *roots) curl_easy_setopt(easy, CURLOPT_CAINFO, roots);
 }
+
+}  // namespace
+
+// libcurl's share object: the connection cache, the name cache and the TLS sessions of every request
+// that uses it, each kind under a lock of its own.
+struct Connections::Share {
+    struct Free {
+        void operator()(CURLSH* share) const { curl_share_cleanup(share); }
+    };
+    std::array<std::mutex, CURL_LOCK_DATA_LAST> locks;
+    std::unique_ptr<CURLSH, Free> handle;
+
+    static void lock(CURL*, curl_lock_data data, curl_lock_access, void* self) {
+        static_cast<Share*>(self)->locks[data].lock();
+    }
+    static void unlock(CURL*, curl_lock_data data, void* self) { static_cast<Share*>(self)->locks[data].unlock(); }
+};
+
+std::shared_ptr<Connections> Connections::make() {
+    if (!ensure_curl_ready()) return nullptr;
+    auto share = std::make_unique<Share>();
+    share->handle.reset(curl_share_init());
+    CURLSH* handle = share->handle.get();
+    if (!handle || curl_share_setopt(handle, CURLSHOPT_LOCKFUNC, &Share::lock) != CURLSHE_OK ||
+        curl_share_setopt(handle, CURLSHOPT_UNLOCKFUNC, &Share::unlock) != CURLSHE_OK ||
+        curl_share_setopt(handle, CURLSHOPT_USERDATA, share.get()) != CURLSHE_OK)
+        return nullptr;
+    for (const curl_lock_data data : {CURL_LOCK_DATA_CONNECT, CURL_LOCK_DATA_DNS, CURL_LOCK_DATA_SSL_SESSION})
+        if (curl_share_setopt(handle, CURLSHOPT_SHARE, data) != CURLSHE_OK) return nullptr;
+    return std::shared_ptr<Connections>(new Connections(std::move(share)));
+}
+
+Connections::Connections(std::unique_ptr<Share> share) : share_(std::move(share)) {}
+
+Connections::~Connections() = default;
+
+namespace {
 
 // Sets every option of one request. The handle keeps pointers into `request`, `headers`, `transfer`
 // and `error_text`, which must outlive the transfer.
@@ -334,6 +373,7 @@ Result<Response> Agent::send_to(const Request& request, std::size_t body_limit, 
     const EasyHandle easy(curl_easy_init());
     const MultiHandle multi(curl_multi_init());
     if (!easy || !multi) return fail("libcurl não pôde criar a requisição");
+    if (connections_) curl_easy_setopt(easy.get(), CURLOPT_SHARE, connections_->share_->handle.get());
 
     Transfer transfer;
     transfer.body_limit = body_limit;
@@ -360,10 +400,11 @@ Result<Response> Agent::send_to(const Request& request, std::size_t body_limit, 
     return response;
 }
 
-Agent agent_with_timeout(std::chrono::milliseconds overall, std::stop_token stop) {
+Agent agent_with_timeout(std::chrono::milliseconds overall, std::stop_token stop,
+                         std::shared_ptr<Connections> connections) {
     AgentLimits limits;
     limits.overall = overall;
-    return Agent(limits, std::move(stop));
+    return Agent(limits, std::move(stop), std::move(connections));
 }
 
 std::string status_text(std::uint16_t status) {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <stop_token>
@@ -15,7 +16,8 @@
 #include "secret/secret.h"
 
 // The HTTP agents every request of the system goes through. An agent is built per request and
-// dropped with it: nothing is pooled or reused between requests.
+// dropped with it: nothing is pooled or reused between requests, unless the caller hands its agents
+// one `Connections` to share.
 namespace ombrivale::net {
 
 using Header = std::pair<std::string, std::string>;
@@ -65,11 +67,31 @@ public:
     std::string debug() const override { return "Cancelled"; }
 };
 
+// Connections (and resolved names and TLS sessions) that the requests of several agents share, for
+// a caller that makes many requests to one service in a row. Requests may run on several threads at
+// once: each takes a connection nobody is using, or opens one, and leaves it open for the next.
+// Closed when the last holder lets go.
+class Connections {
+public:
+    // None when libcurl cannot make one; requests then connect afresh, as without it.
+    static std::shared_ptr<Connections> make();
+    ~Connections();
+    Connections(const Connections&) = delete;
+    Connections& operator=(const Connections&) = delete;
+
+private:
+    friend class Agent;
+    struct Share;
+    explicit Connections(std::unique_ptr<Share> share);
+    std::unique_ptr<Share> share_;
+};
+
 class Agent {
 public:
     // A stop request on `stop` ends a transfer under way within moments, and one not begun at
     // once, with `Cancelled`.
-    explicit Agent(AgentLimits limits, std::stop_token stop = {}) : limits_(limits), stop_(std::move(stop)) {}
+    explicit Agent(AgentLimits limits, std::stop_token stop = {}, std::shared_ptr<Connections> connections = nullptr)
+        : limits_(limits), stop_(std::move(stop)), connections_(std::move(connections)) {}
 
     // Sends the request and waits for the answer. A failure before a status arrives (name
     // resolution, connection, TLS, a time limit) is the error; the body is read up to
@@ -86,10 +108,12 @@ private:
 
     AgentLimits limits_;
     std::stop_token stop_;
+    std::shared_ptr<Connections> connections_;
 };
 
 // The agent of every ordinary request: one overall time limit.
-Agent agent_with_timeout(std::chrono::milliseconds overall, std::stop_token stop = {});
+Agent agent_with_timeout(std::chrono::milliseconds overall, std::stop_token stop = {},
+                         std::shared_ptr<Connections> connections = nullptr);
 
 // The limits the programs give the update download: 10 s to connect, 15 s for the response head,
 // 300 s for the body, and none on the whole.
