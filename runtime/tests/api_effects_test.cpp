@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <future>
+#include <set>
 #include <thread>
 
 #include "error/login_required.h"
@@ -30,7 +31,7 @@ TEST(CallWithRetry, ResumesOnceAndRepeatsOnceOnlyForARefusedToken) {
         const char* name;
         std::vector<Result<int>> attempts;  // what the operation answers, call after call
         Result<std::string> resumed;
-        Answer<int> result;
+        state::Answer<int> result;
         std::optional<std::string> token;
         bool login_required;
         std::vector<std::string> tokens_used;
@@ -93,6 +94,9 @@ TEST(ResumeGate, RefusalsAtTheSameTimeShareOneResumeAndLaterOnesReuseIt) {
     EXPECT_EQ(gate.current("t1"), "t3");
 }
 
+bool erp_favorite(const Snapshot& s) { return shows_favorite(s, "erp", true); }
+bool erp_not_favorite(const Snapshot& s) { return shows_favorite(s, "erp", false); }
+
 // One step of a table row: an action to dispatch, or a snapshot to wait for before going on.
 using Step = std::variant<state::Action, std::function<bool(const Snapshot&)>>;
 
@@ -109,22 +113,32 @@ TEST_F(RuntimeTest, EachApiEffectMakesItsCallAndReportsItsAnswer) {
         std::function<bool(const Snapshot&)> answered;
     };
     const Case cases[] = {
-        {"a favourite", {}, {state::Action::ToggleFavorite{"erp"}}, {"favorite", "token-1", {"acme", "erp"}},
-         [](const Snapshot& s) { return shown_item(s, "erp")->favorite; }},
+        {"a favourite",
+         {},
+         {state::Action::ToggleFavorite{.id = "erp"}},
+         {"favorite", "token-1", {"acme", "erp"}},
+         erp_favorite},
         {"a favourite the service refuses flips back",
          [](FakeApi::Handlers& h) { h.set_favorite = [](auto&, auto&, bool) -> Result<void> { return fail("403"); }; },
-         {state::Action::ToggleFavorite{"erp"}, [](const Snapshot& s) { return shown_item(s, "erp")->favorite; }},
-         {"favorite", "token-1", {"acme", "erp"}}, [](const Snapshot& s) { return !shown_item(s, "erp")->favorite; }},
-        {"another workspace's catalog", {}, {state::Action::WorkspaceSelected{"labs"}},
+         {state::Action::ToggleFavorite{.id = "erp"}, erp_favorite},
+         {"favorite", "token-1", {"acme", "erp"}},
+         erp_not_favorite},
+        {"another workspace's catalog",
+         {},
+         {state::Action::WorkspaceSelected{.alias = "labs"}},
          {"catalog", "token-1", {"labs"}},
          [](const Snapshot& s) { return is_ready(s) && shown_item(s, "lab").has_value(); }},
-        {"a catalog the service refuses", {}, {state::Action::WorkspaceSelected{"gone"}},
+        {"a catalog the service refuses",
+         {},
+         {state::Action::WorkspaceSelected{.alias = "gone"}},
          {"catalog", "token-1", {"gone"}},
          [](const Snapshot& s) {
-             return s.status == interface::Status{interface::Status::error{
-                                    "Workspace \"gone\" não encontrado ou sem acesso."}};
+             return s.status == interface::Status(interface::Status::error{
+                                    .message = "Workspace \"gone\" não encontrado ou sem acesso."});
          }},
-        {"the credentials window's list", {}, {state::Action::CredentialsOpened{}},
+        {"the credentials window's list",
+         {},
+         {state::Action::CredentialsOpened{}},
          {"list_credentials", "token-1", {"acme"}},
          [&](const Snapshot& s) { return credentials_ready(s) && s.credentials.size() == 1; }},
         {"a workspace without stored credentials",
@@ -133,14 +147,18 @@ TEST_F(RuntimeTest, EachApiEffectMakesItsCallAndReportsItsAnswer) {
                  return std::nullopt;
              };
          },
-         {state::Action::CredentialsOpened{}}, {"list_credentials", "token-1", {"acme"}},
+         {state::Action::CredentialsOpened{}},
+         {"list_credentials", "token-1", {"acme"}},
          [](const Snapshot& s) {
              return std::holds_alternative<interface::CredentialsStatus::notConfigured>(s.credentialsStatus.value);
          }},
-        {"a password change", {},
-         {state::Action::CredentialsOpened{}, credentials_ready, state::Action::ChangePasswordOpened{"cred-1"},
-          state::Action::ChangePasswordChanged{state::SecretText("n0va")},
-          state::Action::ChangePasswordConfirmChanged{state::SecretText("n0va")}, state::Action::ChangePasswordSubmitted{},
+        {"a password change",
+         {},
+         {state::Action::CredentialsOpened{}, credentials_ready,
+          state::Action::ChangePasswordOpened{.credential_id = "cred-1"},
+          state::Action::ChangePasswordChanged{.value = state::SecretText("n0va")},
+          state::Action::ChangePasswordConfirmChanged{.value = state::SecretText("n0va")},
+          state::Action::ChangePasswordSubmitted{},
           [](const Snapshot& s) { return s.changePasswordDialog && s.changePasswordDialog->submitting; }},
          {"change_credential_password", "token-1", {"acme", "ana", "ACME", "n0va"}},
          [](const Snapshot& s) { return !s.changePasswordDialog; }},
@@ -150,36 +168,47 @@ TEST_F(RuntimeTest, EachApiEffectMakesItsCallAndReportsItsAnswer) {
                  return fail("a api recusou o pedido (422, CREDENTIAL_INVALID)");
              };
          },
-         {state::Action::CredentialsOpened{}, credentials_ready, state::Action::ChangePasswordOpened{"cred-1"},
-          state::Action::ChangePasswordChanged{state::SecretText("n0va")},
-          state::Action::ChangePasswordConfirmChanged{state::SecretText("n0va")},
+         {state::Action::CredentialsOpened{}, credentials_ready,
+          state::Action::ChangePasswordOpened{.credential_id = "cred-1"},
+          state::Action::ChangePasswordChanged{.value = state::SecretText("n0va")},
+          state::Action::ChangePasswordConfirmChanged{.value = state::SecretText("n0va")},
           state::Action::ChangePasswordSubmitted{}},
          {"change_credential_password", "token-1", {"acme", "ana", "ACME", "n0va"}},
          [](const Snapshot& s) {
              return s.warning == i18n::t_with(i18n::Language::Pt, "warnings.credentialActionFailed",
                                               {{"message", "a api recusou o pedido (422, CREDENTIAL_INVALID)"}});
          }},
-        {"a generated key", {},
-         {state::Action::CredentialsOpened{}, state::Action::NewKeyOpened{state::KeyDialogMode::Generate},
-          state::Action::NewKeyUsernameChanged{"deploy"}, state::Action::NewKeySubmitted{}},
-         {"generate_credential", "token-1", {"acme", "deploy"}}, key_saved},
-        {"an imported key", {},
-         {state::Action::NewKeyOpened{state::KeyDialogMode::Paste}, state::Action::NewKeyUsernameChanged{"bob"},
-          state::Action::NewKeyPrivateKeyChanged{state::SecretText("-----BEGIN PRIVATE KEY-----")},
-          state::Action::NewKeyPassphraseChanged{state::SecretText("pp")}, state::Action::NewKeySubmitted{}},
-         {"import_credential_key", "token-1", {"acme", "bob", "-----BEGIN PRIVATE KEY-----", "pp"}}, key_saved},
-        {"a removal", {},
-         {state::Action::CredentialsOpened{}, credentials_ready, state::Action::RemoveCredentialRequested{"cred-1"},
+        {"a generated key",
+         {},
+         {state::Action::CredentialsOpened{}, state::Action::NewKeyOpened{.mode = state::KeyDialogMode::Generate},
+          state::Action::NewKeyUsernameChanged{.value = "deploy"}, state::Action::NewKeySubmitted{}},
+         {"generate_credential", "token-1", {"acme", "deploy"}},
+         key_saved},
+        {"an imported key",
+         {},
+         {state::Action::NewKeyOpened{.mode = state::KeyDialogMode::Paste},
+          state::Action::NewKeyUsernameChanged{.value = "bob"},
+          state::Action::NewKeyPrivateKeyChanged{.value = state::SecretText("-----BEGIN PRIVATE KEY-----")},
+          state::Action::NewKeyPassphraseChanged{.value = state::SecretText("pp")}, state::Action::NewKeySubmitted{}},
+         {"import_credential_key", "token-1", {"acme", "bob", "-----BEGIN PRIVATE KEY-----", "pp"}},
+         key_saved},
+        {"a removal",
+         {},
+         {state::Action::CredentialsOpened{}, credentials_ready,
+          state::Action::RemoveCredentialRequested{.credential_id = "cred-1"},
           state::Action::RemoveCredentialConfirmed{}},
          {"remove_credential", "token-1", {"acme", "cred-1"}},
          [](const Snapshot& s) { return !s.removeCredentialConfirm && !s.warning; }},
-        {"the prompt's stored credentials", {}, {state::Action::AccessClicked{"erp"}},
+        {"the prompt's stored credentials",
+         {},
+         {state::Action::AccessClicked{.id = "erp"}},
          {"list_credentials", "token-1", {"acme"}},
          [](const Snapshot& s) { return s.credentialDialog && s.credentialDialog->stored; }},
-        {"binding the credential a session accepted", {},
-         {state::Action::AccessClicked{"erp"},
+        {"binding the credential a session accepted",
+         {},
+         {state::Action::AccessClicked{.id = "erp"},
           [](const Snapshot& s) { return s.credentialDialog && s.credentialDialog->stored; },
-          state::Action::CredentialSelected{"cred-1"}, state::Action::CredentialSubmitted{}},
+          state::Action::CredentialSelected{.credential_id = "cred-1"}, state::Action::CredentialSubmitted{}},
          {"set_connection_credential", "token-1", {"acme", "erp", "cred-1"}},
          [](const Snapshot& s) { return !s.credentialDialog && !s.connectingAs && !s.warning; }},
     };
@@ -194,7 +223,7 @@ TEST_F(RuntimeTest, EachApiEffectMakesItsCallAndReportsItsAnswer) {
                 from = mark();
                 dispatch(*action);
             } else {
-                wait_for(std::get<std::function<bool(const Snapshot&)>>(step), from);
+                from = wait_index(std::get<std::function<bool(const Snapshot&)>>(step), from);
             }
         }
         ASSERT_TRUE(world_->api->wait_calls(c.call.name, 1));
@@ -209,15 +238,16 @@ TEST_F(RuntimeTest, AnExpiredTokenIsResumedOnceAndTheNewOneKept) {
     wait_ready();
     world_->api->accept_tokens({"token-2"});
     world_->set_resume([] { return Result<std::string>("token-2"); });
-    dispatch(state::Action::ToggleFavorite{"erp"});
+    const std::size_t from = mark();
+    dispatch(state::Action::ToggleFavorite{.id = "erp"});
     ASSERT_TRUE(world_->api->wait_calls("favorite", 2));
-    dispatch(state::Action::ToggleFavorite{"erp"});
+    dispatch(state::Action::ToggleFavorite{.id = "erp"});
     ASSERT_TRUE(world_->api->wait_calls("unfavorite", 1));
     EXPECT_THAT(world_->api->calls_of("favorite"), ElementsAre(ApiCall{"favorite", "token-1", {"acme", "erp"}},
                                                                ApiCall{"favorite", "token-2", {"acme", "erp"}}));
     EXPECT_THAT(world_->api->calls_of("unfavorite"), ElementsAre(ApiCall{"unfavorite", "token-2", {"acme", "erp"}}));
     EXPECT_EQ(world_->resumes(), 2);
-    EXPECT_FALSE(shown_item(wait_for([](const Snapshot& s) { return !shown_item(s, "erp")->favorite; }), "erp")->favorite);
+    wait_for(erp_not_favorite, wait_index(erp_favorite, from));
 }
 
 TEST_F(RuntimeTest, AResumeThatNeedsALoginSignsOut) {
@@ -251,44 +281,100 @@ TEST_F(RuntimeTest, IconsRefusedTogetherShareOneResume) {
     EXPECT_EQ(world_->api->calls_of("icon").size(), 30u + static_cast<std::size_t>(refused));
 }
 
-TEST_F(RuntimeTest, IconsLoadOnAFixedNumberOfThreads) {
-    struct Gate {
-        std::mutex mutex;
-        std::condition_variable opened;
-        bool open = false;
-        int running = 0;
-        int most = 0;
-    };
-    auto gate = std::make_shared<Gate>();
-    world_->api->change([gate](FakeApi::Handlers& h) {
-        h.catalog = [](const std::string&) -> Result<std::vector<api::Access>> {
-            std::vector<api::Access> many;
-            for (int i = 0; i < 40; ++i)
-                many.push_back(online_access("a" + std::to_string(i), "Acesso", api::ConnectionKind::App, true));
-            return many;
-        };
-        h.icon = [gate](const std::string&, const std::string& id) -> Result<std::optional<api::Icon>> {
-            std::unique_lock lock(gate->mutex);
-            gate->most = std::max(gate->most, ++gate->running);
-            gate->opened.wait(lock, [&] { return gate->open; });
-            --gate->running;
-            return api::Icon{id, "image/png"};
-        };
-    });
-    start();
-    ASSERT_TRUE(testing::wait_until([&] {
-        std::lock_guard lock(gate->mutex);
-        return gate->running == static_cast<int>(icon_threads);
-    }));
-    {
-        std::lock_guard lock(gate->mutex);
-        gate->open = true;
+// Icon calls that wait until the test opens the gate, counting how many run at once.
+struct IconGate {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = false;
+    int running = 0;
+    int most = 0;
+
+    // A catalog of `count` accesses with icons, the last `favorites` of them favourites, whose icon
+    // calls wait for the gate.
+    void serve(FakeApi& api, int count, int favorites = 0) {
+        api.change([this, count, favorites](FakeApi::Handlers& h) {
+            h.catalog = [count, favorites](const std::string&) -> Result<std::vector<api::Access>> {
+                std::vector<api::Access> many;
+                for (int i = 0; i < count; ++i) {
+                    many.push_back(online_access("a" + std::to_string(i), "Acesso", api::ConnectionKind::App, true));
+                    many.back().favorite = i >= count - favorites;
+                }
+                return many;
+            };
+            h.icon = [this](const std::string&, const std::string& id) -> Result<std::optional<api::Icon>> {
+                std::unique_lock lock(mutex);
+                most = std::max(most, ++running);
+                opened.wait(lock, [&] { return open; });
+                --running;
+                return api::Icon{id, "image/png"};
+            };
+        });
     }
-    gate->opened.notify_all();
+    bool wait_running(int count) {
+        return testing::wait_until([&] {
+            std::lock_guard lock(mutex);
+            return running == count;
+        });
+    }
+    void open_up() {
+        {
+            std::lock_guard lock(mutex);
+            open = true;
+        }
+        opened.notify_all();
+    }
+};
+
+TEST_F(RuntimeTest, IconsLoadOnAFixedNumberOfThreads) {
+    // Shared: a worker may still hold it after the test.
+    auto gate = std::make_shared<IconGate>();
+    gate->serve(*world_->api, 40);
+    start();
+    ASSERT_TRUE(gate->wait_running(static_cast<int>(icon_threads)));
+    gate->open_up();
     wait_for([](const Snapshot& s) { return icons_shown(s) == 40; });
     EXPECT_EQ(gate->most, static_cast<int>(icon_threads));
     // The ticker, the runtime, the resume, the update check, the context, the catalog and the pool.
     EXPECT_EQ(world_->threads_started(), 6 + static_cast<int>(icon_threads));
+}
+
+// The favourites come first on screen, though last from the service: their icons are fetched first.
+TEST_F(RuntimeTest, IconsAreFetchedInTheOrderTheCatalogIsShown) {
+    const int shown_first = static_cast<int>(icon_threads);
+    auto gate = std::make_shared<IconGate>();
+    gate->serve(*world_->api, 3 * shown_first, shown_first);
+    start();
+    ASSERT_TRUE(gate->wait_running(shown_first));
+    std::set<std::string> first;
+    for (const ApiCall& call : world_->api->calls_of("icon")) first.insert(call.args.at(1));
+    std::set<std::string> favorites;
+    for (int i = 2 * shown_first; i < 3 * shown_first; ++i) favorites.insert("a" + std::to_string(i));
+    EXPECT_EQ(first, favorites);
+    gate->open_up();
+    wait_for([&](const Snapshot& s) { return icons_shown(s) == static_cast<std::size_t>(3 * shown_first); });
+}
+
+// Icons still waiting when the user signs out are never fetched: no call with the signed-out token
+// (nor a resume of the login for one); the next session fetches its own.
+TEST_F(RuntimeTest, IconsWaitingWhenTheSessionEndsAreNeverFetched) {
+    auto gate = std::make_shared<IconGate>();
+    gate->serve(*world_->api, 40);
+    world_->api->accept_tokens({"token-1", "token-2"});
+    start();
+    ASSERT_TRUE(gate->wait_running(static_cast<int>(icon_threads)));
+    dispatch(state::Action::LogoutPressed{});
+    wait_for([](const Snapshot& s) { return is<interface::Status::loggedOut>(s.status); });
+    gate->open_up();
+
+    std::size_t from = mark();
+    dispatch(state::Action::LoginPressed{});
+    wait_for([](const Snapshot& s) { return is<interface::Status::loggingIn>(s.status); }, from);
+    world_->complete_login(0, std::string("token-2"));
+    wait_for([](const Snapshot& s) { return icons_shown(s) == 40; }, from);
+    const auto icon_calls = world_->api->calls_of("icon");
+    EXPECT_EQ(std::ranges::count(icon_calls, "token-1", &ApiCall::token), static_cast<long>(icon_threads));
+    EXPECT_EQ(std::ranges::count(icon_calls, "token-2", &ApiCall::token), 40);
+    EXPECT_EQ(world_->resumes(), 1);
 }
 
 TEST_F(RuntimeTest, AWorkerThatCannotStartAnswersWithItsEffectsFailure) {
@@ -296,12 +382,12 @@ TEST_F(RuntimeTest, AWorkerThatCannotStartAnswersWithItsEffectsFailure) {
     wait_ready();
     world_->refuse_threads(true);
     std::size_t from = mark();
-    dispatch(state::Action::ToggleFavorite{"erp"});
-    wait_for([](const Snapshot& s) { return shown_item(s, "erp")->favorite; }, from);
-    wait_for([](const Snapshot& s) { return !shown_item(s, "erp")->favorite; }, from);
+    dispatch(state::Action::ToggleFavorite{.id = "erp"});
+    const std::size_t marked = wait_index(erp_favorite, from);
+    wait_for(erp_not_favorite, marked);
     dispatch(state::Action::RefreshPressed{});
     wait_for([](const Snapshot& s) {
-        return s.status == interface::Status{interface::Status::error{"Resource temporarily unavailable"}};
+        return s.status == interface::Status(interface::Status::error{.message = "Resource temporarily unavailable"});
     });
 }
 
@@ -328,9 +414,10 @@ TEST_F(RuntimeTest, ResultsOfAnEndedSessionOrAnotherWorkspaceChangeNothing) {
     wait_ready();
     const std::vector<api::Access> other{online_access("other", "Outro", api::ConnectionKind::App, true)};
     // The session has not moved on from 0: 7 is long gone, and so is the token it brings.
-    send(Msg::ApiResult{"token-stale", state::Action::CatalogLoaded{"acme", 7, other}, 7});
-    send(Msg::ApiResult{std::nullopt, state::Action::CatalogLoaded{"labs", 0, other}, 0});
-    dispatch(state::Action::DarkModeChanged{true});
+    send(
+        Msg::ApiResult{.token = "token-stale", .action = state::Action::CatalogLoaded{"acme", 7, other}, .session = 7});
+    send(Msg::ApiResult{.token = std::nullopt, .action = state::Action::CatalogLoaded{"labs", 0, other}, .session = 0});
+    dispatch(state::Action::DarkModeChanged{.dark = true});
     const Snapshot after = wait_for([](const Snapshot& s) { return s.dark; });
     EXPECT_FALSE(shown_item(after, "other"));
     EXPECT_EQ(icons_shown(after), 2u);

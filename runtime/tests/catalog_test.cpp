@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <future>
 
 #include "boundary/action_mapping.h"
 #include "boundary/catalog.h"
@@ -14,6 +15,7 @@
 #include "platform/relaunch.h"
 #include "platform/sibling_exe.h"
 #include "support/log_capture.h"
+#include "support/program_run.h"
 #include "support/result_text.h"
 #include "support/shell_stand_ins.h"
 #include "support/temp_env.h"
@@ -36,52 +38,54 @@ TEST(ActionMapping, EveryInterfaceActionBecomesItsEngineActionWithItsPayload) {
         {I::cancelLogin{}, E::CancelLogin{}},
         {I::logoutPressed{}, E::LogoutPressed{}},
         {I::retryPressed{}, E::RetryPressed{}},
-        {I::searchChanged{" Área "}, E::SearchChanged{" Área "}},
-        {I::workspaceSelected{"acme"}, E::WorkspaceSelected{"acme"}},
-        {I::toggleFavorite{"a-1"}, E::ToggleFavorite{"a-1"}},
-        {I::viewChanged{state::View::List}, E::ViewChanged{state::View::List}},
-        {I::sectionToggled{"category:c"}, E::SectionToggled{"category:c"}},
+        {I::searchChanged{.query = " Área "}, E::SearchChanged{.query = " Área "}},
+        {I::workspaceSelected{.alias = "acme"}, E::WorkspaceSelected{.alias = "acme"}},
+        {I::toggleFavorite{.id = "a-1"}, E::ToggleFavorite{.id = "a-1"}},
+        {I::viewChanged{.view = state::View::List}, E::ViewChanged{.view = state::View::List}},
+        {I::sectionToggled{.key = "category:c"}, E::SectionToggled{.key = "category:c"}},
         {I::refreshPressed{}, E::RefreshPressed{}},
-        {I::accessClicked{"a-2"}, E::AccessClicked{"a-2"}},
+        {I::accessClicked{.id = "a-2"}, E::AccessClicked{.id = "a-2"}},
         {I::warningDismissed{}, E::WarningDismissed{}},
-        {I::credentialUsernameChanged{"ana"}, E::CredentialUsernameChanged{"ana"}},
-        {I::credentialDomainChanged{"ACME"}, E::CredentialDomainChanged{"ACME"}},
-        {I::credentialPasswordChanged{secret}, E::CredentialPasswordChanged{secret}},
-        {I::credentialSelected{"cred-1"}, E::CredentialSelected{"cred-1"}},
-        {I::credentialSelected{std::nullopt}, E::CredentialSelected{std::nullopt}},
-        {I::credentialStoreToggled{true}, E::CredentialStoreToggled{true}},
+        {I::credentialUsernameChanged{.value = "ana"}, E::CredentialUsernameChanged{.value = "ana"}},
+        {I::credentialDomainChanged{.value = "ACME"}, E::CredentialDomainChanged{.value = "ACME"}},
+        {I::credentialPasswordChanged{.value = secret}, E::CredentialPasswordChanged{.value = secret}},
+        {I::credentialSelected{.credentialId = "cred-1"}, E::CredentialSelected{.credential_id = "cred-1"}},
+        {I::credentialSelected{.credentialId = std::nullopt}, E::CredentialSelected{.credential_id = std::nullopt}},
+        {I::credentialStoreToggled{.store = true}, E::CredentialStoreToggled{.store = true}},
         {I::credentialCancelled{}, E::CredentialCancelled{}},
         {I::credentialSubmitted{}, E::CredentialSubmitted{}},
-        {I::useOtherCredentialRequested{"a-3"}, E::UseOtherCredentialRequested{"a-3"}},
-        {I::linkOpened{"ombrivale://connect/acme/c-42"}, E::LinkOpened{{"acme", "c-42"}}},
+        {I::useOtherCredentialRequested{.id = "a-3"}, E::UseOtherCredentialRequested{.id = "a-3"}},
+        {I::linkOpened{.url = "ombrivale://connect/acme/c-42"}, E::LinkOpened{.link = {"acme", "c-42"}}},
         {I::updatePressed{}, E::UpdatePressed{}},
         {I::checkUpdatePressed{}, E::CheckUpdatePressed{}},
         {I::panelToggled{}, E::PanelToggled{}},
         {I::workspaceSwitchOpened{}, E::WorkspaceSwitchOpened{}},
         {I::workspaceSwitchClosed{}, E::WorkspaceSwitchClosed{}},
-        {I::workspaceQueryChanged{"la"}, E::WorkspaceQueryChanged{"la"}},
-        {I::darkModeChanged{true}, E::DarkModeChanged{true}},
+        {I::workspaceQueryChanged{.query = "la"}, E::WorkspaceQueryChanged{.query = "la"}},
+        {I::darkModeChanged{.dark = true}, E::DarkModeChanged{.dark = true}},
         {I::preferencesOpened{}, E::PreferencesOpened{}},
         {I::preferencesClosed{}, E::PreferencesClosed{}},
-        {I::themeSelected{state::Theme::Light}, E::ThemeSelected{state::Theme::Light}},
-        {I::languageSelected{i18n::Language::En}, E::LanguageSelected{i18n::Language::En}},
-        {I::retinaDefaultToggled{true}, E::RetinaDefaultToggled{true}},
+        {I::themeSelected{.theme = state::Theme::Light}, E::ThemeSelected{.theme = state::Theme::Light}},
+        {I::languageSelected{.language = i18n::Language::En}, E::LanguageSelected{.language = i18n::Language::En}},
+        {I::retinaDefaultToggled{.enabled = true}, E::RetinaDefaultToggled{.enabled = true}},
         {I::credentialsOpened{}, E::CredentialsOpened{}},
         {I::credentialsClosed{}, E::CredentialsClosed{}},
         {I::credentialsRetryPressed{}, E::CredentialsRetryPressed{}},
-        {I::changePasswordOpened{"cred-2"}, E::ChangePasswordOpened{"cred-2"}},
+        {I::changePasswordOpened{.credentialId = "cred-2"}, E::ChangePasswordOpened{.credential_id = "cred-2"}},
         {I::changePasswordClosed{}, E::ChangePasswordClosed{}},
-        {I::changePasswordChanged{secret}, E::ChangePasswordChanged{secret}},
-        {I::changePasswordConfirmChanged{secret}, E::ChangePasswordConfirmChanged{secret}},
+        {I::changePasswordChanged{.value = secret}, E::ChangePasswordChanged{.value = secret}},
+        {I::changePasswordConfirmChanged{.value = secret}, E::ChangePasswordConfirmChanged{.value = secret}},
         {I::changePasswordSubmitted{}, E::ChangePasswordSubmitted{}},
-        {I::removeCredentialRequested{"cred-3"}, E::RemoveCredentialRequested{"cred-3"}},
+        {I::removeCredentialRequested{.credentialId = "cred-3"},
+         E::RemoveCredentialRequested{.credential_id = "cred-3"}},
         {I::removeCredentialCancelled{}, E::RemoveCredentialCancelled{}},
         {I::removeCredentialConfirmed{}, E::RemoveCredentialConfirmed{}},
-        {I::newKeyOpened{state::KeyDialogMode::Generate}, E::NewKeyOpened{state::KeyDialogMode::Generate}},
+        {I::newKeyOpened{.mode = state::KeyDialogMode::Generate},
+         E::NewKeyOpened{.mode = state::KeyDialogMode::Generate}},
         {I::newKeyClosed{}, E::NewKeyClosed{}},
-        {I::newKeyUsernameChanged{"deploy"}, E::NewKeyUsernameChanged{"deploy"}},
-        {I::newKeyPrivateKeyChanged{secret}, E::NewKeyPrivateKeyChanged{secret}},
-        {I::newKeyPassphraseChanged{secret}, E::NewKeyPassphraseChanged{secret}},
+        {I::newKeyUsernameChanged{.value = "deploy"}, E::NewKeyUsernameChanged{.value = "deploy"}},
+        {I::newKeyPrivateKeyChanged{.value = secret}, E::NewKeyPrivateKeyChanged{.value = secret}},
+        {I::newKeyPassphraseChanged{.value = secret}, E::NewKeyPassphraseChanged{.value = secret}},
         {I::newKeySubmitted{}, E::NewKeySubmitted{}},
     };
     for (const auto& [in, out] : rows) {
@@ -92,7 +96,7 @@ TEST(ActionMapping, EveryInterfaceActionBecomesItsEngineActionWithItsPayload) {
     for (const char* url : {"ombrivale://connect/acme", "ombrivale://connect/acme/c/42", "https://acme/c-42",
                             "ombrivale://connect//c-42", ""}) {
         SCOPED_TRACE(url);
-        EXPECT_EQ(engine_action(I::linkOpened{url}), std::nullopt);
+        EXPECT_EQ(engine_action(I::linkOpened{.url = url}), std::nullopt);
     }
 }
 
@@ -124,8 +128,22 @@ TEST_F(CatalogTest, RunsTheEngineFromItsLaunchLinkUntilReleased) {
     ASSERT_TRUE(next && std::holds_alternative<Snapshot>(*next));
     EXPECT_EQ(std::get<Snapshot>(*next).workspaceQuery, "");
 
+    const std::shared_future<void> stopped = (*catalog)->stopped();
     catalog->reset();
+    EXPECT_EQ(stopped.wait_for(fakes::patience), std::future_status::ready);
     EXPECT_TRUE(journal_->wait_released());
+}
+
+// The desktop application may quit while a large catalog's icons load and actions wait in the
+// queue: however far the runtime got, the process ends cleanly, run after run.
+TEST(CatalogQuit, AProcessThatQuitsWhileTheRuntimeIsBusyEndsCleanly) {
+    TempDir home;
+    ScopedEnv config_home("XDG_CONFIG_HOME", (home.path() / "config").string());
+    for (int run = 0; run < 10; ++run) {
+        SCOPED_TRACE(run);
+        const auto ran = testing::run_program(OMBRIVALE_QUIT_PROBE, {"5000", "200"}, home.path());
+        ASSERT_EQ(ran.status, 0) << testing::describe(ran);
+    }
 }
 
 TEST_F(CatalogTest, ALaunchLinkOfAnotherKindIsIgnored) {

@@ -54,20 +54,28 @@ bool Journal::wait_until(const std::function<bool(const std::vector<Delivery>&)>
     return changed_.wait_for(lock, patience, [&] { return done(deliveries_); });
 }
 
-std::optional<interface::Snapshot> Journal::wait_snapshot(
-    const std::function<bool(const interface::Snapshot&)>& matches, std::size_t from) const {
-    std::optional<interface::Snapshot> found;
+std::optional<std::size_t> Journal::wait_position(const std::function<bool(const interface::Snapshot&)>& matches,
+                                                  std::size_t from) const {
+    std::optional<std::size_t> found;
     wait_until([&](const std::vector<Delivery>& deliveries) {
         for (std::size_t at = from; at < deliveries.size(); ++at) {
             const auto* snapshot = std::get_if<interface::Snapshot>(&deliveries[at]);
             if (snapshot && matches(*snapshot)) {
-                found = *snapshot;
+                found = at;
                 return true;
             }
         }
         return false;
     });
     return found;
+}
+
+std::optional<interface::Snapshot> Journal::wait_snapshot(
+    const std::function<bool(const interface::Snapshot&)>& matches, std::size_t from) const {
+    const std::optional<std::size_t> at = wait_position(matches, from);
+    if (!at) return std::nullopt;
+    std::lock_guard lock(mutex_);
+    return std::get<interface::Snapshot>(deliveries_[*at]);
 }
 
 std::optional<Delivery> Journal::after(interface::ShellEvent event, std::size_t from) const {
@@ -530,6 +538,11 @@ std::optional<interface::AccessItem> shown_item(const interface::Snapshot& snaps
 
 std::size_t icons_shown(const interface::Snapshot& snapshot) {
     return std::ranges::count_if(shown_items(snapshot), [](const auto& item) { return item.icon.has_value(); });
+}
+
+bool shows_favorite(const interface::Snapshot& snapshot, std::string_view id, bool favorite) {
+    const auto item = shown_item(snapshot, id);
+    return item && item->favorite == favorite;
 }
 
 bool is_ready(const interface::Snapshot& snapshot) { return is<interface::Status::ready>(snapshot.status); }

@@ -44,6 +44,9 @@ public:
     // The first snapshot at or after delivery `from` for which `matches` holds, once it arrives.
     std::optional<interface::Snapshot> wait_snapshot(const std::function<bool(const interface::Snapshot&)>& matches,
                                                      std::size_t from = 0) const;
+    // The same snapshot's place among the deliveries.
+    std::optional<std::size_t> wait_position(const std::function<bool(const interface::Snapshot&)>& matches,
+                                             std::size_t from = 0) const;
     // What came right after the first `event` at or after delivery `from`, once it has come.
     std::optional<Delivery> after(interface::ShellEvent event, std::size_t from) const;
     std::size_t size() const;
@@ -236,6 +239,8 @@ api::credential::StoredCredential password_credential(std::string id, std::strin
 std::vector<interface::AccessItem> shown_items(const interface::Snapshot& snapshot);
 std::optional<interface::AccessItem> shown_item(const interface::Snapshot& snapshot, std::string_view id);
 std::size_t icons_shown(const interface::Snapshot& snapshot);
+// The access is shown, with its favourite mark as given; false while it is not shown at all.
+bool shows_favorite(const interface::Snapshot& snapshot, std::string_view id, bool favorite);
 bool is_ready(const interface::Snapshot& snapshot);
 // The default catalog shown, with both its icons.
 bool is_ready_with_icons(const interface::Snapshot& snapshot);

@@ -27,7 +27,7 @@ TEST_F(RuntimeTest, ALaunchWithTheBoundCredentialFollowsTheProgramsLaterLines) {
     start();
     wait_ready();
     std::size_t from = mark();
-    dispatch(state::Action::AccessClicked{"desk"});
+    dispatch(state::Action::AccessClicked{.id = "desk"});
     const Snapshot connecting = wait_for([](const Snapshot& s) { return s.connectingAs.has_value(); }, from);
     EXPECT_EQ(connecting.connectingAs->identity, "ACME\\ana");
 
@@ -50,7 +50,7 @@ TEST_F(RuntimeTest, ALaunchWithTheBoundCredentialFollowsTheProgramsLaterLines) {
     // The credential the session settled on is now the access's; nothing after the request was read.
     dispatch(state::Action::CredentialCancelled{});
     world_->script_program(replying("ok"));
-    dispatch(state::Action::AccessClicked{"desk"});
+    dispatch(state::Action::AccessClicked{.id = "desk"});
     ASSERT_TRUE(testing::wait_until([&] { return world_->launches().size() == 2; }));
     EXPECT_EQ(world_->launches().back().logon, R"({"credentialId":"cred-7"})");
 }
@@ -60,12 +60,13 @@ TEST_F(RuntimeTest, ATypedCredentialGoesToTheProgramAndARefusalReopensThePrompt)
     start();
     wait_ready();
     std::size_t from = mark();
-    dispatch(state::Action::AccessClicked{"erp"});
+    dispatch(state::Action::AccessClicked{.id = "erp"});
     wait_for(prompt_open, from);
     for (state::Action action :
-         {state::Action(state::Action::CredentialSelected{std::nullopt}), state::Action(state::Action::CredentialUsernameChanged{"bob"}),
-          state::Action(state::Action::CredentialPasswordChanged{state::SecretText("pw 1")}),
-          state::Action(state::Action::CredentialStoreToggled{false})})
+         {state::Action(state::Action::CredentialSelected{.credential_id = std::nullopt}),
+          state::Action(state::Action::CredentialUsernameChanged{.value = "bob"}),
+          state::Action(state::Action::CredentialPasswordChanged{.value = state::SecretText("pw 1")}),
+          state::Action(state::Action::CredentialStoreToggled{.store = false})})
         dispatch(std::move(action));
     from = mark();
     dispatch(state::Action::CredentialSubmitted{});
@@ -100,7 +101,7 @@ TEST_F(RuntimeTest, ARefusedLaunchIsAWarning) {
         start();
         wait_ready();
         c.arrange(*world_);
-        dispatch(state::Action::AccessClicked{"desk"});
+        dispatch(state::Action::AccessClicked{.id = "desk"});
         EXPECT_EQ(wait_for([](const Snapshot& s) { return s.warning.has_value(); }).warning, c.warning);
         EXPECT_EQ(world_->launches().size(), c.launches);
         reset();
@@ -123,7 +124,7 @@ TEST_F(RuntimeTest, ATerminalAccessOpensInTheTerminalOrSaysWhatTheSystemSaid) {
         world_->set_terminal(c.opened);
         start();
         wait_ready();
-        dispatch(state::Action::AccessClicked{"shell"});
+        dispatch(state::Action::AccessClicked{.id = "shell"});
         ASSERT_TRUE(testing::wait_until([&] { return !world_->terminals().empty(); }));
         if (c.warning) {
             EXPECT_EQ(wait_for([](const Snapshot& s) { return s.warning.has_value(); }).warning, c.warning);

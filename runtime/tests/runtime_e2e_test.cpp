@@ -37,7 +37,6 @@ class RuntimeRealKeyring : public testing::SignedInStandIns, protected fakes::Ob
 protected:
     void TearDown() override {
         stop_runtime();
-        idp_->call("POST", "/__control/access-token-ttl?seconds=300");
         SignedInStandIns::TearDown();
     }
 
@@ -95,27 +94,21 @@ TEST_F(RuntimeRealKeyring, AStoredLoginIsResumedIntoTheCatalogWithItsIcons) {
 }
 
 TEST_F(RuntimeRealKeyring, AnExpiredAccessTokenIsAnsweredByOneResumeAndOneRetry) {
-    idp_->call("POST", "/__control/access-token-ttl?seconds=1");
     start();
     wait_ready();
-    idp_->call("POST", "/__control/access-token-ttl?seconds=300");
     const std::string used = bearers_of("/api/v1/workspaces/acme/catalog").back();
-    // The service refuses the token once the provider no longer lists it.
-    ASSERT_TRUE(testing::wait_until([&] {
-        for (const json& live : json::parse(idp_->call("GET", "/__control/access-tokens")))
-            if ("DPoP " + live["token"].get<std::string>() == used || "Bearer " + live["token"].get<std::string>() == used)
-                return false;
-        return true;
-    }));
+    // The token ends now, while the stored login stays good: the service refuses it from here on.
+    idp_->call("POST", "/__control/expire-access-tokens");
     const std::size_t refreshed = refreshes();
     const std::size_t from = mark();
     dispatch(state::Action::RefreshPressed{});
-    // Late start-up results may be delivered around the refresh, so the service says when it is done.
-    ASSERT_TRUE(testing::wait_until([] { return bearers_of("/api/v1/workspaces/acme/catalog").size() >= 3; }));
-    wait_for([](const Snapshot& s) { return shows(s, "acme") && fakes::icons_shown(s) == 2; }, from + 1);
+    const std::size_t loading =
+        wait_index([](const Snapshot& s) { return is<interface::Status::loading>(s.status); }, from);
+    wait_for([](const Snapshot& s) { return shows(s, "acme") && fakes::icons_shown(s) == 2; }, loading);
     const auto bearers = bearers_of("/api/v1/workspaces/acme/catalog");
-    EXPECT_EQ(bearers[bearers.size() - 2], used);
-    EXPECT_NE(bearers.back(), used);
+    ASSERT_EQ(bearers.size(), 3u);
+    EXPECT_EQ(bearers[1], used);
+    EXPECT_NE(bearers[2], used);
     EXPECT_EQ(refreshes(), refreshed + 1);
 }
 
@@ -156,7 +149,7 @@ TEST_F(RuntimeRealKeyring, ABrowserLoginAndALogout) {
 TEST_F(RuntimeRealKeyring, AWorkspaceSwitchShowsItsCatalogAndIsRemembered) {
     start();
     wait_ready();
-    dispatch(state::Action::WorkspaceSelected{"labs"});
+    dispatch(state::Action::WorkspaceSelected{.alias = "labs"});
     const Snapshot labs = wait_for([](const Snapshot& s) { return shows(s, "labs"); });
     EXPECT_TRUE(fakes::shown_item(labs, "lab-1"));
     const json saved = json::parse(read_file(data_dir() / "state.json"));
@@ -177,7 +170,7 @@ TEST_F(RuntimeRealKeyring, LaunchesThroughTheSessionProgramAndFollowsItsLaterLin
                    "reply {\"logon\":\"ok\",\"credential\":{\"id\":\"cred-2\",\"username\":\"deploy\"}}\n"
                    "reply {\"logon\":\"credential_required\"}");
     std::size_t from = mark();
-    dispatch(state::Action::AccessClicked{"win-desk"});
+    dispatch(state::Action::AccessClicked{.id = "win-desk"});
     const Snapshot asked = wait_for([](const Snapshot& s) { return s.credentialDialog && s.credentialDialog->error; }, from);
     EXPECT_EQ(asked.credentialDialog->username, "ana");
     EXPECT_EQ(asked.credentialDialog->domain, "ACME");
@@ -190,12 +183,13 @@ TEST_F(RuntimeRealKeyring, LaunchesThroughTheSessionProgramAndFollowsItsLaterLin
     // A typed credential, which the remote computer refuses: the prompt comes back with it.
     ScopedEnv app("OMBRIVALE_SESSION_STUB_SCRIPT_erp-app", "read\nreply {\"logon\":\"credential_rejected\"}");
     from = mark();
-    dispatch(state::Action::AccessClicked{"erp-app"});
+    dispatch(state::Action::AccessClicked{.id = "erp-app"});
     wait_for([](const Snapshot& s) { return s.credentialDialog && s.credentialDialog->stored; }, from);
-    for (state::Action action : {state::Action(state::Action::CredentialSelected{std::nullopt}),
-                                 state::Action(state::Action::CredentialUsernameChanged{"bob"}),
-                                 state::Action(state::Action::CredentialPasswordChanged{state::SecretText("senha 1")}),
-                                 state::Action(state::Action::CredentialStoreToggled{false})})
+    for (state::Action action :
+         {state::Action(state::Action::CredentialSelected{.credential_id = std::nullopt}),
+          state::Action(state::Action::CredentialUsernameChanged{.value = "bob"}),
+          state::Action(state::Action::CredentialPasswordChanged{.value = state::SecretText("senha 1")}),
+          state::Action(state::Action::CredentialStoreToggled{.store = false})})
         dispatch(std::move(action));
     from = mark();
     dispatch(state::Action::CredentialSubmitted{});
@@ -235,7 +229,8 @@ TEST_F(RuntimeRealKeyring, AnUpdateCheckStagesANewerBuild) {
     services.stage_update = [public_key](const Config& config) { return update::stage_update(config, public_key); };
     start(std::move(services));
     const Snapshot staged = wait_for([](const Snapshot& s) { return s.updateNotice && s.updateNotice->downloaded; });
-    EXPECT_EQ(staged.updateNotice, (state::UpdateNotice{"0.8.0", false, false, true}));
+    EXPECT_EQ(staged.updateNotice,
+              (state::UpdateNotice{.version = "0.8.0", .mandatory = false, .downloading = false, .downloaded = true}));
     EXPECT_EQ(read_file(update::staged_image_path().value()), read_file(release.path() / "image"));
     EXPECT_TRUE(fs::exists(data_dir() / "update-pending.json"));
 }
@@ -245,7 +240,7 @@ TEST_F(RuntimeRealKeyring, ATerminalAccessOpensInTheTerminalEmulator) {
     ScopedEnv terminal_log("OMBRIVALE_TEST_TERMINAL_LOG", log.string());
     start();
     wait_ready();
-    dispatch(state::Action::AccessClicked{"srv-linux"});
+    dispatch(state::Action::AccessClicked{.id = "srv-linux"});
     ASSERT_TRUE(testing::wait_until([&] { return testing::recorded_arguments(log).size() == 2; }));
     const auto arguments = testing::recorded_arguments(log);
     EXPECT_EQ(arguments[0], "-e");

@@ -4,10 +4,10 @@ namespace ombrivale::runtime::fakes {
 
 void ObservedRuntime::start_runtime(const Config& config, const std::filesystem::path& session_exe,
                                     Services services, std::optional<deep_link::Link> link) {
-    auto sender = spawn(config, session_exe, std::make_shared<RecordingObserver>(journal_), std::move(link),
-                        std::move(services));
-    ASSERT_TRUE(sender) << sender.error().what();
-    sender_.emplace(*sender);
+    auto started =
+        spawn(config, session_exe, std::make_shared<RecordingObserver>(journal_), std::move(link), std::move(services));
+    ASSERT_TRUE(started) << started.error().what();
+    sender_.emplace(started->sender);
 }
 
 void ObservedRuntime::stop_runtime() {
@@ -15,6 +15,16 @@ void ObservedRuntime::stop_runtime() {
     sender_->send(Msg::Shutdown{});
     EXPECT_TRUE(journal_->wait_released());
     sender_.reset();
+}
+
+std::size_t ObservedRuntime::wait_index(const std::function<bool(const interface::Snapshot&)>& matches,
+                                        std::size_t from) const {
+    auto found = journal_->wait_position(matches, from);
+    if (!found) {
+        ADD_FAILURE() << "no such snapshot among " << journal_->size() << " deliveries";
+        return journal_->size();
+    }
+    return *found;
 }
 
 interface::Snapshot ObservedRuntime::wait_for(const std::function<bool(const interface::Snapshot&)>& matches,

@@ -23,11 +23,13 @@ protected:
     void stop_runtime();
 
     void send(Msg message) const { sender_->send(std::move(message)); }
-    void dispatch(state::Action action) const { send(Msg::Action{std::move(action)}); }
+    void dispatch(state::Action action) const { send(Msg::Action{.action = std::move(action)}); }
 
     // The first snapshot at or after delivery `from` that matches; fails the test when none comes.
     interface::Snapshot wait_for(const std::function<bool(const interface::Snapshot&)>& matches,
                                  std::size_t from = 0) const;
+    // Where that snapshot is among the deliveries, for a wait that has to come after it.
+    std::size_t wait_index(const std::function<bool(const interface::Snapshot&)>& matches, std::size_t from = 0) const;
     std::size_t mark() const { return journal_->size(); }
 
     std::shared_ptr<Journal> journal_ = std::make_shared<Journal>();

@@ -122,15 +122,15 @@ TEST_F(RuntimeTest, TicksAndIgnoredMessagesStillGiveOneSnapshot) {
     const std::size_t before = journal_->snapshots().size();
     send(Msg::Tick{});
     // A login nobody waits for is dropped, token and all.
-    send(Msg::LoginResult{std::string("token-late"), 0});
-    dispatch(state::Action::SearchChanged{"marker"});
+    send(Msg::LoginResult{.result = std::string("token-late"), .session = 0});
+    dispatch(state::Action::SearchChanged{.query = "marker"});
     wait_for([](const Snapshot& s) { return s.search == "marker"; });
     const auto snapshots = journal_->snapshots();
     ASSERT_EQ(snapshots.size(), before + 3);
     EXPECT_EQ(snapshots[before], snapshots[before - 1]);
     EXPECT_EQ(snapshots[before + 1], snapshots[before - 1]);
     world_->refuse_threads(false);
-    dispatch(state::Action::SearchChanged{""});
+    dispatch(state::Action::SearchChanged{.query = ""});
     dispatch(state::Action::RefreshPressed{});
     ASSERT_TRUE(world_->api->wait_calls("icon", 4));
     EXPECT_THAT(world_->api->calls(), ::testing::Each(::testing::Field(&ApiCall::token, "token-1")));
@@ -139,10 +139,10 @@ TEST_F(RuntimeTest, TicksAndIgnoredMessagesStillGiveOneSnapshot) {
 TEST_F(RuntimeTest, ShutdownFinishesWhatWasQueuedThenReleasesTheObserver) {
     start();
     wait_ready();
-    dispatch(state::Action::SearchChanged{"a"});
-    dispatch(state::Action::SearchChanged{"b"});
+    dispatch(state::Action::SearchChanged{.query = "a"});
+    dispatch(state::Action::SearchChanged{.query = "b"});
     send(Msg::Shutdown{});
-    dispatch(state::Action::SearchChanged{"c"});
+    dispatch(state::Action::SearchChanged{.query = "c"});
     EXPECT_TRUE(journal_->wait_released());
     const auto snapshots = journal_->snapshots();
     EXPECT_EQ(snapshots.back().search, "b");
@@ -157,7 +157,8 @@ TEST_F(RuntimeTest, TheTickerChecksForUpdatesEvery900Seconds) {
     world_->set_versions("1.0.0", std::nullopt);
     world_->pass_time();
     const Snapshot blocked = wait_for([](const Snapshot& s) { return s.updateNotice.has_value(); });
-    EXPECT_EQ(blocked.updateNotice, (state::UpdateNotice{"1.0.0", true, true, false}));
+    EXPECT_EQ(blocked.updateNotice,
+              (state::UpdateNotice{.version = "1.0.0", .mandatory = true, .downloading = true, .downloaded = false}));
     ASSERT_TRUE(world_->wait_sleeps(2));
     EXPECT_THAT(world_->sleeps(), ElementsAre(std::chrono::seconds(900), std::chrono::seconds(900)));
 }
@@ -206,7 +207,7 @@ TEST_F(SignedOutTest, ABrowserLoginShowsItsAddressInTheSameStepAndSignsIn) {
     dispatch(state::Action::LoginPressed{});
     // Never a step that shows the login without its address.
     EXPECT_EQ(next_status(from, interface::Status::loggedOut{}).status,
-              (interface::Status::loggingIn{"https://idp.test/auth/0"}));
+              (interface::Status::loggingIn{.url = "https://idp.test/auth/0"}));
 
     world_->api->accept_tokens({"token-2"});
     world_->complete_login(0, std::string("token-2"));
@@ -219,25 +220,29 @@ TEST_F(SignedOutTest, ALoginThatCannotStartFailsInTheSameStep) {
     const std::size_t from = mark();
     dispatch(state::Action::LoginPressed{});
     EXPECT_EQ(next_status(from, interface::Status::loggedOut{}).status,
-              (interface::Status::error{"Address already in use"}));
+              (interface::Status::error{.message = "Address already in use"}));
     EXPECT_EQ(world_->logins_started(), 0u);
 }
 
 // A login given up stops waiting for the browser; what it would still say is never applied.
 TEST_F(SignedOutTest, ALoginGivenUpStopsWaitingAndItsAnswerIsDropped) {
     dispatch(state::Action::LoginPressed{});
-    wait_for([](const Snapshot& s) { return s.status == interface::Status{interface::Status::loggingIn{"https://idp.test/auth/0"}}; });
+    wait_for([](const Snapshot& s) {
+        return s.status == interface::Status(interface::Status::loggingIn{.url = "https://idp.test/auth/0"});
+    });
     dispatch(state::Action::LoginPressed{});
-    wait_for([](const Snapshot& s) { return s.status == interface::Status{interface::Status::loggingIn{"https://idp.test/auth/1"}}; });
+    wait_for([](const Snapshot& s) {
+        return s.status == interface::Status(interface::Status::loggingIn{.url = "https://idp.test/auth/1"});
+    });
     EXPECT_TRUE(world_->login_cancelled(0));
     EXPECT_FALSE(world_->login_cancelled(1));
 
     const std::size_t from = mark();
     dispatch(state::Action::CancelLogin{});
-    EXPECT_TRUE(logged_out(next_status(from, interface::Status::loggingIn{"https://idp.test/auth/1"})));
+    EXPECT_TRUE(logged_out(next_status(from, interface::Status::loggingIn{.url = "https://idp.test/auth/1"})));
     EXPECT_TRUE(world_->login_cancelled(1));
     world_->complete_login(1, std::string("token-late"));
-    dispatch(state::Action::SearchChanged{"after"});
+    dispatch(state::Action::SearchChanged{.query = "after"});
     EXPECT_TRUE(logged_out(wait_for([](const Snapshot& s) { return s.search == "after"; })));
     EXPECT_THAT(world_->api->calls(), IsEmpty());
 }
@@ -253,9 +258,9 @@ TEST_F(RuntimeTest, ALogoutForgetsTheTokenAndSaysWhyItFailed) {
 
     // Without a token an API effect answers at once with its failure; nothing is left waiting. The
     // logout moved the session on to 1.
-    dispatch(state::Action::LoginFinished{std::nullopt, 1});
+    dispatch(state::Action::LoginFinished{.error = std::nullopt, .session = 1});
     const Snapshot failed = wait_for([](const Snapshot& s) { return is<interface::Status::error>(s.status); });
-    EXPECT_EQ(failed.status, (interface::Status::error{LoginRequired::not_logged_in().message()}));
+    EXPECT_EQ(failed.status, (interface::Status::error{.message = LoginRequired::not_logged_in().message()}));
     EXPECT_EQ(world_->api->calls().size(), 4u);
     EXPECT_THAT(testing::LogCapture::instance().lines(),
                 Contains("WARN ombrivale_catalog_ffi::runtime: chamada à api sem sessão"));
@@ -264,8 +269,8 @@ TEST_F(RuntimeTest, ALogoutForgetsTheTokenAndSaysWhyItFailed) {
 TEST_F(RuntimeTest, WritesThePreferencesAndTheCurrentWorkspace) {
     start();
     wait_ready();
-    dispatch(state::Action::ThemeSelected{state::Theme::Dark});
-    dispatch(state::Action::WorkspaceSelected{"labs"});
+    dispatch(state::Action::ThemeSelected{.theme = state::Theme::Dark});
+    dispatch(state::Action::WorkspaceSelected{.alias = "labs"});
     wait_for([](const Snapshot& s) { return is_ready(s) && s.currentWorkspace && s.currentWorkspace->alias == "labs"; });
     const auto saved = state::local_state();
     ASSERT_TRUE(saved) << testing::failure_of(saved);
@@ -280,8 +285,8 @@ TEST_F(RuntimeTest, AStateFileThatCannotBeWrittenIsLoggedAndTheChangeKept) {
     write_text(home_.path() / "config", "");
     start();
     wait_ready();
-    dispatch(state::Action::ThemeSelected{state::Theme::Dark});
-    dispatch(state::Action::WorkspaceSelected{"labs"});
+    dispatch(state::Action::ThemeSelected{.theme = state::Theme::Dark});
+    dispatch(state::Action::WorkspaceSelected{.alias = "labs"});
     const Snapshot labs = wait_for([](const Snapshot& s) { return is_ready(s) && s.currentWorkspace->alias == "labs"; });
     EXPECT_EQ(labs.preferences.theme, state::Theme::Dark);
     const auto lines = testing::LogCapture::instance().lines();
@@ -302,8 +307,10 @@ TEST_F(RuntimeTest, AnUpdateCheckAtStartOffersANewerBuildAndStagesIt) {
         std::optional<state::UpdateNotice> first;
     };
     const Case cases[] = {
-        {"a required minimum", "1.0.0", "1.2.0", state::UpdateNotice{"1.0.0", true, true, false}},
-        {"only a newer build", std::nullopt, "0.8.0", state::UpdateNotice{"0.8.0", false, true, false}},
+        {"a required minimum", "1.0.0", "1.2.0",
+         state::UpdateNotice{.version = "1.0.0", .mandatory = true, .downloading = true, .downloaded = false}},
+        {"only a newer build", std::nullopt, "0.8.0",
+         state::UpdateNotice{.version = "0.8.0", .mandatory = false, .downloading = true, .downloaded = false}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -325,7 +332,8 @@ TEST_F(RuntimeTest, AFailedStagingIsAWarning) {
     start();
     const Snapshot warned = wait_for([](const Snapshot& s) { return s.warning.has_value(); });
     EXPECT_EQ(warned.warning, i18n::t_with(i18n::Language::Pt, "warnings.updateFailed", {{"message", "atualização recusada"}}));
-    EXPECT_EQ(warned.updateNotice, (state::UpdateNotice{"0.8.0", false, false, false}));
+    EXPECT_EQ(warned.updateNotice,
+              (state::UpdateNotice{.version = "0.8.0", .mandatory = false, .downloading = false, .downloaded = false}));
 }
 
 }  // namespace

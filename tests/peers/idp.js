@@ -27,6 +27,9 @@
 //   POST /__control/revoke-grants                 ends every grant of the test user; a later
 //                                                 refresh fails with invalid_grant
 //   POST /__control/access-token-ttl?seconds=N    lifetime of access tokens issued from now on
+//   POST /__control/expire-access-tokens          ends every live access token now, as if its
+//                                                 lifetime had run out; grants and refresh tokens
+//                                                 stay, so a refresh gives a new one
 //   GET  /__control/requests                      every token and logout request so far, oldest
 //                                                 first: {method, path, headers, form (body keys
 //                                                 in order), status, error}
@@ -328,6 +331,10 @@ function createIdp(Provider, issuer) {
       }
       state.accessTokenTtl = seconds;
       sendJson(res, 200, { seconds });
+    } else if (route === 'POST /__control/expire-access-tokens') {
+      const live = await liveAccessTokens();
+      await Promise.all(live.map(async ({ token }) => (await provider.AccessToken.find(token))?.destroy()));
+      sendJson(res, 200, { expired: live.length });
     } else if (route === 'GET /__control/requests') {
       sendJson(res, 200, state.requests);
     } else if (route === 'GET /__control/access-tokens') {

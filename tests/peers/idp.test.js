@@ -305,6 +305,17 @@ describe('stand-in identity provider', () => {
     assert.deepEqual(await control(idp, 'GET', 'access-tokens'), []);
   });
 
+  test('control: expiring the access tokens keeps the grant, so a refresh gives a new one', async () => {
+    const { key, tokens } = await login();
+    const { expired } = await control(idp, 'POST', 'expire-access-tokens');
+    assert.ok(expired >= 1);
+    assert.deepEqual(await control(idp, 'GET', 'access-tokens'), []);
+    const answer = await refresh(idp.issuer, key, tokens.refresh_token);
+    assert.equal(answer.status, 200);
+    const live = (await control(idp, 'GET', 'access-tokens')).map((t) => t.token);
+    assert.deepEqual(live, [answer.body.access_token]);
+  });
+
   test('control: the access token lifetime applies to tokens issued afterwards', async () => {
     await control(idp, 'POST', 'access-token-ttl?seconds=2');
     const { key, tokens } = await login();

@@ -77,9 +77,11 @@ function defaultFixture() {
         ],
       },
     },
-    // Keyed "workspace/access"; every other access answers 404. Each icon is `iconSvg`.
+    // Keyed "workspace/access"; every other access answers 404. Each icon is its own entry of
+    // `iconSvgs`, else `iconSvg`.
     icons: new Set(['acme/win-desk', 'acme/erp-app']),
     iconSvg: ICON_SVG,
+    iconSvgs: {},
     // Stored credentials per workspace alias; a workspace without an entry answers 404.
     credentials: {
       acme: [
@@ -223,7 +225,7 @@ function findAccess(ws, id) {
 
 function answerIcon(res, ws, id) {
   if (!findAccess(ws, id) || !fixture.icons.has(`${ws}/${id}`)) return sendJson(res, 404, { code: 'NOT_FOUND' });
-  const body = Buffer.from(fixture.iconSvg);
+  const body = Buffer.from(fixture.iconSvgs[`${ws}/${id}`] ?? fixture.iconSvg);
   res.writeHead(200, { 'Content-Type': 'image/svg+xml; charset=utf-8', 'Content-Length': body.length });
   res.end(body);
 }
@@ -449,7 +451,8 @@ async function answerApi(req, res, path, text) {
 
 // {"context", "catalogs": {ws: body | null}, "credentials": {ws: [..] | null},
 //  "credentialsNotConfigured": [ws, ...], "version": document | null, "images": {path: image | null},
-//  "icons": ["ws/access", ...], "iconSvg": text}: each key given replaces that part.
+//  "icons": ["ws/access", ...], "iconSvg": text, "iconSvgs": {"ws/access": text}}: each key given
+//  replaces that part.
 function applyFixture(change) {
   if (change.context !== undefined) fixture.context = change.context;
   for (const [ws, catalog] of Object.entries(change.catalogs || {})) {
@@ -464,6 +467,7 @@ function applyFixture(change) {
   if (change.version !== undefined) fixture.version = change.version;
   if (change.icons !== undefined) fixture.icons = new Set(change.icons);
   if (change.iconSvg !== undefined) fixture.iconSvg = change.iconSvg;
+  if (change.iconSvgs !== undefined) fixture.iconSvgs = change.iconSvgs;
   for (const [path, image] of Object.entries(change.images || {})) {
     if (image === null) delete fixture.images[path];
     else fixture.images[path] = image;

@@ -22,12 +22,14 @@ nlohmann::json parse_table(const char* file, std::string_view text) {
     }
 }
 
+// Never destroyed: threads that nobody joins (the desktop engine's) may still translate while the
+// process runs its exit handlers.
 const nlohmann::json& table(Language language) {
     if (language == Language::En) {
-        static const nlohmann::json en = parse_table("core/src/i18n/en.json", tables::en());
+        static const nlohmann::json& en = *new nlohmann::json(parse_table("core/src/i18n/en.json", tables::en()));
         return en;
     }
-    static const nlohmann::json pt = parse_table("core/src/i18n/pt.json", tables::pt());
+    static const nlohmann::json& pt = *new nlohmann::json(parse_table("core/src/i18n/pt.json", tables::pt()));
     return pt;
 }
 

@@ -5,7 +5,6 @@
 #include <unicode/utf8.h>
 
 #include <cstdint>
-#include <memory>
 
 #include "text/utf8.h"
 
@@ -33,12 +32,14 @@ using CaseMapping = std::int32_t (*)(const UCaseMap*, char*, std::int32_t, const
                                      UErrorCode*);
 
 // The root locale's mapping ("" names it), made once; ICU allows concurrent use of a const map.
+// Never closed: threads that nobody joins (the desktop engine's) may still search while the process
+// runs its exit handlers.
 const UCaseMap* root_case_map() {
-    static const std::unique_ptr<UCaseMap, decltype(&ucasemap_close)> map = [] {
+    static const UCaseMap* const map = [] {
         UErrorCode status = U_ZERO_ERROR;
-        return std::unique_ptr<UCaseMap, decltype(&ucasemap_close)>(ucasemap_open("", 0, &status), &ucasemap_close);
+        return ucasemap_open("", 0, &status);
     }();
-    return map.get();
+    return map;
 }
 
 std::string mapped(std::string_view text, CaseMapping mapping) {

@@ -1,5 +1,8 @@
 #include "shell/runtime_parts.h"
 
+#include <chrono>
+#include <future>
+
 #include "boundary/catalog.h"
 #include "boundary/free_functions.h"
 #include "model/mailbox.h"
@@ -23,9 +26,20 @@ private:
     std::shared_ptr<Mailbox> mailbox_;
 };
 
+// How long quitting waits for the engine to finish the messages queued before it; past that the
+// process ends with it still running, which it can bear.
+constexpr std::chrono::seconds engine_stop_limit{2};
+
 class RuntimeEngine : public EngineHandle {
 public:
     explicit RuntimeEngine(std::shared_ptr<runtime::Catalog> catalog) : catalog_(std::move(catalog)) {}
+    ~RuntimeEngine() override {
+        const std::shared_future<void> stopped = catalog_->stopped();
+        catalog_.reset();
+        stopped.wait_for(engine_stop_limit);
+    }
+    RuntimeEngine(const RuntimeEngine&) = delete;
+    RuntimeEngine& operator=(const RuntimeEngine&) = delete;
 
     void dispatch(interface::Action action) override { catalog_->dispatch(std::move(action)); }
 

@@ -20,7 +20,8 @@ void State::seed_preferences(Preferences seeded) {
 }
 
 const std::string& State::workspace() const {
-    static const std::string none;
+    // Never destroyed: the runtime thread may still read it while the process exits.
+    static const std::string& none = *new std::string;
     return current_workspace ? *current_workspace : none;
 }
 

@@ -9,15 +9,14 @@
 #include "config/defaults.h"
 #include "deep_link/deep_link.h"
 #include "log/init_log.h"
-#include "runtime/spawn.h"
 #include "platform/sibling_exe.h"
 
 namespace ombrivale::runtime {
 
 namespace {
 
-Result<Sender> start_engine(std::shared_ptr<CatalogObserver> observer, std::optional<std::string> link,
-                            Services services) {
+Result<Spawned> start_engine(std::shared_ptr<CatalogObserver> observer, std::optional<std::string> link,
+                             Services services) {
     init_log();
     auto config = Config::make(env_or("OMBRIVALE_API_URL", default_api_url), env_or("OMBRIVALE_ISSUER", default_issuer));
     if (!config) return fail(std::move(config.error()).context("configuração de api/issuer inválida"));
@@ -36,8 +35,8 @@ Result<Sender> start_engine(std::shared_ptr<CatalogObserver> observer, std::opti
 Result<std::shared_ptr<Catalog>> Catalog::create(std::shared_ptr<CatalogObserver> observer,
                                                  std::optional<std::string> link, Services services) {
     try {
-        Sender sender = OMB_TRY(start_engine(std::move(observer), std::move(link), std::move(services)));
-        return std::make_shared<Catalog>(std::move(sender));
+        Spawned engine = OMB_TRY(start_engine(std::move(observer), std::move(link), std::move(services)));
+        return std::make_shared<Catalog>(std::move(engine));
     } catch (const std::exception& fault) {
         return fail(fault.what());
     }
@@ -46,13 +45,13 @@ Result<std::shared_ptr<Catalog>> Catalog::create(std::shared_ptr<CatalogObserver
 // A failed send means the engine is gone already; a release has nothing to report.
 Catalog::~Catalog() {
     try {
-        sender_.send(Msg::Shutdown{});
+        engine_.sender.send(Msg::Shutdown{});
     } catch (...) {
     }
 }
 
 void Catalog::dispatch(interface::Action action) const {
-    if (auto mapped = engine_action(std::move(action))) sender_.send(Msg::Action{std::move(*mapped)});
+    if (auto mapped = engine_action(std::move(action))) engine_.sender.send(Msg::Action{.action = std::move(*mapped)});
 }
 
 }  // namespace ombrivale::runtime

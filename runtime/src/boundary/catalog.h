@@ -1,5 +1,6 @@
 #pragma once
 
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 #include "runtime/msg.h"
 #include "runtime/observer.h"
 #include "runtime/services.h"
+#include "runtime/spawn.h"
 
 namespace ombrivale::runtime {
 
@@ -25,7 +27,7 @@ public:
     static Result<std::shared_ptr<Catalog>> create(std::shared_ptr<CatalogObserver> observer,
                                                    std::optional<std::string> link, Services services);
 
-    explicit Catalog(Sender sender) : sender_(std::move(sender)) {}
+    explicit Catalog(Spawned engine) : engine_(std::move(engine)) {}
     ~Catalog();
     Catalog(const Catalog&) = delete;
     Catalog& operator=(const Catalog&) = delete;
@@ -34,8 +36,13 @@ public:
     // that is no access link, and anything sent once the engine has stopped, is dropped.
     void dispatch(interface::Action action) const;
 
+    // Ready once the engine has stopped, which it does after the last reference is released and the
+    // messages queued before have been handled. A program waits for it, for a bounded time, before
+    // it exits.
+    std::shared_future<void> stopped() const { return engine_.stopped; }
+
 private:
-    Sender sender_;
+    Spawned engine_;
 };
 
 }  // namespace ombrivale::runtime

@@ -1,16 +1,16 @@
 #include "icons/rasterize_icon.h"
 
 #include <cairo.h>
+#include <libdeflate.h>
 #include <librsvg/rsvg.h>
-#include <png.h>
-#include <setjmp.h>
 
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
-#include <new>
 #include <utility>
+#include <vector>
 
 #include "icons/icon_geometry.h"
 #include "icons/svg_text.h"
@@ -95,54 +95,58 @@ void straighten_row(const unsigned char* premultiplied, unsigned char* out) {
     }
 }
 
-// Where libpng's output goes. A failed append is only noted: no C++ exception may cross libpng.
-struct PngOutput {
-    std::string bytes;
-    bool failed = false;
+struct CompressorFree {
+    void operator()(libdeflate_compressor* compressor) const { libdeflate_free_compressor(compressor); }
 };
+using Compressor = std::unique_ptr<libdeflate_compressor, CompressorFree>;
 
-void append_png(png_structp png, png_bytep data, png_size_t length) {
-    auto* output = static_cast<PngOutput*>(png_get_io_ptr(png));
-    if (output->failed) return;
-    try {
-        output->bytes.append(reinterpret_cast<const char*>(data), length);
-    } catch (const std::bad_alloc&) {
-        output->failed = true;
-    }
+void append_be32(std::string& out, std::uint32_t value) {
+    const char bytes[4] = {static_cast<char>(value >> 24), static_cast<char>(value >> 16),
+                           static_cast<char>(value >> 8), static_cast<char>(value)};
+    out.append(bytes, sizeof bytes);
 }
 
-void ignore_warning(png_structp, png_const_charp) {}
-[[noreturn]] void abandon(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+// Length, type, data, and the CRC of type and data.
+void append_chunk(std::string& out, const char (&type)[5], std::span<const unsigned char> data) {
+    append_be32(out, static_cast<std::uint32_t>(data.size()));
+    const std::size_t covered = out.size();
+    out.append(type, 4);
+    out.append(reinterpret_cast<const char*>(data.data()), data.size());
+    append_be32(out, libdeflate_crc32(0, out.data() + covered, 4 + data.size()));
+}
 
-// libpng leaves through longjmp on an error, so nothing in this frame may need destroying.
-bool write_png(png_structp png, png_infop info, cairo_surface_t* canvas, PngOutput* output) {
-    if (setjmp(png_jmpbuf(png)) != 0) return false;
-    png_set_write_fn(png, output, append_png, nullptr);
-    png_set_IHDR(png, info, icon_side, icon_side, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
+// Fast compression and no row filters: an icon is encoded once per catalog load and only ever
+// decoded in memory, so encoding time counts and a few more bytes do not.
+constexpr int compression_level = 1;
+
+// 8-bit RGBA, non-interlaced, every row unfiltered, one IDAT chunk.
+std::optional<std::string> encode_png(cairo_surface_t* canvas) {
+    constexpr std::size_t row_bytes = 1 + icon_side * 4;  // the filter type, then the pixels
+    std::vector<unsigned char> rows(row_bytes * icon_side);
     const unsigned char* data = cairo_image_surface_get_data(canvas);
     const int stride = cairo_image_surface_get_stride(canvas);
-    unsigned char row[icon_side * 4];
     for (int y = 0; y < icon_side; ++y) {
-        straighten_row(data + y * stride, row);
-        png_write_row(png, row);
+        unsigned char* row = rows.data() + row_bytes * static_cast<std::size_t>(y);
+        row[0] = 0;
+        straighten_row(data + y * stride, row + 1);
     }
-    png_write_end(png, info);
-    return true;
-}
+    const Compressor compressor(libdeflate_alloc_compressor(compression_level));
+    if (!compressor) return std::nullopt;
+    std::vector<unsigned char> deflated(libdeflate_zlib_compress_bound(compressor.get(), rows.size()));
+    const std::size_t deflated_size =
+        libdeflate_zlib_compress(compressor.get(), rows.data(), rows.size(), deflated.data(), deflated.size());
+    if (deflated_size == 0) return std::nullopt;
 
-// Always 8-bit RGBA, row by row, as cairo's own writer does it; but that one drops the alpha
-// channel of a picture without transparency.
-std::optional<std::string> encode_png(cairo_surface_t* canvas) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, abandon, ignore_warning);
-    if (png == nullptr) return std::nullopt;
-    png_infop info = png_create_info_struct(png);
-    PngOutput output;
-    const bool written = info != nullptr && write_png(png, info, canvas, &output);
-    png_destroy_write_struct(&png, &info);
-    if (!written || output.failed) return std::nullopt;
-    return std::move(output.bytes);
+    constexpr unsigned char header[13] = {0, 0, 0, icon_side, 0, 0, 0, icon_side,
+                                          8,         // bits per channel
+                                          6,         // RGBA
+                                          0, 0, 0};  // deflate, the one filter method, no interlace
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    png.reserve(8 + 25 + 12 + deflated_size + 12);
+    append_chunk(png, "IHDR", header);
+    append_chunk(png, "IDAT", std::span(deflated.data(), deflated_size));
+    append_chunk(png, "IEND", {});
+    return png;
 }
 
 }  // namespace
@@ -161,7 +165,7 @@ std::optional<api::Icon> rasterize_icon(api::Icon icon) {
     if (!canvas) return std::nullopt;
     std::optional<std::string> png = encode_png(canvas.get());
     if (!png) return std::nullopt;
-    return api::Icon{std::move(*png), "image/png"};
+    return api::Icon{.bytes = std::move(*png), .content_type = "image/png"};
 }
 
 }  // namespace ombrivale::runtime::icons

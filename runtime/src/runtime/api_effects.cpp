@@ -2,13 +2,16 @@
 // and reports back with the action of its effect, tagged with the session and workspace it was
 // asked for.
 #include <type_traits>
+#include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "error/login_required.h"
-#include "log/log.h"
-#include "runtime/runtime.h"
-#include "runtime/retry.h"
 #include "local_state/state_file.h"
+#include "log/log.h"
+#include "runtime/retry.h"
+#include "runtime/runtime.h"
+#include "state/sections.h"
 
 namespace ombrivale::runtime {
 
@@ -21,8 +24,9 @@ using ValueOf = typename std::invoke_result_t<const Operation&, const ServiceApi
 template <class MakeAction>
 auto reply(std::uint64_t session, MakeAction make_action) {
     return [session, make_action = std::move(make_action)](const Sender& sender, auto answer,
-                                                            std::optional<std::string> token) {
-        sender.send(Msg::ApiResult{std::move(token), make_action(std::move(answer)), session});
+                                                           std::optional<std::string> token) {
+        sender.send(
+            Msg::ApiResult{.token = std::move(token), .action = make_action(std::move(answer)), .session = session});
     };
 }
 
@@ -49,7 +53,7 @@ void Runtime::api_call(std::uint64_t session, Operation operation, Report report
             return operation(*services->api, client);
         });
         if (retried.login_required) {
-            sender.send(Msg::Action{state::Action::LoginNeeded{session}});
+            sender.send(Msg::Action{.action = state::Action::LoginNeeded{.session = session}});
             return;
         }
         report(sender, std::move(retried.result), std::move(retried.token));
@@ -58,7 +62,12 @@ void Runtime::api_call(std::uint64_t session, Operation operation, Report report
         report(sender, Answer(std::unexpected(std::move(why))), std::nullopt);
     };
     if (launch == Launch::IconPool) {
-        icons_.add({std::move(job), std::move(refusal)});
+        // A job taken from the queue just as its session ended would otherwise still call, with a
+        // token that may be signed out.
+        icons_.add({[job = std::move(job), current = icon_session_, session]() mutable {
+                        if (current->load() == session) job();
+                    },
+                    std::move(refusal)});
     } else {
         background(std::move(job), std::move(refusal));
     }
@@ -71,80 +80,115 @@ void Runtime::carry_out(const state::Effect::LoadContext& effect) {
         session, [](const ServiceApi& api, const api::Client& client) { return api.context(client); },
         [session](const Sender& sender, state::Answer<api::Context> answer, std::optional<std::string> token) {
             if (!answer) {
-                sender.send(Msg::ApiResult{std::move(token),
-                                           state::Action::WorkspacesLoaded{session, std::unexpected(answer.error())},
-                                           session});
+                sender.send(
+                    Msg::ApiResult{.token = std::move(token),
+                                   .action = state::Action::WorkspacesLoaded{.session = session,
+                                                                             .result = std::unexpected(answer.error())},
+                                   .session = session});
                 return;
             }
-            sender.send(Msg::Action{state::Action::UserLoaded{session, std::move(answer->user)}});
-            sender.send(Msg::ApiResult{
-                std::move(token), state::Action::WorkspacesLoaded{session, std::move(answer->workspaces)}, session});
+            sender.send(
+                Msg::Action{.action = state::Action::UserLoaded{.session = session, .user = std::move(answer->user)}});
+            sender.send(
+                Msg::ApiResult{.token = std::move(token),
+                               .action = state::Action::WorkspacesLoaded{.session = session,
+                                                                         .result = std::move(answer->workspaces)},
+                               .session = session});
         });
 }
 
 void Runtime::carry_out(const state::Effect::LoadCatalog& effect) {
     if (auto saved = state::set_current_workspace(effect.alias); !saved)
         log::warn(log_target, "workspace atual não gravado: " + saved.error().outermost());
-    api_call(effect.session,
-             [alias = effect.alias](const ServiceApi& api, const api::Client& client) {
-                 return api.catalog(client, alias);
-             },
-             reply(effect.session, [alias = effect.alias, session = effect.session](auto answer) -> state::Action {
-                 return state::Action::CatalogLoaded{alias, session, std::move(answer)};
-             }));
+    api_call(
+        effect.session,
+        [alias = effect.alias](const ServiceApi& api, const api::Client& client) { return api.catalog(client, alias); },
+        reply(effect.session, [alias = effect.alias, session = effect.session](auto answer) -> state::Action {
+            return state::Action::CatalogLoaded{.workspace = alias, .session = session, .result = std::move(answer)};
+        }));
 }
 
 // A refused change only flips the mark back; its text is not shown.
 void Runtime::carry_out(const state::Effect::SetFavorite& effect) {
-    api_call(effect.session,
-             [effect](const ServiceApi& api, const api::Client& client) {
-                 return api.set_favorite(client, effect.workspace, effect.id, effect.favorite);
-             },
-             reply(effect.session, [effect](auto answer) -> state::Action {
-                 return state::Action::FavoriteSaved{effect.workspace, effect.session, effect.id, effect.favorite,
-                                                     answer.has_value()};
-             }));
+    api_call(
+        effect.session,
+        [effect](const ServiceApi& api, const api::Client& client) {
+            return api.set_favorite(client, effect.workspace, effect.id, effect.favorite);
+        },
+        reply(effect.session, [effect](auto answer) -> state::Action {
+            return state::Action::FavoriteSaved{.workspace = effect.workspace,
+                                                .session = effect.session,
+                                                .id = effect.id,
+                                                .favorite = effect.favorite,
+                                                .ok = answer.has_value()};
+        }));
 }
 
 // A failed icon, or one that cannot be drawn, is only no icon.
 void Runtime::carry_out(const state::Effect::LoadIcon& effect) {
     api_call(
         effect.session,
-        [effect](const ServiceApi& api, const api::Client& client) {
-            return api.icon(client, effect.workspace, effect.id);
+        [effect, connections = icon_connections_](const ServiceApi& api, const api::Client& client) {
+            return api.icon(client.sharing(connections), effect.workspace, effect.id);
         },
         [effect, services = services_](const Sender& sender, state::Answer<std::optional<api::Icon>> answer,
                                        std::optional<std::string> token) {
             std::optional<state::ItemIcon> icon;
             if (answer && *answer) {
                 if (auto shown = services->normalise_icon(std::move(**answer)))
-                    icon = state::ItemIcon{state::Shared<std::string>(std::move(shown->bytes)),
-                                           std::move(shown->content_type)};
+                    icon = state::ItemIcon{.bytes = state::Shared<std::string>(std::move(shown->bytes)),
+                                           .content_type = std::move(shown->content_type)};
             }
-            sender.send(Msg::ApiResult{
-                std::move(token), state::Action::IconLoaded{effect.workspace, effect.session, effect.id, std::move(icon)},
-                effect.session});
+            sender.send(Msg::ApiResult{.token = std::move(token),
+                                       .action = state::Action::IconLoaded{.workspace = effect.workspace,
+                                                                           .session = effect.session,
+                                                                           .id = effect.id,
+                                                                           .icon = std::move(icon)},
+                                       .session = effect.session});
         },
         Launch::IconPool);
 }
 
+// Fetching them would call the service with a signed-out token, or resume a login from the keychain
+// for a session nobody waits for.
+void Runtime::drop_icons_of_ended_session() {
+    icon_session_->store(state_.session_seq);
+    icons_.drop_waiting();
+}
+
+// In the order the window shows them, so that the first screen fills first: the open sections,
+// then the collapsed ones, then whatever the search hides.
 void Runtime::load_icons() {
     icons_.drop_waiting();
-    for (const auto& item : *state_.items) {
-        if (!item->icon && item->access.icon_url)
-            carry_out(state::Effect::LoadIcon{item->access.id, state_.workspace(), state_.session_seq});
+    std::unordered_set<const state::Item*> queued;
+    const auto queue = [&](const state::Item& item) {
+        if (item.icon || !item.access.icon_url || !queued.insert(&item).second) return;
+        carry_out(state::Effect::LoadIcon{.id = item.access.id,
+                                          .workspace = state_.workspace(),
+                                          .session = state_.session_seq});
+    };
+    const std::vector<state::SectionView> sections = state_.sections();
+    for (const bool collapsed : {false, true}) {
+        for (const state::SectionView& section : sections) {
+            if (section.collapsed != collapsed) continue;
+            for (const state::Item& item : section.items) queue(item);
+        }
     }
+    for (const auto& item : *state_.items) queue(*item);
 }
 
 void Runtime::carry_out(const state::Effect::LoadDialogCredentials& effect) {
-    api_call(effect.session,
-             [workspace = effect.workspace](const ServiceApi& api, const api::Client& client) {
-                 return api.list_credentials(client, workspace);
-             },
-             reply(effect.session, [effect](auto answer) -> state::Action {
-                 return state::Action::DialogCredentialsLoaded{effect.workspace, effect.session, effect.access_id,
-                                                               std::move(answer)};
-             }));
+    api_call(
+        effect.session,
+        [workspace = effect.workspace](const ServiceApi& api, const api::Client& client) {
+            return api.list_credentials(client, workspace);
+        },
+        reply(effect.session, [effect](auto answer) -> state::Action {
+            return state::Action::DialogCredentialsLoaded{.workspace = effect.workspace,
+                                                          .session = effect.session,
+                                                          .access_id = effect.access_id,
+                                                          .result = std::move(answer)};
+        }));
 }
 
 // Success reports the very credential of the effect; the service's answer is not read.
@@ -157,62 +201,79 @@ void Runtime::carry_out(const state::Effect::SetConnectionCredential& effect) {
              reply(effect.session, [effect](auto answer) -> state::Action {
                  state::Answer<api::CredentialRef> saved = effect.credential;
                  if (!answer) saved = std::unexpected(answer.error());
-                 return state::Action::ConnectionCredentialSaved{effect.workspace, effect.session, effect.access_id,
-                                                                 std::move(saved)};
+                 return state::Action::ConnectionCredentialSaved{.workspace = effect.workspace,
+                                                                 .session = effect.session,
+                                                                 .access_id = effect.access_id,
+                                                                 .result = std::move(saved)};
              }));
 }
 
 void Runtime::carry_out(const state::Effect::LoadCredentials& effect) {
-    api_call(effect.session,
-             [workspace = effect.workspace](const ServiceApi& api, const api::Client& client) {
-                 return api.list_credentials(client, workspace);
-             },
-             reply(effect.session, [effect](auto answer) -> state::Action {
-                 return state::Action::CredentialsLoaded{effect.workspace, effect.session, std::move(answer)};
-             }));
+    api_call(
+        effect.session,
+        [workspace = effect.workspace](const ServiceApi& api, const api::Client& client) {
+            return api.list_credentials(client, workspace);
+        },
+        reply(effect.session, [effect](auto answer) -> state::Action {
+            return state::Action::CredentialsLoaded{.workspace = effect.workspace,
+                                                    .session = effect.session,
+                                                    .result = std::move(answer)};
+        }));
 }
 
 void Runtime::carry_out(const state::Effect::ChangePassword& effect) {
-    api_call(effect.session,
-             [effect](const ServiceApi& api, const api::Client& client) {
-                 return api.change_credential_password(client, effect.workspace, effect.username, effect.domain,
-                                                       SecretString(effect.password.view()));
-             },
-             reply(effect.session, [effect](auto answer) -> state::Action {
-                 return state::Action::ChangePasswordDone{effect.workspace, effect.session, error_of(answer)};
-             }));
+    api_call(
+        effect.session,
+        [effect](const ServiceApi& api, const api::Client& client) {
+            return api.change_credential_password(client, effect.workspace, effect.username, effect.domain,
+                                                  SecretString(effect.password.view()));
+        },
+        reply(effect.session, [effect](auto answer) -> state::Action {
+            return state::Action::ChangePasswordDone{.workspace = effect.workspace,
+                                                     .session = effect.session,
+                                                     .error = error_of(answer)};
+        }));
 }
 
 void Runtime::carry_out(const state::Effect::ImportKey& effect) {
-    api_call(effect.session,
-             [effect](const ServiceApi& api, const api::Client& client) {
-                 return api.import_credential_key(client, effect.workspace, effect.username,
-                                                  SecretString(effect.private_key.view()),
-                                                  SecretString(effect.passphrase.view()));
-             },
-             reply(effect.session, [effect](auto answer) -> state::Action {
-                 return state::Action::NewKeyDone{effect.workspace, effect.session, std::move(answer)};
-             }));
+    api_call(
+        effect.session,
+        [effect](const ServiceApi& api, const api::Client& client) {
+            return api.import_credential_key(client, effect.workspace, effect.username,
+                                             SecretString(effect.private_key.view()),
+                                             SecretString(effect.passphrase.view()));
+        },
+        reply(effect.session, [effect](auto answer) -> state::Action {
+            return state::Action::NewKeyDone{.workspace = effect.workspace,
+                                             .session = effect.session,
+                                             .result = std::move(answer)};
+        }));
 }
 
 void Runtime::carry_out(const state::Effect::GenerateKey& effect) {
-    api_call(effect.session,
-             [effect](const ServiceApi& api, const api::Client& client) {
-                 return api.generate_credential(client, effect.workspace, effect.username);
-             },
-             reply(effect.session, [effect](auto answer) -> state::Action {
-                 return state::Action::NewKeyDone{effect.workspace, effect.session, std::move(answer)};
-             }));
+    api_call(
+        effect.session,
+        [effect](const ServiceApi& api, const api::Client& client) {
+            return api.generate_credential(client, effect.workspace, effect.username);
+        },
+        reply(effect.session, [effect](auto answer) -> state::Action {
+            return state::Action::NewKeyDone{.workspace = effect.workspace,
+                                             .session = effect.session,
+                                             .result = std::move(answer)};
+        }));
 }
 
 void Runtime::carry_out(const state::Effect::RemoveCredential& effect) {
-    api_call(effect.session,
-             [effect](const ServiceApi& api, const api::Client& client) {
-                 return api.remove_credential(client, effect.workspace, effect.credential_id);
-             },
-             reply(effect.session, [effect](auto answer) -> state::Action {
-                 return state::Action::RemoveCredentialDone{effect.workspace, effect.session, error_of(answer)};
-             }));
+    api_call(
+        effect.session,
+        [effect](const ServiceApi& api, const api::Client& client) {
+            return api.remove_credential(client, effect.workspace, effect.credential_id);
+        },
+        reply(effect.session, [effect](auto answer) -> state::Action {
+            return state::Action::RemoveCredentialDone{.workspace = effect.workspace,
+                                                       .session = effect.session,
+                                                       .error = error_of(answer)};
+        }));
 }
 
 }  // namespace ombrivale::runtime

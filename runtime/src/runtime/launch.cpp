@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "i18n/i18n.h"
+#include "runtime/overloads.h"
 #include "runtime/runtime.h"
 #include "session_launch/outcome.h"
 #include "version.h"
@@ -26,12 +27,15 @@ Started launch_session(const Services& services, const Config& config, const std
                       const std::optional<session_launch::WindowIdentity>& window, const Logon& logon,
                       i18n::Language language) {
     if (auto minimum = services.min_version_block(config, program_version)) {
-        return {{SessionOutcome::Failed{i18n::t_with(language, "warnings.versionOutdated", {{"min", *minimum}})}},
-                std::nullopt};
+        return {.outcome = {SessionOutcome::Failed{
+                    .message = i18n::t_with(language, "warnings.versionOutdated", {{"min", *minimum}})}},
+                .replies = std::nullopt};
     }
     auto launched = services.launch_session(program, config, workspace, access_id, window, logon);
-    if (!launched) return {{SessionOutcome::Failed{launched.error().outermost()}}, std::nullopt};
-    return {session_launch::classify(std::move(launched->first_reply)), std::move(launched->replies)};
+    if (!launched)
+        return {.outcome = {SessionOutcome::Failed{.message = launched.error().outermost()}}, .replies = std::nullopt};
+    return {.outcome = session_launch::classify(std::move(launched->first_reply)),
+            .replies = std::move(launched->replies)};
 }
 
 // Later reply lines: the credential the session settled on, or a request for another one, after
@@ -45,34 +49,55 @@ struct ReplyFollower {
     std::pair<std::string, std::string> identity;
 
     void follow(session_launch::LineReader& replies) const {
-        for (;;) {
+        for (bool more = true; more;) {
             auto line = replies.read_line();
             if (!line || !*line) return;
-            const SessionOutcome outcome = session_launch::classify(session_launch::read_reply(**line));
-            if (const auto* opened = std::get_if<SessionOutcome::Opened>(&outcome.value)) {
-                if (opened->credential)
-                    sender.send(Msg::Action{
-                        state::Action::CredentialLinked{workspace, session, access_id, *opened->credential}});
-            } else if (std::holds_alternative<SessionOutcome::CredentialRequired>(outcome.value)) {
-                sender.send(Msg::Action{state::Action::CredentialRequested{workspace, session, access_id,
-                                                                           identity.first, identity.second}});
-                return;
-            }
+            more = std::visit(Overloads{
+                                  [&](const SessionOutcome::Opened& opened) { return linked(opened); },
+                                  [&](const SessionOutcome::CredentialRequired&) { return requested(); },
+                                  [](const SessionOutcome::CredentialRejected&) { return true; },
+                                  [](const SessionOutcome::CredentialNotFound&) { return true; },
+                                  [](const SessionOutcome::Failed&) { return true; },
+                              },
+                              session_launch::classify(session_launch::read_reply(**line)).value);
         }
+    }
+
+private:
+    // Each answer says whether to read on.
+    bool linked(const SessionOutcome::Opened& opened) const {
+        if (opened.credential)
+            sender.send(Msg::Action{.action = state::Action::CredentialLinked{.workspace = workspace,
+                                                                              .session = session,
+                                                                              .access_id = access_id,
+                                                                              .credential = *opened.credential}});
+        return true;
+    }
+    bool requested() const {
+        sender.send(Msg::Action{.action = state::Action::CredentialRequested{.workspace = workspace,
+                                                                             .session = session,
+                                                                             .access_id = access_id,
+                                                                             .username = identity.first,
+                                                                             .domain = identity.second}});
+        return false;
     }
 };
 
 }  // namespace
 
 void Runtime::carry_out(const state::Effect::OpenSession& effect) {
-    open_session(effect.access_id, effect.workspace, Logon{Logon::Stored{effect.credential.id}},
-                 state::LogonChoice::Stored{effect.credential}, effect.seq, effect.session);
+    open_session(effect.access_id, effect.workspace, Logon{Logon::Stored{.credential_id = effect.credential.id}},
+                 state::LogonChoice::Stored{.credential = effect.credential}, effect.seq, effect.session);
 }
 
 void Runtime::carry_out(const state::Effect::OpenSessionWithPassword& effect) {
     open_session(effect.access_id, effect.workspace,
-                 Logon{Logon::Typed{effect.username, effect.domain, SecretString(effect.password.view()), effect.store}},
-                 state::LogonChoice::Typed{effect.username, effect.domain, effect.store}, effect.seq, effect.session);
+                 Logon{Logon::Typed{.username = effect.username,
+                                    .domain = effect.domain,
+                                    .password = SecretString(effect.password.view()),
+                                    .store = effect.store}},
+                 state::LogonChoice::Typed{.username = effect.username, .domain = effect.domain, .store = effect.store},
+                 effect.seq, effect.session);
 }
 
 void Runtime::open_session(std::string access_id, std::string workspace, Logon logon, state::LogonChoice choice,
@@ -90,18 +115,30 @@ void Runtime::open_session(std::string access_id, std::string workspace, Logon l
         window = session_launch::WindowIdentity::make(item->access.type, item->access.name, icon);
     }
     auto refused = [sender = sender_, access_id, choice, seq, session](std::string why) {
-        sender.send(Msg::Action{state::Action::LaunchFinished{access_id, choice, {SessionOutcome::Failed{std::move(why)}},
-                                                              seq, session}});
+        sender.send(Msg::Action{
+            .action = state::Action::LaunchFinished{.access_id = access_id,
+                                                    .logon = choice,
+                                                    .outcome = {SessionOutcome::Failed{.message = std::move(why)}},
+                                                    .seq = seq,
+                                                    .session = session}});
     };
-    ReplyFollower follower{sender_, workspace, session, access_id, choice.identity()};
+    ReplyFollower follower{.sender = sender_,
+                           .workspace = workspace,
+                           .session = session,
+                           .access_id = access_id,
+                           .identity = choice.identity()};
     background(
         [services = services_, config = config_, program = session_exe_, held = std::move(held),
          window = std::move(window), language = state_.lang, choice, seq, follower = std::move(follower)] {
             Started launch = launch_session(*services, config, program, follower.workspace, follower.access_id, window,
                                            *held, language);
             *held = Logon{Logon::Stored{}};
-            follower.sender.send(Msg::Action{state::Action::LaunchFinished{
-                follower.access_id, choice, std::move(launch.outcome), seq, follower.session}});
+            follower.sender.send(
+                Msg::Action{.action = state::Action::LaunchFinished{.access_id = follower.access_id,
+                                                                    .logon = choice,
+                                                                    .outcome = std::move(launch.outcome),
+                                                                    .seq = seq,
+                                                                    .session = follower.session}});
             if (launch.replies) follower.follow(*launch.replies);
         },
         std::move(refused));

@@ -11,15 +11,13 @@
 #include "error/error.h"
 #include "error/login_required.h"
 #include "runtime/resume_gate.h"
+#include "state/action.h"
 
 namespace ombrivale::runtime {
 
-// A value, or the text the engine shows for a failure: the error's outermost message alone.
+// The engine's answer of a result: the value, or the error's outermost message alone.
 template <class T>
-using Answer = std::expected<T, std::string>;
-
-template <class T>
-Answer<T> answer_of(Result<T> result) {
+state::Answer<T> answer_of(Result<T> result) {
     if (!result) return std::unexpected(result.error().outermost());
     if constexpr (std::is_void_v<T>) {
         return {};
@@ -32,7 +30,7 @@ Answer<T> answer_of(Result<T> result) {
 template <class T>
 struct Retried {
     // The value of the attempt that succeeded, or the text of the last error met.
-    Answer<T> result;
+    state::Answer<T> result;
     // The access token the call ended up using when it is not the one it was given: the one a
     // resume obtained (also when the repeated call then failed), or the one an earlier resume had
     // already put in its place.

@@ -5,6 +5,7 @@
 
 #include "local_state/state_file.h"
 #include "log/log.h"
+#include "runtime/overloads.h"
 #include "state/update.h"
 
 namespace ombrivale::runtime {
@@ -25,15 +26,25 @@ Runtime::Runtime(Sender sender, state::State state, Config config, std::filesyst
 Runtime::~Runtime() { cancel_login(); }
 
 void Runtime::run(Receiver& receiver) {
-    run_effect(state::Effect::ResumeSession{state_.session_seq});
+    run_effect(state::Effect::ResumeSession{.session = state_.session_seq});
     check_update();
     deliver_snapshot();
     for (;;) {
         Msg message = receiver.receive();
         if (std::holds_alternative<Msg::Shutdown>(message.value)) return;
-        std::visit([this](auto& taken) { take(std::move(taken)); }, message.value);
+        handle(std::move(message));
+        // What the effects of this message still have to say belongs to the same step.
+        while (!follow_ups_.empty()) {
+            Msg follow_up = std::move(follow_ups_.front());
+            follow_ups_.pop_front();
+            handle(std::move(follow_up));
+        }
         deliver_snapshot();
     }
+}
+
+void Runtime::handle(Msg message) {
+    std::visit([this](auto& taken) { take(std::move(taken)); }, message.value);
 }
 
 void Runtime::deliver_snapshot() { observer_->on_snapshot(interface::Snapshot::of(state_)); }
@@ -47,18 +58,19 @@ void Runtime::take(Msg::ApiResult message) {
 }
 
 void Runtime::take(Msg::ResumeResult message) {
-    std::visit(
-        [&]<class Outcome>(Outcome& outcome) {
-            if constexpr (std::is_same_v<Outcome, ResumeOutcome::Resumed>) {
-                if (message.session == state_.session_seq) token_ = std::move(outcome.access_token);
-                handle_action(state::Action::LoginFinished{std::nullopt, message.session});
-            } else if constexpr (std::is_same_v<Outcome, ResumeOutcome::NeedsLogin>) {
-                handle_action(state::Action::LoginNeeded{message.session});
-            } else {
-                handle_action(state::Action::ResumeFailed{std::move(outcome.message), message.session});
-            }
-        },
-        message.outcome.value);
+    const std::uint64_t session = message.session;
+    std::visit(Overloads{
+                   [&](ResumeOutcome::Resumed& resumed) {
+                       if (session == state_.session_seq) token_ = std::move(resumed.access_token);
+                       handle_action(state::Action::LoginFinished{.error = std::nullopt, .session = session});
+                   },
+                   [&](ResumeOutcome::NeedsLogin&) { handle_action(state::Action::LoginNeeded{.session = session}); },
+                   [&](ResumeOutcome::Failed& failed) {
+                       handle_action(
+                           state::Action::ResumeFailed{.message = std::move(failed.message), .session = session});
+                   },
+               },
+               message.outcome.value);
 }
 
 // Only the login the user is waiting for counts; a late answer of a cancelled or replaced one is
@@ -69,16 +81,17 @@ void Runtime::take(Msg::LoginResult message) {
         return;
     login_.reset();
     if (!message.result) {
-        handle_action(state::Action::LoginFinished{std::move(message.result.error()), message.session});
+        handle_action(
+            state::Action::LoginFinished{.error = std::move(message.result.error()), .session = message.session});
         return;
     }
     token_ = std::move(*message.result);
-    handle_action(state::Action::LoginFinished{std::nullopt, message.session});
+    handle_action(state::Action::LoginFinished{.error = std::nullopt, .session = message.session});
 }
 
 void Runtime::take(Msg::LogoutFinished message) {
     token_.reset();
-    handle_action(state::Action::LogoutFinished{std::move(message.error)});
+    handle_action(state::Action::LogoutFinished{.error = std::move(message.error)});
 }
 
 void Runtime::take(Msg::Tick) { check_update(); }
@@ -89,7 +102,10 @@ void Runtime::handle_action(state::Action action) {
     const auto* catalog = std::get_if<state::Action::CatalogLoaded>(&action.value);
     // Icons follow only a catalog that is applied: one of another session or workspace is dropped.
     const bool new_catalog = catalog && catalog->result && state_.is_current(catalog->session, catalog->workspace);
-    run_effect(state::update(state_, action));
+    const std::uint64_t session = state_.session_seq;
+    state::Effect effect = state::update(state_, action);
+    if (state_.session_seq != session) drop_icons_of_ended_session();
+    run_effect(std::move(effect));
     if (new_catalog) load_icons();
 }
 

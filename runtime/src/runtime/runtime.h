@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -56,6 +58,7 @@ private:
     void take(Msg::Tick message);
     void take(Msg::Shutdown message);
 
+    void handle(Msg message);
     void handle_action(state::Action action);
     void run_effect(state::Effect effect);
     void deliver_snapshot();
@@ -98,6 +101,8 @@ private:
 
     // Queues the icons of the catalog just applied, in place of those of an earlier one.
     void load_icons();
+    // Icons still waiting belong to a session that is over: none of them is fetched any more.
+    void drop_icons_of_ended_session();
     void open_session(std::string access_id, std::string workspace, api::connection::Logon logon,
                       state::LogonChoice choice, std::uint64_t seq, std::uint64_t session);
     void check_update();
@@ -111,9 +116,17 @@ private:
     std::shared_ptr<CatalogObserver> observer_;
     std::shared_ptr<const Services> services_;
     std::shared_ptr<ResumeGate> resumes_;
+    // What effects answered at once, handled before the snapshot of the message that caused them:
+    // an effect never re-enters the reducer.
+    std::deque<Msg> follow_ups_;
     // The browser login waiting for its redirect, if any.
     std::shared_ptr<BrowserLogin> login_;
     WorkerPool icons_;
+    // The icon requests of the pool's threads go over a few connections kept open between them.
+    std::shared_ptr<net::Connections> icon_connections_ = net::Connections::make();
+    // The session whose icons the pool fetches; a job of another one ends without a call.
+    std::shared_ptr<std::atomic<std::uint64_t>> icon_session_ =
+        std::make_shared<std::atomic<std::uint64_t>>(state_.session_seq);
 };
 
 }  // namespace ombrivale::runtime

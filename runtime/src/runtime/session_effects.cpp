@@ -20,21 +20,23 @@ void Runtime::carry_out(const state::Effect::StartLogin& effect) {
     cancel_login();
     auto started = services_->start_login(config_);
     if (!started) {
-        take(Msg::LoginResult{std::unexpected(started.error().outermost()), effect.session});
+        follow_ups_.push_back(
+            Msg::LoginResult{.result = std::unexpected(started.error().outermost()), .session = effect.session});
         return;
     }
     login_ = std::move(*started);
-    handle_action(state::Action::LoginStarted{login_->auth_url()});
+    follow_ups_.push_back(Msg::Action{.action = state::Action::LoginStarted{.url = login_->auth_url()}});
     background(
         [login = login_, config = config_, sender = sender_, session = effect.session] {
             auto finished = login->finish(config);
-            sender.send(Msg::LoginResult{finished ? std::expected<std::string, std::string>(std::move(*finished))
-                                                  : std::unexpected(finished.error().outermost()),
-                                         session});
+            sender.send(Msg::LoginResult{.result = finished
+                                                       ? std::expected<std::string, std::string>(std::move(*finished))
+                                                       : std::unexpected(finished.error().outermost()),
+                                         .session = session});
         },
         [this, session = effect.session](std::string why) {
             cancel_login();
-            sender_.send(Msg::LoginResult{std::unexpected(std::move(why)), session});
+            sender_.send(Msg::LoginResult{.result = std::unexpected(std::move(why)), .session = session});
         });
 }
 
@@ -47,7 +49,7 @@ void Runtime::cancel_login() {
 
 void Runtime::carry_out(const state::Effect::Logout&) {
     auto report = [sender = sender_](std::optional<std::string> error) {
-        sender.send(Msg::LogoutFinished{std::move(error)});
+        sender.send(Msg::LogoutFinished{.error = std::move(error)});
     };
     background(
         [services = services_, report] {
@@ -59,7 +61,7 @@ void Runtime::carry_out(const state::Effect::Logout&) {
 
 void Runtime::carry_out(const state::Effect::ResumeSession& effect) {
     auto report = [sender = sender_, session = effect.session](const Result<std::string>& resumed) {
-        sender.send(Msg::ResumeResult{classify_resume(resumed), session});
+        sender.send(Msg::ResumeResult{.outcome = classify_resume(resumed), .session = session});
     };
     background([resumes = resumes_, config = config_, report] { report(resumes->resume(config)); },
                [report](std::string why) { report(fail(std::move(why))); });
@@ -67,7 +69,7 @@ void Runtime::carry_out(const state::Effect::ResumeSession& effect) {
 
 void Runtime::carry_out(const state::Effect::StageUpdate& effect) {
     auto report = [sender = sender_, version = effect.version](std::optional<std::string> error) {
-        sender.send(Msg::Action{state::Action::UpdateStaged{version, std::move(error)}});
+        sender.send(Msg::Action{.action = state::Action::UpdateStaged{.version = version, .error = std::move(error)}});
     };
     background(
         [services = services_, config = config_, report] {
@@ -82,7 +84,7 @@ void Runtime::carry_out(const state::Effect::OpenTerminal& effect) {
     auto report = [sender = sender_, language = state_.lang](std::optional<std::string> cause) {
         std::optional<std::string> error;
         if (cause) error = i18n::t_with(language, "warnings.terminalFailed", {{"message", *cause}});
-        sender.send(Msg::Action{state::Action::TerminalOpened{std::move(error)}});
+        sender.send(Msg::Action{.action = state::Action::TerminalOpened{.error = std::move(error)}});
     };
     background(
         [services = services_, effect, report] {
@@ -98,11 +100,17 @@ void Runtime::check_update() {
         [services = services_, config = config_, sender = sender_] {
             std::optional<state::UpdateNotice> notice;
             if (auto minimum = services->min_version_block(config, program_version)) {
-                notice = state::UpdateNotice{std::move(*minimum), true, false, false};
+                notice = state::UpdateNotice{.version = std::move(*minimum),
+                                             .mandatory = true,
+                                             .downloading = false,
+                                             .downloaded = false};
             } else if (auto newer = services->newer_version_available(config, program_version)) {
-                notice = state::UpdateNotice{std::move(*newer), false, false, false};
+                notice = state::UpdateNotice{.version = std::move(*newer),
+                                             .mandatory = false,
+                                             .downloading = false,
+                                             .downloaded = false};
             }
-            sender.send(Msg::Action{state::Action::UpdateChecked{std::move(notice)}});
+            sender.send(Msg::Action{.action = state::Action::UpdateChecked{.notice = std::move(notice)}});
         },
         // Nothing waits for a check; the next tick tries again.
         [](std::string) {});

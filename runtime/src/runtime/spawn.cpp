@@ -23,7 +23,7 @@ state::State seeded_state(std::optional<deep_link::Link> link) {
     state.seed_preferences(std::move(local.preferences));
     state.status = state::Status::Loading{};
     // While loading, the reducer only keeps the link waiting; the resume decides what follows.
-    if (link) (void)state::update(state, state::Action::LinkOpened{std::move(*link)});
+    if (link) (void)state::update(state, state::Action::LinkOpened{.link = std::move(*link)});
     return state;
 }
 
@@ -34,24 +34,27 @@ void tick_forever(const Services& services, const Sender& sender) {
 
 }  // namespace
 
-Result<Sender> spawn(Config config, std::filesystem::path session_exe, std::shared_ptr<CatalogObserver> observer,
-                     std::optional<deep_link::Link> link, Services services) {
+Result<Spawned> spawn(Config config, std::filesystem::path session_exe, std::shared_ptr<CatalogObserver> observer,
+                      std::optional<deep_link::Link> link, Services services) {
     auto [sender, receiver] = Channel<Msg>::make();
     auto shared_services = std::make_shared<const Services>(std::move(services));
     auto runtime = std::make_unique<Runtime>(sender, seeded_state(std::move(link)), std::move(config),
                                              std::move(session_exe), std::move(observer), shared_services);
     auto owned_receiver = std::make_unique<Receiver>(std::move(receiver));
+    std::promise<void> stopping;
+    std::shared_future<void> stopped = stopping.get_future().share();
     // The ticker first: should the runtime thread then not start, its receiver goes with the refused
     // job, and the ticker stops at its first tick.
     OMB_TRY(shared_services->start_thread(
         [shared_services, sender] { tick_forever(*shared_services, sender); }));
     OMB_TRY(shared_services->start_thread(
-        [runtime = std::move(runtime), receiver = std::move(owned_receiver)]() mutable {
+        [runtime = std::move(runtime), receiver = std::move(owned_receiver), stopping = std::move(stopping)]() mutable {
             runtime->run(*receiver);
             receiver.reset();
             runtime.reset();
+            stopping.set_value();
         }));
-    return sender;
+    return Spawned{.sender = sender, .stopped = std::move(stopped)};
 }
 
 }  // namespace ombrivale::runtime
