@@ -8,5 +8,7 @@ template <class... Cases>
 struct Overloads : Cases... {
     using Cases::operator()...;
 };
+template <class... Cases>
+Overloads(Cases...) -> Overloads<Cases...>;
 
 }  // namespace ombrivale::runtime
