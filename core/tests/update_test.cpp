@@ -312,14 +312,17 @@ TEST_F(UpdateCheck, ReportsStatusesAndBadDocuments) {
     }
 }
 
-TEST_F(UpdateCheck, GivesUpOnASilentServiceAfterFourSeconds) {
+// The limit is passed in, so the same path is walked with a short one: a test that waited the real
+// four seconds would be slow on every run and no surer.
+TEST_F(UpdateCheck, GivesUpOnASilentServiceAtItsTimeLimit) {
+    static_assert(default_fetch_time_limit == std::chrono::seconds(4));
     service_->script({{"path", "/api/desktop/version"}, {"headDelayMs", 8000}});
+    const auto limit = std::chrono::milliseconds(200);
     const auto start = std::chrono::steady_clock::now();
-    const auto info = fetch_version(config(), default_fetch_time_limit);
-    const auto waited = std::chrono::steady_clock::now() - start;
-    EXPECT_FALSE(info);
-    EXPECT_GE(waited, std::chrono::milliseconds(3900));
-    EXPECT_LT(waited, std::chrono::milliseconds(6000));
+    const auto info = fetch_version(config(), limit);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, limit);
+    ASSERT_FALSE(info);
+    EXPECT_NE(info.error().what().find("timed out"), std::string::npos) << info.error().what();
 }
 
 TEST_F(UpdateCheck, AsksOnceThenAnswersFromTheCacheForFourHours) {

@@ -2,10 +2,15 @@
 // start-up update install, one instance per user and a bad configuration.
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -46,6 +51,24 @@ public:
 private:
     pid_t pid_ = -1;
 };
+
+// Whether the instance listening on `socket` answers a hand-off without a link. It reads one only
+// once its window is loaded, which on a loaded machine under the sanitizers can take longer than a
+// second start waits for an instance that does not answer.
+bool answers(const fs::path& socket) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socket.c_str());
+    char reply[8] = {};
+    pollfd readable{.fd = fd, .events = POLLIN, .revents = 0};
+    const bool answered = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+                          ::write(fd, "\n", 1) == 1 && ::poll(&readable, 1, static_cast<int>(std::chrono::milliseconds(testing::give_up_after).count())) == 1 &&
+                          ::read(fd, reply, sizeof reply - 1) > 0;
+    ::close(fd);
+    return answered && std::string(reply) == "ok\n";
+}
 
 class AppRealKeyring : public testing::SignedInStandIns {
 protected:
@@ -103,6 +126,7 @@ TEST_F(AppRealKeyring, ASecondStartHandsItsLinkToTheFirstAndEnds) {
     RunningApp first;
     const fs::path socket = home_.path() / "run" / "ombrivale" / "ombrivale-app.socket";
     ASSERT_TRUE(testing::wait_until([&] { return fs::exists(socket); }));
+    ASSERT_TRUE(answers(socket));
 
     const auto second = app({"ombrivale://connect/acme/erp-app"});
     EXPECT_EQ(second.status, 0) << testing::describe(second);
