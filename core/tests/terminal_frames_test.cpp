@@ -247,20 +247,37 @@ TEST(GatewayAddressTest, ReadsSchemePortAndTargetAndKeepsPlainTextOnThisMachine)
         const char* name;
         const char* url;
         GatewayAddress address;
+        const char* connection_url;
     };
     const Case cases[] = {
-        {"wss without port", "wss://gw.example.com/ws?x=1", {true, "gw.example.com", 443, "gw.example.com", "/ws?x=1", false}},
-        {"wss with port", "wss://gw.example.com:8443", {true, "gw.example.com", 8443, "gw.example.com:8443", "/", false}},
-        {"ws on loopback without port", "ws://127.0.0.1/t", {false, "127.0.0.1", 80, "127.0.0.1", "/t", true}},
-        {"ws on localhost", "ws://localhost:9000/", {false, "localhost", 9000, "localhost:9000", "/", false}},
-        {"ws on IPv6 loopback", "ws://[::1]:9000/", {false, "::1", 9000, "[::1]:9000", "/", true}},
-        {"wss to an address", "wss://10.0.0.5:444/", {true, "10.0.0.5", 444, "10.0.0.5:444", "/", true}},
+        {"wss without port",
+         "wss://gw.example.com/ws?x=1",
+         {true, "gw.example.com", 443, "gw.example.com", "/ws?x=1"},
+         "https://gw.example.com:443/"},
+        {"wss with port",
+         "wss://gw.example.com:8443",
+         {true, "gw.example.com", 8443, "gw.example.com:8443", "/"},
+         "https://gw.example.com:8443/"},
+        {"ws on loopback without port",
+         "ws://127.0.0.1/t",
+         {false, "127.0.0.1", 80, "127.0.0.1", "/t"},
+         "http://127.0.0.1:80/"},
+        {"ws on localhost",
+         "ws://localhost:9000/",
+         {false, "localhost", 9000, "localhost:9000", "/"},
+         "http://localhost:9000/"},
+        {"ws on IPv6 loopback", "ws://[::1]:9000/", {false, "[::1]", 9000, "[::1]:9000", "/"}, "http://[::1]:9000/"},
+        {"wss to an address",
+         "wss://10.0.0.5:444/",
+         {true, "10.0.0.5", 444, "10.0.0.5:444", "/"},
+         "https://10.0.0.5:444/"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto address = parse_gateway_url(c.url);
         ASSERT_TRUE(address) << address.error().what();
         EXPECT_EQ(*address, c.address);
+        EXPECT_EQ(address->connection_url(), c.connection_url);
     }
 }
 

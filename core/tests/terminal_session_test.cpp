@@ -391,10 +391,12 @@ TEST_F(TerminalSessionTest, ConnectionFailuresNameTheirStep) {
     struct Case {
         const char* name;
         std::string url;
-        const char* failure;
+        std::string failure;  // the start of the message
     };
     const Case cases[] = {
-        {"nobody listening", refused_url, "conectar no gateway: Connection refused"},
+        // libcurl's words, as for a request to that address.
+        {"nobody listening", refused_url,
+         "conectar no gateway: Failed to connect to 127.0.0.1 port " + std::to_string(ntohs(closed_address.sin_port))},
         {"handshake never answered", mute_url, "handshake com o gateway: tempo esgotado (1 s)"},
         {"plain text across the network", "ws://gateway.example.com/",
          "proxyAddress inválido: ws://gateway.example.com/: use wss (ws só em 127.0.0.1/localhost)"},
@@ -403,7 +405,7 @@ TEST_F(TerminalSessionTest, ConnectionFailuresNameTheirStep) {
         SCOPED_TRACE(c.name);
         const auto session = connect_to(gateway(), "echo-shell", std::nullopt, 1s, c.url);
         ASSERT_FALSE(session);
-        EXPECT_EQ(session.error().what(), c.failure);
+        EXPECT_TRUE(session.error().what().starts_with(c.failure)) << session.error().what();
     }
     ::close(mute);
 }
@@ -465,8 +467,10 @@ TEST_F(TerminalTlsTest, UntrustedOrMisnamedCertificatesAreRefused) {
         const char* reason;
     };
     const Case cases[] = {
-        {"signed by an unknown CA", "untrusted", "certificate verify failed (SSL routines): unable to get local issuer certificate"},
-        {"issued for another host", "wrong-host", "certificate verify failed (SSL routines): IP address mismatch"},
+        // libcurl's words, as for a request to that address.
+        {"signed by an unknown CA", "untrusted", "SSL certificate problem: unable to get local issuer certificate"},
+        {"issued for another host", "wrong-host",
+         "SSL: no alternative certificate subject name matches target host name '127.0.0.1'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

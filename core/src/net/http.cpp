@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <cstdlib>
 #include <memory>
 #include <mutex>
 
+#include "net/curl_easy.h"
 #include "text/ascii.h"
 
 namespace ombrivale::net {
@@ -17,27 +17,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// curl_global_init is not safe to run while another thread uses libcurl, and a handle created
-// before it runs would do it implicitly and unguarded. Every handle of the system is made here, so
-// a function-local static (initialised once, under the language's own lock) runs it before the
-// first handle on whatever thread asks first. It is never undone: detached workers may still be
-// using libcurl while the process exits.
-Result<void> ensure_curl_ready() {
-    static const CURLcode init = curl_global_init(CURL_GLOBAL_DEFAULT);
-    if (init != CURLE_OK) return fail(std::string("libcurl não pôde ser iniciada: ") + curl_easy_strerror(init));
-    return {};
-}
-
-struct EasyDeleter {
-    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
-};
 struct MultiDeleter {
     void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
 };
 struct SlistDeleter {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
-using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
 using MultiHandle = std::unique_ptr<CURLM, MultiDeleter>;
 using HeaderList = std::unique_ptr<curl_slist, SlistDeleter>;
 
@@ -145,13 +130,6 @@ void set_limits(CURL* easy, const AgentLimits& limits) {
     if (limits.connect) curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connect->count()));
 }
 
-void set_tls(CURL* easy) {
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    // libcurl reads no environment for its roots; honouring SSL_CERT_FILE lets a test trust its own CA.
-    if (const char* roots = std::getenv("SSL_CERT_FILE"); roots && *roots) curl_easy_setopt(easy, CURLOPT_CAINFO, roots);
-}
-
 }  // namespace
 
 // libcurl's share object: the connection cache, the name cache and the TLS sessions of every request
@@ -211,10 +189,6 @@ void prepare(CURL* easy, const Request& request, const AgentLimits& limits, curl
     set_tls(easy);
     set_limits(easy, limits);
     set_method_and_body(easy, request);
-}
-
-std::string curl_failure(CURLcode code, const char* error_text) {
-    return *error_text ? std::string(error_text) : std::string(curl_easy_strerror(code));
 }
 
 // The head and body limits are ours: libcurl has only an overall one and a low-speed rule. The
@@ -369,10 +343,9 @@ Result<Response> Agent::send(const Request& request, std::size_t body_limit, Bod
 }
 
 Result<Response> Agent::send_to(const Request& request, std::size_t body_limit, BodySink* sink) const {
-    OMB_TRY(ensure_curl_ready());
-    const EasyHandle easy(curl_easy_init());
+    const EasyHandle easy = OMB_TRY(new_easy_handle());
     const MultiHandle multi(curl_multi_init());
-    if (!easy || !multi) return fail("libcurl não pôde criar a requisição");
+    if (!multi) return fail("libcurl não pôde criar a requisição");
     if (connections_) curl_easy_setopt(easy.get(), CURLOPT_SHARE, connections_->share_->handle.get());
 
     Transfer transfer;

@@ -7,15 +7,6 @@
 
 namespace ombrivale::terminal {
 
-namespace {
-
-std::string unbracketed(std::string_view host) {
-    if (host.starts_with('[') && host.ends_with(']')) return std::string(host.substr(1, host.size() - 2));
-    return std::string(host);
-}
-
-}  // namespace
-
 Result<GatewayAddress> parse_gateway_url(std::string_view text) {
     const net::Url url = OMB_TRY_CTX(net::Url::parse(text), "proxyAddress inválido");
     if (url.host_kind() == net::HostKind::none || url.host().empty()) return fail("proxyAddress sem host");
@@ -27,14 +18,17 @@ Result<GatewayAddress> parse_gateway_url(std::string_view text) {
 
     GatewayAddress address;
     address.tls = tls;
-    address.host = unbracketed(url.host());
+    address.host = std::string(url.host());
     address.port = url.port().value_or(tls ? 443 : 80);
     address.host_header = std::string(url.host());
     if (url.port()) address.host_header += ":" + std::to_string(*url.port());
     address.target = std::string(url.path());
     if (url.query()) address.target += "?" + std::string(*url.query());
-    address.host_is_ip = url.host_kind() == net::HostKind::ipv4 || url.host_kind() == net::HostKind::ipv6;
     return address;
+}
+
+std::string GatewayAddress::connection_url() const {
+    return (tls ? "https://" : "http://") + host + ":" + std::to_string(port) + "/";
 }
 
 Result<void> check_origin(std::string_view origin) {

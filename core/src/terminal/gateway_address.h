@@ -11,11 +11,13 @@ namespace ombrivale::terminal {
 // Where the WebSocket connection goes, taken from the token's "proxyAddress".
 struct GatewayAddress {
     bool tls = false;
-    std::string host;         // for the resolver: an IPv6 literal without its brackets
+    std::string host;  // as the URL writes it: an IPv6 literal in brackets
     std::uint16_t port = 0;
     std::string host_header;  // the URL's host, and its port when the URL names one
     std::string target;       // path and query
-    bool host_is_ip = false;  // an IP literal gets no SNI and is verified as an address
+
+    // What the HTTP layer connects to: https for TLS, plain http otherwise, the port always named.
+    std::string connection_url() const;
 
     bool operator==(const GatewayAddress&) const = default;
 };
