@@ -29,8 +29,10 @@
 
 #include "connect/exit_status.h"
 #include "remote_shell/escape_filter.h"
+#include "support/peer_process.h"
 #include "support/signed_in_stand_ins.h"
 #include "support/temp_env.h"
+#include "support/test_certificates.h"
 #include "support/wait.h"
 
 namespace ombrivale::cli {
@@ -41,9 +43,11 @@ using conversation::Outcome;
 using remote_shell::EscapeFilter;
 using remote_shell::EscapeResult;
 using nlohmann::json;
+using ombrivale::testing::ConnectProxy;
 using ombrivale::testing::PeerProcess;
 using ombrivale::testing::read_file;
 using ombrivale::testing::ScopedEnv;
+using ombrivale::testing::TestCertificates;
 using Clock = std::chrono::steady_clock;
 
 // ---- The escape filter and the exit status, without a process ------------------------------------
@@ -669,6 +673,25 @@ TEST_F(TerminalCmdRealKeyring, ExecutionKeepsTheStreamsApartAndForwardsStandardI
                       json(session["open"]["sealedCredential"]).dump() + R"(,"command":"cat")" + c.tty_key + "}");
         EXPECT_EQ(session["errors"], json::array());
     }
+}
+
+// A user behind a company proxy: the gateway's WebSocket goes through the CONNECT tunnel of the
+// proxy that https_proxy names, as the program's https requests do.
+TEST_F(TerminalCmdRealKeyring, ACommandRunsThroughTheCompanyProxy) {
+    const TestCertificates certificates;
+    const PeerProcess tls_gateway("gateway.js", {"--tls-cert", certificates.certificate("trusted").string(),
+                                                 "--tls-key", certificates.key("trusted").string()});
+    const std::string gateway_address = "127.0.0.1:" + std::to_string(tls_gateway.port());
+    service_->call("POST", "/__control/terminal",
+                   {{"scenario", "echo-shell"}, {"gateway", "wss://" + gateway_address}});
+    const ConnectProxy proxy;
+    const ScopedEnv roots("SSL_CERT_FILE", certificates.ca().string());
+    const ScopedEnv proxy_env("https_proxy", proxy.base_url());
+
+    const Ran ran = run({"shell", "-c", "echo via proxy"});
+    EXPECT_EQ(ran.status, 0) << describe(ran);
+    EXPECT_EQ(ran.out, "via proxy\n");
+    EXPECT_EQ(proxy.tunnels(), std::vector<std::string>{gateway_address});
 }
 
 TEST_F(TerminalCmdRealKeyring, ExecutionEndsWithTheRemoteStatusOrTheReason) {

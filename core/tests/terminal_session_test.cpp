@@ -17,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "net/http.h"
 #include "support/byte_text.h"
 #include "support/peer_process.h"
 #include "support/temp_env.h"
@@ -27,6 +28,7 @@ namespace {
 
 using nlohmann::json;
 using ombrivale::testing::bytes_of;
+using ombrivale::testing::ConnectProxy;
 using ombrivale::testing::PeerProcess;
 using ombrivale::testing::ScopedEnv;
 using ombrivale::testing::TestCertificates;
@@ -118,15 +120,21 @@ private:
     PeerProcess peer_;
 };
 
+Result<TerminalSession> connect_with(KeyPair keys, const json& token,
+                                     std::chrono::milliseconds step_limit = connect_step_limit,
+                                     std::optional<std::string> url = std::nullopt) {
+    return TerminalSession::connect(std::move(keys), url.value_or(token["proxyAddress"].get<std::string>()), origin,
+                                    token["token"].get<std::string>(), token["grant"].get<std::string>(),
+                                    token["agentPublicKey"].get<std::string>(), step_limit);
+}
+
 Result<TerminalSession> connect_to(const Gateway& gateway, std::string_view scenario,
                                    const std::optional<std::string>& command = std::nullopt,
                                    std::chrono::milliseconds step_limit = connect_step_limit,
                                    std::optional<std::string> url = std::nullopt) {
     KeyPair keys = generate_keypair().value();
     const json token = gateway.token(scenario, command, keys);
-    return TerminalSession::connect(std::move(keys), url.value_or(token["proxyAddress"].get<std::string>()), origin,
-                                    token["token"].get<std::string>(), token["grant"].get<std::string>(),
-                                    token["agentPublicKey"].get<std::string>(), step_limit);
+    return connect_with(std::move(keys), token, step_limit, std::move(url));
 }
 
 // Connects and sends OPEN for a terminal of 80 by 24, or for `command` without one.
@@ -480,6 +488,68 @@ TEST_F(TerminalTlsTest, UntrustedOrMisnamedCertificatesAreRefused) {
         EXPECT_EQ(session.error().what(), std::string("TLS: ") + c.reason);
         EXPECT_EQ(gateway.sessions(), json::array());
     }
+}
+
+// Behind a company proxy the channel goes the way a request to the gateway's address would: through
+// the CONNECT tunnel of the proxy that the environment names for its scheme, unless no_proxy names
+// the gateway.
+TEST_F(TerminalTlsTest, TheChannelGoesThroughTheProxyARequestWouldTake) {
+    const Gateway tls = tls_gateway("trusted");
+    const Gateway plain;
+    struct Case {
+        const char* name;
+        const Gateway* gateway;
+        const char* proxy_variable;
+        std::optional<std::string> no_proxy;
+        bool tunnelled;
+    };
+    const Case cases[] = {
+        {"wss through https_proxy", &tls, "https_proxy", std::nullopt, true},
+        {"ws on this machine through http_proxy", &plain, "http_proxy", std::nullopt, true},
+        {"wss to a host no_proxy names", &tls, "https_proxy", "localhost,127.0.0.1", false},
+        {"wss while only http_proxy is set", &tls, "http_proxy", std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ConnectProxy proxy;
+        KeyPair keys = generate_keypair().value();
+        const json token = c.gateway->token("echo-shell", "echo no tunel", keys);
+        Transcript transcript;
+        {
+            // Only the channel speaks while the proxy is named: the stand-ins' control calls go
+            // through the same HTTP layer.
+            const ScopedEnv proxy_env(c.proxy_variable, proxy.base_url());
+            const ScopedEnv no_proxy_env("no_proxy", c.no_proxy);
+            auto session = connect_with(std::move(keys), token);
+            ASSERT_TRUE(session) << session.error().what();
+            ASSERT_TRUE(session->open({"dumb", "sealed:e30=", "echo no tunel", 80, 24, false}));
+            transcript = converse(*session);
+            std::move(*session).close();
+        }
+        EXPECT_EQ(transcript.out, "no tunel\n");
+        EXPECT_EQ(transcript.exit, (Event::Exit{0, "EXITED"}));
+        const std::vector<std::string> tunnels = proxy.tunnels();
+        EXPECT_EQ(tunnels, c.tunnelled ? std::vector<std::string>{"127.0.0.1:" + std::to_string(c.gateway->port())}
+                                       : std::vector<std::string>{});
+    }
+}
+
+TEST_F(TerminalTlsTest, AProxysRefusalReadsAsARequestsDoes) {
+    const Gateway gateway = tls_gateway("trusted");
+    const ConnectProxy refusing(403);
+    KeyPair keys = generate_keypair().value();
+    const json token = gateway.token("echo-shell", std::nullopt, keys);
+    const ScopedEnv proxy_env("https_proxy", refusing.base_url());
+    const std::string address = "127.0.0.1:" + std::to_string(gateway.port());
+    const auto request = net::agent_with_timeout(10s).send({"GET", "https://" + address + "/", {}, std::nullopt}, 0);
+    ASSERT_FALSE(request);
+    EXPECT_NE(request.error().what().find("403"), std::string::npos) << request.error().what();
+
+    const auto session = connect_with(std::move(keys), token);
+    ASSERT_FALSE(session);
+    EXPECT_EQ(session.error().what(), "conectar no gateway: " + request.error().what());
+    EXPECT_EQ(refusing.tunnels(), (std::vector<std::string>{address, address}));
+    EXPECT_EQ(gateway.sessions(), json::array());
 }
 
 }  // namespace
