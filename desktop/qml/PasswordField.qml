@@ -30,8 +30,14 @@ TextField {
     color: Style.text
     placeholderTextColor: Style.secondaryText
     Accessible.role: Accessible.EditableText
-    Accessible.passwordEdit: true
     Accessible.name: placeholderText
+    // The echo mode alone makes the bridge present a password field. Qt also raises this flag as a
+    // screen reader turns up, and with it raised the field has no name at all: a password field must
+    // still tell what it is for.
+    Accessible.onPasswordEditChanged: {
+        if (Accessible.passwordEdit)
+            Accessible.passwordEdit = false
+    }
     // insert() and remove() count as edits to the field itself: only the user's are reported.
     onTextEdited: {
         if (!adopting)

@@ -6,7 +6,8 @@ import QtQuick.Layouts
 // is the user's dismissal, unless the sheet cannot be dismissed: the sheet steps aside at once and
 // reports it, and the engine's next snapshot decides whether it stays closed. A close that a
 // snapshot caused reports nothing. Each time it opens, and each time a sheet it presents goes away
-// (`covered`), the keyboard starts on `firstFocus`.
+// (`covered`), the keyboard starts on `firstFocus`, and goes there again when that changes under a
+// keyboard left on nothing in sight.
 //
 // Keys as on Linux desktops: Space, Return or Enter on a focused button press that button (the
 // buttons take them first); Return or Enter in a one-line text field presses the default button,
@@ -44,6 +45,26 @@ Dialog {
             firstFocus.forceActiveFocus(Qt.TabFocusReason)
     }
 
+    // Whether the keyboard is on nothing the user sees in this sheet.
+    function keyboardAstray() {
+        const holder = column.Window.activeFocusItem
+        if (!holder || !holder.visible)
+            return true
+        for (let item = holder; item; item = item.parent) {
+            if (item === column)
+                return false
+        }
+        return true
+    }
+
+    // What the sheet starts on can change while it is open (stored credentials arriving hide the
+    // typed fields): keys must not go on into a field that is gone. Checked once the change has
+    // shown and hidden what it will.
+    function refocusIfAstray() {
+        if (keyboardAstray())
+            focusFirst()
+    }
+
     parent: Overlay.overlay
     x: Math.round((parent.width - width) / 2)
     y: Math.round((parent.height - height) / 2)
@@ -58,6 +79,7 @@ Dialog {
     footer: null
     onOpened: focusFirst()
     onCoveredChanged: focusFirst()
+    onFirstFocusChanged: Qt.callLater(refocusIfAstray)
     onAboutToHide: {
         if (shown)
             dismissed()

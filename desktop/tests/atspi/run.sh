@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The desktop application end to end through the accessibility interface, as a screen reader user
-# would drive it: sign in, search, open an access. Everything runs in a throwaway world: an X server
-# (Xvfb), a D-Bus session with its own keyring and accessibility bus, the stand-in identity
-# provider, service, browser and session program.
+# would drive it: sign in, search, open an access; then with the keyboard alone. Everything runs in
+# a throwaway world: an X server (Xvfb), a D-Bus session with its own keyring and accessibility bus,
+# the stand-in identity provider, service, browser and session program.
 #   desktop/tests/atspi/run.sh BUILD_FOLDER
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../../.." && pwd)
@@ -69,6 +69,15 @@ pids+=("$app")
 
 status=0
 /usr/bin/python3 "$root/desktop/tests/atspi/sign_in_search_open.py" "$app" "$work/launches" || status=$?
+if ((status == 0)); then
+  # The keyboard's turn, on a fresh start that resumes the stored login.
+  kill "$app"
+  wait "$app" || true
+  "$work/app/ombrivale-app" >>"$work/app.log" 2>&1 &
+  app=$!
+  pids+=("$app")
+  /usr/bin/python3 "$root/desktop/tests/atspi/keys_and_focus.py" "$app" "$work/launches" || status=$?
+fi
 if ((status != 0)); then
   echo "--- application output" >&2
   cat "$work/app.log" >&2

@@ -6,76 +6,19 @@ after a search, a collapsed section, a switch of layout, a reload and a switch o
 Usage: sign_in_search_open.py APP_PID LAUNCH_RECORD_FOLDER (run by run.sh, inside Xvfb and a
 private D-Bus session)."""
 
-import json
 import os
 import subprocess
 import sys
-import time
-import urllib.request
 
 import pyatspi
+
+from driving import App, eventually, press, requests_to, showing
 
 APP_PID = int(sys.argv[1])
 LAUNCHES = sys.argv[2]
 SERVICE = os.environ["OMBRIVALE_API_URL"]
-
-
-def eventually(what, condition, seconds=30, seen=None):
-    """The condition's value as soon as it has one, looking again every tenth of a second."""
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        try:
-            value = condition()
-        except Exception:  # the tree changes under our feet while the window redraws
-            value = None
-        if value:
-            return value
-        time.sleep(0.1)
-    sys.exit(f"gave up waiting for {what}" + (f"; the last seen was {seen()!r}" if seen else ""))
-
-
-def application():
-    desktop = pyatspi.Registry.getDesktop(0)
-    for app in desktop:
-        if app is not None and app.get_process_id() == APP_PID:
-            return app
-    return None
-
-
-def descendants(node):
-    """Every accessible below the node that is showing."""
-    found = []
-    stack = [node]
-    while stack:
-        current = stack.pop()
-        for index in range(current.childCount):
-            child = current.getChildAtIndex(index)
-            if child is None:
-                continue
-            found.append(child)
-            stack.append(child)
-    return found
-
-
-def showing(node):
-    return node.getState().contains(pyatspi.STATE_SHOWING)
-
-
-def controls(role, name=None):
-    app = application()
-    if app is None:
-        return []
-    return [node for node in descendants(app)
-            if node.getRole() == role and (name is None or node.name == name) and showing(node)]
-
-
-def press(node):
-    actions = node.queryAction()
-    for index in range(actions.nActions):
-        if actions.getName(index).lower() in ("press", "click"):
-            actions.doAction(index)
-            return
-    sys.exit(f"{node.name!r} offers no press action")
+app = App(APP_PID)
+controls, button = app.controls, app.button
 
 
 def read_aloud(node):
@@ -102,12 +45,6 @@ def expect_heard(what, expected):
     eventually(what, lambda: catalog_heard() == expected, seen=catalog_heard)
 
 
-def button(name):
-    """A showing button of that name, whatever kind of button it is drawn as."""
-    kinds = (pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_RADIO_BUTTON, pyatspi.ROLE_TOGGLE_BUTTON)
-    return eventually(f"the button {name}", lambda: [node for kind in kinds for node in controls(kind, name)])[0]
-
-
 def laid_out(card, height):
     """Whether the card is drawn at the height of a grid card or a list row."""
     return any(node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS).height == height
@@ -116,9 +53,7 @@ def laid_out(card, height):
 
 def catalog_loads(workspace):
     """How often the stand-in service was asked for the workspace's catalog."""
-    with urllib.request.urlopen(SERVICE + "/__control/requests") as answer:
-        return sum(1 for request in json.load(answer)
-                   if request["method"] == "GET" and request["path"] == f"/api/v1/workspaces/{workspace}/catalog")
+    return requests_to(SERVICE, "GET", f"/api/v1/workspaces/{workspace}/catalog")
 
 
 def section(title, *cards):

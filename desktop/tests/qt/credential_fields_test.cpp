@@ -27,6 +27,7 @@ import Ombrivale
 Window {
     width: 300; height: 80; visible: true
     property string reported
+    property string placeholder
     QtObject {
         id: source
         signal fieldAdopted(string field)
@@ -39,12 +40,18 @@ Window {
         focus: true
         source: source
         field: "password"
-        placeholderText: "Senha"
+        placeholderText: placeholder
     }
 }
 )";
 
-TEST(PasswordFieldTest, ScreenReadersGetMasksNeverThePassword) {
+// A screen reader may turn up before the field is made or after, and the placeholder's translation
+// may come after either.
+class PasswordFieldTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(PasswordFieldTest, ScreenReadersGetMasksNeverThePassword) {
+    const bool reader_first = GetParam();
+    if (reader_first) QAccessible::setActive(true);
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
     engine.loadData(password_window);
@@ -52,6 +59,8 @@ TEST(PasswordFieldTest, ScreenReadersGetMasksNeverThePassword) {
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().front());
     auto* field = window->findChild<QQuickItem*>("password");
     ASSERT_TRUE(field);
+    if (!reader_first) QAccessible::setActive(true);
+    window->setProperty("placeholder", "Senha");
     window->requestActivate();
     field->forceActiveFocus();
     for (const char c : std::string("hunter2")) QTest::keyClick(window, c);
@@ -62,13 +71,18 @@ TEST(PasswordFieldTest, ScreenReadersGetMasksNeverThePassword) {
     ASSERT_TRUE(accessible);
     EXPECT_TRUE(accessible->state().passwordEdit);
     EXPECT_EQ(accessible->role(), QAccessible::EditableText);
+    // Named by its placeholder, as every field of the sheets is.
+    EXPECT_EQ(accessible->text(QAccessible::Name), "Senha");
     const QString value = accessible->text(QAccessible::Value);
     EXPECT_EQ(value.size(), 7);
     EXPECT_FALSE(value.contains("hunter"));
     if (QAccessibleTextInterface* text = accessible->textInterface()) {
         EXPECT_FALSE(text->text(0, text->characterCount()).contains("hunter"));
     }
+    QAccessible::setActive(false);
 }
+
+INSTANTIATE_TEST_SUITE_P(ReaderBeforeOrAfter, PasswordFieldTest, ::testing::Bool());
 
 TEST(CopyStateTest, ShowsTheCheckMarkFromTheCopyUntilItsOwnReturn) {
     CopyState state;

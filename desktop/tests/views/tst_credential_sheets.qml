@@ -151,6 +151,19 @@ CatalogHarness {
         compare(scripted.actions, ["changePasswordChanged(a)"])
     }
 
+    function test_the_keyboard_follows_the_prompt_from_its_fields_to_the_picker() {
+        show(withPrompt({stored: null}))
+        tryVerify(() => find("credentialPrompt").opened)
+        tryVerify(() => find("promptUsername").activeFocus)
+        // The stored credentials arrive and one is chosen: the typed fields go, the keyboard with them.
+        show(withPrompt({stored: [ana, bob], selectedId: "c1"}))
+        tryVerify(() => find("storedPicker").activeFocus)
+        // Choosing to type again leaves the keyboard on the picker the user is using.
+        show(withPrompt({stored: [ana, bob]}))
+        waitForRendering(find("typedFields"))
+        verify(find("storedPicker").activeFocus)
+    }
+
     function test_tab_leaves_the_private_key_editor() {
         show(manager({newKeyDialog: {mode: "paste", username: "d"}}))
         tryVerify(() => find("newKeySheet").opened)

@@ -1,0 +1,127 @@
+"""What the AT-SPI scripts share: waiting for a condition, finding ombrivale-app's accessibles,
+pressing them, typing into its window with xdotool, and reading what the stand-in service was
+asked."""
+
+import json
+import subprocess
+import sys
+import time
+import urllib.request
+
+import pyatspi
+from gi.repository import Atspi
+
+
+def eventually(what, condition, seconds=30, seen=None):
+    """The condition's value as soon as it has one, looking again every tenth of a second."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        try:
+            value = condition()
+        except Exception:  # the tree changes under our feet while the window redraws
+            value = None
+        if value:
+            return value
+        time.sleep(0.1)
+    sys.exit(f"gave up waiting for {what}" + (f"; the last seen was {seen()!r}" if seen else ""))
+
+
+def descendants(node):
+    """Every accessible below the node."""
+    found = []
+    stack = [node]
+    while stack:
+        current = stack.pop()
+        for index in range(current.childCount):
+            child = current.getChildAtIndex(index)
+            if child is None:
+                continue
+            found.append(child)
+            stack.append(child)
+    return found
+
+
+def within(node, ancestor):
+    """Whether the node lies below the ancestor."""
+    parent = node.parent
+    while parent is not None:
+        if parent == ancestor:
+            return True
+        parent = parent.parent
+    return False
+
+
+def showing(node):
+    return node.getState().contains(pyatspi.STATE_SHOWING)
+
+
+def press(node):
+    actions = node.queryAction()
+    for index in range(actions.nActions):
+        if actions.getName(index).lower() in ("press", "click"):
+            actions.doAction(index)
+            return
+    sys.exit(f"{node.name!r} offers no press action")
+
+
+def requests_to(service, method, path):
+    """How often the stand-in service was asked for `method path`."""
+    with urllib.request.urlopen(service + "/__control/requests") as answer:
+        return sum(1 for request in json.load(answer) if request["method"] == method and request["path"] == path)
+
+
+class App:
+    """The running ombrivale-app of a process id."""
+
+    def __init__(self, pid):
+        self.pid = pid
+
+    def root(self):
+        desktop = pyatspi.Registry.getDesktop(0)
+        for app in desktop:
+            if app is not None and app.get_process_id() == self.pid:
+                # Every state is asked for afresh: the application tells of a change only to those
+                # who listen for it, so a state once read would be kept however it changed.
+                app.set_cache_mask(Atspi.Cache.NONE)
+                return app
+        return None
+
+    def controls(self, role, name=None):
+        app = self.root()
+        if app is None:
+            return []
+        return [node for node in descendants(app)
+                if node.getRole() == role and (name is None or node.name == name) and showing(node)]
+
+    def button(self, name):
+        """A showing button of that name, whatever kind of button it is drawn as."""
+        kinds = (pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_RADIO_BUTTON, pyatspi.ROLE_TOGGLE_BUTTON)
+        return eventually(f"the button {name}",
+                          lambda: [node for kind in kinds for node in self.controls(kind, name)])[0]
+
+    def focused(self):
+        """The accessible that has the keyboard focus, or None: the innermost of the showing ones that
+        say so, since a tool bar or a dialog holding the focus says so too, and a field of a closed
+        sheet may still say so from inside its hidden scope."""
+        app = self.root()
+        if app is None:
+            return None
+        holders = [node for node in descendants(app)
+                   if node.getState().contains(pyatspi.STATE_FOCUSED) and showing(node)]
+        inner = [node for node in holders if not any(other is not node and within(other, node) for other in holders)]
+        return inner[0] if inner else None
+
+    def focus_window(self, name="Ombrivale"):
+        """Gives the keyboard to the application's window of that title."""
+        window = eventually(f"the window {name}", lambda: subprocess.run(
+            ["xdotool", "search", "--all", "--pid", str(self.pid), "--onlyvisible", "--name", f"^{name}$"],
+            capture_output=True, text=True).stdout.split())[0]
+        subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
+
+    @staticmethod
+    def keys(*keys):
+        subprocess.run(["xdotool", "key", "--delay", "60", *keys], check=True)
+
+    @staticmethod
+    def type(text):
+        subprocess.run(["xdotool", "type", "--delay", "60", text], check=True)

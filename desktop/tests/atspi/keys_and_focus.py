@@ -1,0 +1,166 @@
+"""Drives ombrivale-app with the keyboard alone, as a Linux desktop user would, and checks through
+AT-SPI where the keyboard goes, and through the stand-in service that what the user declined never
+reaches it: the shortcuts, the workspace switcher's arrow keys, Cancel pressed with Return or Space
+in a sheet, and the avatar once signed out.
+
+Usage: keys_and_focus.py APP_PID LAUNCH_RECORD_FOLDER (run by run.sh after sign_in_search_open.py,
+on a fresh start of the application that resumes the stored login)."""
+
+import os
+import sys
+
+import pyatspi
+
+from driving import App, eventually, press, requests_to, showing
+
+APP_PID = int(sys.argv[1])
+LAUNCHES = sys.argv[2]
+SERVICE = os.environ["OMBRIVALE_API_URL"]
+app = App(APP_PID)
+button = app.button
+
+
+# A one-line text field, as the accessibility bridge may tell it.
+TEXT = (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY)
+
+
+def holds_focus(role, name):
+    """Whether the keyboard is on a showing accessible of that role (or one of those) and name."""
+    node = app.focused()
+    roles = role if isinstance(role, tuple) else (role,)
+    return node is not None and node.getRole() in roles and node.name == name and showing(node)
+
+
+def focus_on(what, role, name):
+    """Waits until the keyboard is on that accessible."""
+    def seen():
+        node = app.focused()
+        return node and (node.name, node.getRoleName(), "showing" if showing(node) else "hidden")
+    eventually(f"the keyboard on {what}", lambda: holds_focus(role, name), seen=seen)
+
+
+def tab_to(what, role, name):
+    """Tabs on, one move of the keyboard at a time, until it is on that accessible."""
+    for _ in range(8):
+        if holds_focus(role, name):
+            return
+        before = app.focused()
+        app.keys("Tab")
+        eventually(f"Tab to move the keyboard on the way to {what}", lambda: app.focused() != before)
+    focus_on(what, role, name)
+
+
+def catalog_loads(workspace):
+    return requests_to(SERVICE, "GET", f"/api/v1/workspaces/{workspace}/catalog")
+
+
+def gone(role, name):
+    return lambda: not app.controls(role, name)
+
+
+# The stored login brings back the workspace last used.
+eventually("the catalog", lambda: app.controls(pyatspi.ROLE_PUSH_BUTTON, "Laboratório de IA"))
+app.focus_window()
+
+# Ctrl+F goes to the search; F5 and Ctrl+R reload.
+app.keys("ctrl+f")
+focus_on("the search field", TEXT, "Buscar acessos")
+loads = catalog_loads("labs")
+app.keys("F5")
+eventually("the reload of F5", lambda: catalog_loads("labs") == loads + 1)
+app.keys("ctrl+r")
+eventually("the reload of Ctrl+R", lambda: catalog_loads("labs") == loads + 2)
+
+# The switcher from the keyboard: type, go down to the match, Return picks it.
+press(button("Conta"))
+press(button("Trocar"))
+focus_on("the workspace search", TEXT, "Buscar workspaces")
+app.type("acme")
+app.keys("Down")
+focus_on("the workspace acme", pyatspi.ROLE_LIST_ITEM, "Acme")
+app.keys("Return")
+eventually("the catalog of acme", lambda: app.controls(pyatspi.ROLE_PUSH_BUTTON, "Área de trabalho Windows"))
+
+# Ctrl+, opens the preferences; Ctrl+W closes them.
+app.keys("ctrl+comma")
+eventually("the preferences", lambda: app.controls(pyatspi.ROLE_FRAME, "Preferências"))
+app.focus_window("Preferências")
+app.keys("ctrl+w")
+eventually("the preferences to close", gone(pyatspi.ROLE_FRAME, "Preferências"))
+app.focus_window()
+
+# A new password typed twice, then Return on Cancel: nothing reaches the service.
+press(button("Conta"))
+press(button("Credenciais"))
+press(button("Trocar senha"))
+focus_on("the new password", pyatspi.ROLE_PASSWORD_TEXT, "Nova senha")
+app.type("nova-senha-1")
+app.keys("Tab")
+app.type("nova-senha-1")
+app.keys("Tab")
+focus_on("the sheet's Cancel", pyatspi.ROLE_PUSH_BUTTON, "Cancelar")
+app.keys("Return")
+eventually("the change-password sheet to close", gone(pyatspi.ROLE_PUSH_BUTTON, "Trocar"))
+# Back in the manager, the keyboard is on its Done button.
+focus_on("the manager's Done", pyatspi.ROLE_PUSH_BUTTON, "Concluído")
+
+# A key to generate, then Space on Cancel: nothing reaches the service either.
+press(button("Gerar chave"))
+focus_on("the key's user name", TEXT, "Usuário")
+app.type("deploy2")
+app.keys("Tab")
+focus_on("the key sheet's Cancel", pyatspi.ROLE_PUSH_BUTTON, "Cancelar")
+app.keys("space")
+eventually("the key sheet to close", gone(pyatspi.ROLE_PUSH_BUTTON, "Gerar"))
+app.keys("Escape")
+eventually("the manager to close", gone(pyatspi.ROLE_PUSH_BUTTON, "Concluído"))
+if requests_to(SERVICE, "PUT", "/api/v1/workspaces/acme/credentials"):
+    sys.exit("Return on Cancel changed the password")
+if requests_to(SERVICE, "POST", "/api/v1/workspaces/acme/credentials/generate"):
+    sys.exit("Space on Cancel generated a key")
+
+# The credential prompt, then Return on its Cancel: nothing is launched. The access that has no
+# credential of its own lies in a section collapsed before; the workspace's stored credentials
+# arrive after the prompt opens and one is chosen, so the keyboard goes from the typed fields, which
+# that hides, to the picker.
+press(button("Finanças (2)"))
+press(button("ERP Contábil"))
+focus_on("the prompt's picker", pyatspi.ROLE_COMBO_BOX, "Credencial")
+tab_to("the prompt's Cancel", pyatspi.ROLE_PUSH_BUTTON, "Cancelar")
+app.keys("Return")
+eventually("the prompt to close", gone(pyatspi.ROLE_PUSH_BUTTON, "Conectar"))
+if os.path.exists(os.path.join(LAUNCHES, "erp-app.json")):
+    sys.exit("Return on Cancel connected")
+
+# Signed out, Tab reaches the avatar, which shows; Return opens its panel, which offers the
+# preferences and nothing that needs a login.
+press(button("Conta"))
+press(button("Sair"))
+eventually("the sign-in screen", lambda: app.controls(pyatspi.ROLE_PUSH_BUTTON, "Entrar"))
+app.focus_window()
+tab_to("the avatar", pyatspi.ROLE_PUSH_BUTTON, "Conta")
+extents = app.focused().queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+if extents.width < 20 or extents.height < 20:
+    sys.exit(f"the avatar is drawn {extents.width}x{extents.height}")
+app.keys("Return")
+button("Preferências")
+for name in ("Sair", "Credenciais", "Trocar"):
+    if app.controls(pyatspi.ROLE_PUSH_BUTTON, name):
+        sys.exit(f"signed out, the panel offers {name}")
+app.keys("Escape")
+eventually("the panel to close", gone(pyatspi.ROLE_PUSH_BUTTON, "Preferências"))
+
+# Ctrl+Q quits.
+app.keys("ctrl+q")
+
+
+def ended():
+    try:
+        with open(f"/proc/{APP_PID}/stat") as stat:
+            return stat.read().split(") ")[1].startswith("Z")
+    except FileNotFoundError:
+        return True
+
+
+eventually("the application to quit", ended)
+print("drove the window with the keyboard: shortcuts, the switcher, Cancel in sheets, signed out")
