@@ -61,7 +61,7 @@ std::optional<interface::AccessItem> find_item(const interface::Snapshot& snapsh
 }  // namespace
 
 CatalogModel::CatalogModel(std::shared_ptr<IconImages> icons)
-    : mailbox_(std::make_shared<Mailbox>(this, "collect")),
+    : mailbox_(std::make_shared<Mailbox>(this, [this] { collect(); })),
       icons_(icons),
       screen_(screen_of(nullptr)),
       account_(nullptr),

@@ -120,11 +120,11 @@ signals:
     // was confirmed, and installs on the way out).
     void quitRequested();
 
-private slots:
-    void collect();
-
 private:
     explicit CatalogModel(std::shared_ptr<IconImages> icons);
+
+    // Takes what the mailbox holds, on the main thread.
+    void collect();
 
     void apply(interface::Snapshot snapshot);
     void publish_records();

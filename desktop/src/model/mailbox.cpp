@@ -1,11 +1,14 @@
 #include "model/mailbox.h"
 
+#include <utility>
+
 #include <QMetaObject>
 #include <QObject>
 
 namespace ombrivale::desktop {
 
-Mailbox::Mailbox(QObject* receiver, const char* collect) : receiver_(receiver), collect_(collect) {}
+Mailbox::Mailbox(QObject* receiver, std::function<void()> collect)
+    : receiver_(receiver), collect_(std::move(collect)) {}
 
 void Mailbox::post(Letter letter) {
     std::lock_guard lock(mutex_);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <variant>
 #include <vector>
@@ -20,8 +21,8 @@ class Mailbox {
 public:
     using Letter = std::variant<interface::Snapshot, interface::ShellEvent>;
 
-    // `receiver` lives on the main thread; `collect` is the name of its slot that takes the letters.
-    Mailbox(QObject* receiver, const char* collect);
+    // `receiver` lives on the main thread; `collect` runs there, in its context, to take the letters.
+    Mailbox(QObject* receiver, std::function<void()> collect);
 
     // From any thread. Wakes the receiver when the box was empty.
     void post(Letter letter);
@@ -36,7 +37,7 @@ private:
     std::mutex mutex_;
     std::deque<Letter> letters_;
     QObject* receiver_;
-    const char* collect_;
+    std::function<void()> collect_;
 };
 
 }  // namespace ombrivale::desktop
