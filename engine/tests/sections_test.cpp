@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <vector>
@@ -73,7 +75,11 @@ TEST(FoldAccents, LowerCasesFullyThenDropsThePortugueseAccents) {
         {"letters of the range that stay", "åæð÷øýÿ", "åæð÷øýÿ"},
         {"outside the range nothing is folded", "ŁōŞ", "łōş"},
         {"full mapping: one letter becomes two", "\u0130", "i\u0307"},
+        {"full mapping: a final sigma", "ΟΔΟΣ ÁΣΑ", "οδος aσα"},
+        {"a lower-case letter longer than its capital", "ȺȺȺ", "ⱥⱥⱥ"},
+        {"bytes that are not UTF-8 stay, the letters around them fold", "\xFF\xC3Á\xC3", "\xFF\xC3" "a\xC3"},
         {"a name", "João Pessoa", "joao pessoa"},
+        {"a long name", "SERVIDOR DE PRODUÇÃO Nº 1234 — SÃO PAULO", "servidor de producao nº 1234 — sao paulo"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -153,6 +159,26 @@ TEST(ItemList, ReplacingAnItemKeepsTheIndexRight) {
     EXPECT_EQ(changed.index().next_match("omega", 0), 0U);
     EXPECT_EQ(changed.index().next_match("alfa", 0), 3U);
     EXPECT_EQ(*changed.favorites(), std::vector<std::uint32_t>{1});
+}
+
+// The display order is the names' byte order, equal names in catalog order, whatever the names share
+// at their start.
+TEST(ItemList, SortsNamesAsBytes) {
+    using namespace std::string_literals;
+    const std::vector<std::string> names{
+        "", "Servidor Produção 10", "Servidor Produção 9", "Servidor Produção 10", "Servidor Produção 1",
+        "Servidor\0\0"s, "Servidor ", "Servidor\0"s, "Servidor", "Servidor Produção", std::string(40, 'a'),
+        std::string(40, 'a') + "b", std::string(39, 'a'), std::string(40, 'a'), "\xFF", "é", "e", "",
+    };
+    std::vector<api::Access> accesses;
+    for (std::size_t at = 0; at < names.size(); ++at) accesses.push_back(named(std::to_string(at), names[at]));
+    std::vector<std::uint32_t> expected(names.size());
+    std::iota(expected.begin(), expected.end(), 0U);
+    std::ranges::stable_sort(expected, {}, [&](std::uint32_t at) -> const std::string& { return names[at]; });
+
+    const Items items = items_of(accesses);
+    EXPECT_EQ(items->index().by_name, expected);
+    for (std::uint32_t rank = 0; rank < expected.size(); ++rank) EXPECT_EQ(items->index().rank_of[expected[rank]], rank);
 }
 
 TEST(Sections, GroupingOrderTitlesAndCollapse) {

@@ -1,10 +1,11 @@
 #include "state/item_list.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <functional>
 #include <map>
-#include <numeric>
+#include <span>
 #include <utility>
 
 #include "state/search.h"
@@ -13,11 +14,124 @@ namespace ombrivale::state {
 
 namespace {
 
+using Accesses = std::vector<const api::Access*>;
+
+// The accesses in list order, read in one walk of the list.
+Accesses accesses_of(const PersistentVector<Shared<Item>>& items) {
+    Accesses accesses;
+    accesses.reserve(items.size());
+    items.for_each([&](const Shared<Item>& item) { accesses.push_back(&item->access); });
+    return accesses;
+}
+
+void index_names(const Accesses& accesses, CatalogIndex& index) {
+    index.folded_end.reserve(accesses.size());
+    std::size_t name_bytes = 0;
+    std::size_t longest = 0;
+    for (const api::Access* access : accesses) {
+        name_bytes += access->name.size();
+        longest = std::max(longest, access->name.size());
+    }
+    // Folding a name writes it in up to half as much room again before it shortens it to its
+    // folded length, which is seldom longer than the name.
+    index.folded_names.reserve(name_bytes + longest / 2);
+    for (const api::Access* access : accesses) {
+        append_folded(index.folded_names, access->name);
+        index.folded_end.push_back(index.folded_names.size());
+    }
+    for (const char c : index.folded_names) ++index.byte_counts[static_cast<unsigned char>(c)];
+}
+
+std::size_t id_hash(std::string_view id) { return std::hash<std::string_view>{}(id); }
+std::uint32_t id_tag(std::size_t hash) { return static_cast<std::uint32_t>(hash >> 32); }
+
+void index_ids(const Accesses& accesses, CatalogIndex& index) {
+    if (accesses.empty()) return;
+    index.by_id.resize(std::bit_ceil(accesses.size() + accesses.size() / 2));
+    const std::size_t mask = index.by_id.size() - 1;
+    for (std::uint32_t at = 0; at < accesses.size(); ++at) {
+        const std::size_t hash = id_hash(accesses[at]->id);
+        std::size_t slot = hash & mask;
+        while (index.by_id[slot].at != CatalogIndex::IdEntry::empty) slot = (slot + 1) & mask;
+        index.by_id[slot] = {.at = at, .tag = id_tag(hash)};
+    }
+}
+
+// A name to sort, held in one text with all the others (the names of the accesses themselves lie
+// all over memory, and the sort reads each of them several times), and its position.
+struct NameEntry {
+    // Eight bytes of the name from the depth being sorted, as one number in the names' byte order.
+    std::uint64_t key;
+    std::size_t offset;
+    std::uint32_t size;
+    std::uint32_t at;
+};
+
+constexpr std::size_t key_bytes = sizeof(std::uint64_t);
+
+// The name's bytes from `from` on, padded with zero bytes past its end: equal keys of names that
+// have ended still need their lengths compared.
+std::uint64_t name_key(const char* name, std::size_t size, std::size_t from) {
+    std::uint64_t key = 0;
+    for (std::size_t i = from; i < from + key_bytes; ++i) key = key << 8 | (i < size ? static_cast<unsigned char>(name[i]) : 0U);
+    return key;
+}
+
+// Sorts by name as bytes, equal names in list order, eight bytes at a time (a radix sort from the
+// most significant digit): catalog names share long beginnings ("Servidor Produção ..."), which a
+// comparison of whole names reads again at every step.
+void sort_names(std::string_view names, std::vector<NameEntry>& entries) {
+    struct Run {
+        std::size_t begin;
+        std::size_t end;
+        std::size_t depth;
+    };
+    std::vector<Run> runs{{.begin = 0, .end = entries.size(), .depth = 0}};
+    while (!runs.empty()) {
+        const Run run = runs.back();
+        runs.pop_back();
+        const auto first = entries.begin() + static_cast<std::ptrdiff_t>(run.begin);
+        const auto last = entries.begin() + static_cast<std::ptrdiff_t>(run.end);
+        const std::span<NameEntry> same{first, last};
+        if (std::ranges::none_of(same, [&](const NameEntry& e) { return e.size > run.depth; })) {
+            std::ranges::sort(same, {}, [](const NameEntry& e) { return std::pair{e.size, e.at}; });
+            continue;
+        }
+        for (NameEntry& entry : same) entry.key = name_key(names.data() + entry.offset, entry.size, run.depth);
+        std::ranges::sort(same, {}, &NameEntry::key);
+        for (auto from = first; from != last;) {
+            const auto to = std::find_if(from, last, [&](const NameEntry& e) { return e.key != from->key; });
+            if (to - from > 1)
+                runs.push_back({.begin = static_cast<std::size_t>(from - entries.begin()),
+                                .end = static_cast<std::size_t>(to - entries.begin()),
+                                .depth = run.depth + key_bytes});
+            from = to;
+        }
+    }
+}
+
+// Positions in the order of their names, and per position its place there.
+void sort_by_name(const Accesses& accesses, CatalogIndex& index) {
+    std::string names;
+    std::vector<NameEntry> entries;
+    entries.reserve(accesses.size());
+    for (std::uint32_t at = 0; at < accesses.size(); ++at) {
+        const std::string& name = accesses[at]->name;
+        entries.push_back({.key = 0, .offset = names.size(), .size = static_cast<std::uint32_t>(name.size()), .at = at});
+        names += name;
+    }
+    sort_names(names, entries);
+    index.by_name.reserve(entries.size());
+    for (const NameEntry& entry : entries) index.by_name.push_back(entry.at);
+    index.rank_of.resize(entries.size());
+    for (std::uint32_t rank = 0; rank < index.by_name.size(); ++rank) index.rank_of[index.by_name[rank]] = rank;
+}
+
 // Distinct (position, id) pairs in display order, and per item its pair's group.
-void index_categories(const PersistentVector<Shared<Item>>& items, CatalogIndex& index) {
+void index_categories(const Accesses& accesses, CatalogIndex& index) {
     std::map<std::pair<std::int64_t, std::string_view>, std::uint32_t> groups;
-    for (std::size_t at = 0; at < items.size(); ++at) {
-        if (const auto& category = items[at]->access.category) groups.try_emplace({category->position, category->id}, 0);
+    for (const api::Access* access : accesses) {
+        if (const auto& category = access->category) groups.try_emplace({category->position, category->id}, 0);
     }
     std::map<std::string_view, std::uint32_t> id_slots;
     for (auto& [key, group] : groups) {
@@ -26,14 +140,12 @@ void index_categories(const PersistentVector<Shared<Item>>& items, CatalogIndex&
         index.groups.push_back({key.first, std::string(key.second), slot->second});
     }
     index.id_slots = static_cast<std::uint32_t>(id_slots.size());
-    index.group_of.reserve(items.size());
-    for (std::size_t at = 0; at < items.size(); ++at) {
-        const auto& category = items[at]->access.category;
+    index.group_of.reserve(accesses.size());
+    for (const api::Access* access : accesses) {
+        const auto& category = access->category;
         index.group_of.push_back(category ? groups.at({category->position, category->id}) : CatalogIndex::no_group);
     }
 }
-
-std::size_t id_hash(std::string_view id) { return std::hash<std::string_view>{}(id); }
 
 bool same_indexed_fields(const api::Access& a, const api::Access& b) {
     return a.id == b.id && a.name == b.name && a.category == b.category;
@@ -41,9 +153,12 @@ bool same_indexed_fields(const api::Access& a, const api::Access& b) {
 
 // The favourite items' positions in display order.
 std::vector<std::uint32_t> favorites_of(const PersistentVector<Shared<Item>>& items, const CatalogIndex& index) {
+    std::vector<char> favorite;
+    favorite.reserve(items.size());
+    items.for_each([&](const Shared<Item>& item) { favorite.push_back(item->access.favorite ? 1 : 0); });
     std::vector<std::uint32_t> favorites;
     for (const std::uint32_t at : index.by_name)
-        if (items[at]->access.favorite) favorites.push_back(at);
+        if (favorite[at] != 0) favorites.push_back(at);
     return favorites;
 }
 
@@ -62,23 +177,12 @@ std::vector<std::uint32_t> favorites_with(const std::vector<std::uint32_t>& favo
 }  // namespace
 
 CatalogIndex CatalogIndex::of(const PersistentVector<Shared<Item>>& items) {
+    const Accesses accesses = accesses_of(items);
     CatalogIndex index;
-    index.folded_end.reserve(items.size());
-    index.id_hashes.reserve(items.size());
-    for (std::size_t at = 0; at < items.size(); ++at) {
-        const api::Access& access = items[at]->access;
-        index.folded_names += fold_accents(access.name);
-        index.folded_end.push_back(index.folded_names.size());
-        index.id_hashes.emplace_back(id_hash(access.id), static_cast<std::uint32_t>(at));
-    }
-    for (const char c : index.folded_names) ++index.byte_counts[static_cast<unsigned char>(c)];
-    std::ranges::sort(index.id_hashes);
-    index.by_name.resize(items.size());
-    std::iota(index.by_name.begin(), index.by_name.end(), 0U);
-    std::ranges::stable_sort(index.by_name, {}, [&](std::uint32_t at) -> const std::string& { return items[at]->access.name; });
-    index.rank_of.resize(items.size());
-    for (std::uint32_t rank = 0; rank < index.by_name.size(); ++rank) index.rank_of[index.by_name[rank]] = rank;
-    index_categories(items, index);
+    index_names(accesses, index);
+    index_ids(accesses, index);
+    sort_by_name(accesses, index);
+    index_categories(accesses, index);
     return index;
 }
 
@@ -112,12 +216,13 @@ ItemList::ItemList(std::vector<Shared<Item>> items)
     : items_(std::move(items)), index_(CatalogIndex::of(items_)), favorites_(favorites_of(items_, *index_)) {}
 
 std::size_t ItemList::position_of(std::string_view id) const {
-    const auto& hashes = index_->id_hashes;
+    const auto& by_id = index_->by_id;
+    if (by_id.empty()) return size();
     const std::size_t hash = id_hash(id);
-    for (auto at = std::ranges::lower_bound(hashes, std::pair{hash, std::uint32_t{0}}); at != hashes.end() && at->first == hash;
-         ++at)
-        if (items_[at->second]->access.id == id) return at->second;
-    return items_.size();
+    const std::size_t mask = by_id.size() - 1;
+    for (std::size_t slot = hash & mask; by_id[slot].at != CatalogIndex::IdEntry::empty; slot = (slot + 1) & mask)
+        if (by_id[slot].tag == id_tag(hash) && items_[by_id[slot].at]->access.id == id) return by_id[slot].at;
+    return size();
 }
 
 void ItemList::replace(std::size_t at, Shared<Item> item) {

@@ -44,8 +44,17 @@ struct CatalogIndex {
     std::vector<std::uint32_t> rank_of;
     std::vector<Group> groups;
     std::uint32_t id_slots = 0;
-    // (hash of the id, position), sorted: finds an item by id without reading the others.
-    std::vector<std::pair<std::size_t, std::uint32_t>> id_hashes;
+    // The items by id: a hash table with open addressing (linear probing), at most two thirds full,
+    // so that finding an item reads few of the others. Of items with one id, the first in the list
+    // comes first along the probes.
+    struct IdEntry {
+        static constexpr std::uint32_t empty = UINT32_MAX;
+        std::uint32_t at = empty;
+        // Bits of the id's hash that the slot does not say, so that most other ids are passed over
+        // without reading them.
+        std::uint32_t tag = 0;
+    };
+    std::vector<IdEntry> by_id;
 
     static CatalogIndex of(const PersistentVector<Shared<Item>>& items);
 

@@ -52,6 +52,13 @@ public:
         return node->values[at & mask];
     }
 
+    // Calls `visit` with every element in order, reading each node once (indexing walks the tree
+    // from the root for every element).
+    template <class Visit>
+    void for_each(Visit&& visit) const {
+        if (root_) visit_node(*root_, shift_, visit);
+    }
+
     // A copy with the element at `at` replaced.
     PersistentVector with(std::size_t at, T value) const {
         PersistentVector changed = *this;
@@ -70,6 +77,15 @@ private:
         std::vector<std::shared_ptr<const Node>> children;
         std::vector<T> values;
     };
+
+    template <class Visit>
+    static void visit_node(const Node& node, unsigned shift, Visit& visit) {
+        if (shift == 0) {
+            for (const T& value : node.values) visit(value);
+        } else {
+            for (const auto& child : node.children) visit_node(*child, shift - bits, visit);
+        }
+    }
 
     static std::shared_ptr<const Node> replaced(const Node& node, unsigned shift, std::size_t at, T value) {
         auto copy = std::make_shared<Node>(node);

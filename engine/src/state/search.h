@@ -10,5 +10,8 @@ namespace ombrivale::state {
 // ã becomes a). Letters such as å, æ, ø and ÿ stay as they are.
 std::string fold_accents(std::string_view text);
 
+// fold_accents of `text` added at the end of `out`: many names folded into one text without a
+// text of their own each.
+void append_folded(std::string& out, std::string_view text);
 
 }  // namespace ombrivale::state
