@@ -31,19 +31,28 @@ Effect follow_pending_link(State& state) {
 }
 
 Effect reduce(State& state, Action::LinkOpened action) {
-    const auto& status = state.status.value;
-    if (std::holds_alternative<Status::LoggedOut>(status)) {
-        ask_login_for(state, action.link);
-        return Effect::None{};
-    }
     // Logging in, loading or in error: the link waits silently; a newer one replaces it.
-    if (!std::holds_alternative<Status::Ready>(status)) {
-        state.pending_link = action.link;
+    const auto wait = [&] {
+        state.pending_link = std::move(action.link);
         return Effect::None{};
-    }
-    if (!is_listed(state, action.link.workspace)) return refuse_link(state);
-    state.pending_link = action.link;
-    return load_workspace(state, action.link.workspace);
+    };
+    // A copy: the arms change the status they were chosen by.
+    const Status::Value status = state.status.value;
+    return std::visit(Visitor{
+                          [&](const Status::LoggedOut&) -> Effect {
+                              ask_login_for(state, std::move(action.link));
+                              return Effect::None{};
+                          },
+                          [&](const Status::LoggingIn&) -> Effect { return wait(); },
+                          [&](const Status::Loading&) -> Effect { return wait(); },
+                          [&](const Status::Error&) -> Effect { return wait(); },
+                          [&](const Status::Ready&) -> Effect {
+                              if (!is_listed(state, action.link.workspace)) return refuse_link(state);
+                              state.pending_link = action.link;
+                              return load_workspace(state, action.link.workspace);
+                          },
+                      },
+                      status);
 }
 
 }  // namespace ombrivale::state

@@ -25,9 +25,8 @@ Runtime::Runtime(Sender sender, state::State state, Config config, std::filesyst
 // longer complete it.
 Runtime::~Runtime() { cancel_login(); }
 
-void Runtime::run(Receiver& receiver) {
-    run_effect(state::Effect::ResumeSession{.session = state_.session_seq});
-    check_update();
+void Runtime::run(Receiver& receiver, std::vector<state::Effect> start_effects) {
+    for (state::Effect& effect : start_effects) run_effect(std::move(effect));
     deliver_snapshot();
     for (;;) {
         Msg message = receiver.receive();

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "api/connection.h"
 #include "config/config.h"
@@ -38,9 +39,9 @@ public:
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
 
-    // The runtime thread's body: the start-up work, the first snapshot, then one message after the
-    // other until Msg::Shutdown.
-    void run(Receiver& receiver);
+    // The runtime thread's body: the start-up effects, the first snapshot, then one message after
+    // the other until Msg::Shutdown.
+    void run(Receiver& receiver, std::vector<state::Effect> start_effects);
 
 private:
     using Job = std::move_only_function<void()>;

@@ -5,27 +5,13 @@
 
 #include "local_state/state_file.h"
 #include "runtime/runtime.h"
-#include "state/update.h"
+#include "state/init.h"
 
 namespace ombrivale::runtime {
 
 namespace {
 
 constexpr std::chrono::seconds tick_interval{900};
-
-// The state as the user left it on this computer, from one read of the state file; a file that
-// cannot be read seeds the defaults (the core logs why when the file is damaged).
-state::State seeded_state(std::optional<deep_link::Link> link) {
-    state::State state;
-    state::LocalState local = state::local_state().value_or(state::LocalState{});
-    state.seed_current_workspace(std::move(local.workspace));
-    state.recent = std::move(local.recent_workspaces);
-    state.seed_preferences(std::move(local.preferences));
-    state.status = state::Status::Loading{};
-    // While loading, the reducer only keeps the link waiting; the resume decides what follows.
-    if (link) (void)state::update(state, state::Action::LinkOpened{.link = std::move(*link)});
-    return state;
-}
 
 void tick_forever(const Services& services, const Sender& sender) {
     do services.sleep_for(tick_interval);
@@ -38,8 +24,10 @@ Result<Spawned> spawn(Config config, std::filesystem::path session_exe, std::sha
                       std::optional<deep_link::Link> link, Services services) {
     auto [sender, receiver] = Channel<Msg>::make();
     auto shared_services = std::make_shared<const Services>(std::move(services));
-    auto runtime = std::make_unique<Runtime>(sender, seeded_state(std::move(link)), std::move(config),
-                                             std::move(session_exe), std::move(observer), shared_services);
+    // A state file that cannot be read starts from the defaults (the core logs why when it is damaged).
+    state::Start start = state::init(state::local_state().value_or(state::LocalState{}), std::move(link));
+    auto runtime = std::make_unique<Runtime>(sender, std::move(start.state), std::move(config), std::move(session_exe),
+                                             std::move(observer), shared_services);
     auto owned_receiver = std::make_unique<Receiver>(std::move(receiver));
     std::promise<void> stopping;
     std::shared_future<void> stopped = stopping.get_future().share();
@@ -48,8 +36,9 @@ Result<Spawned> spawn(Config config, std::filesystem::path session_exe, std::sha
     OMB_TRY(shared_services->start_thread(
         [shared_services, sender] { tick_forever(*shared_services, sender); }));
     OMB_TRY(shared_services->start_thread(
-        [runtime = std::move(runtime), receiver = std::move(owned_receiver), stopping = std::move(stopping)]() mutable {
-            runtime->run(*receiver);
+        [runtime = std::move(runtime), receiver = std::move(owned_receiver), effects = std::move(start.effects),
+         stopping = std::move(stopping)]() mutable {
+            runtime->run(*receiver, std::move(effects));
             receiver.reset();
             runtime.reset();
             stopping.set_value();
