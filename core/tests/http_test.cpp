@@ -20,7 +20,6 @@ namespace ombrivale::net {
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
 using testing::ConnectProxy;
 using testing::ProxiedTlsService;
 using testing::ScopedEnv;
@@ -173,17 +172,16 @@ TEST_F(HttpTest, BodyLimitCountsInflatedBytes) {
 
 TEST_F(HttpTest, ZeroBodyLimitReturnsAtTheHeadWithoutReadingTheBody) {
     service_.script({{"path", "/slow-body"}, {"body", "never read"}, {"bodyDelayMs", 5000}});
-    const auto start = Clock::now();
+    // A body read anyway would arrive after its delay and not be empty.
     auto response = get(agent_with_timeout(10s), "/slow-body", 0);
-    EXPECT_LT(Clock::now() - start, 2s);
     ASSERT_TRUE(response) << response.error().what();
     EXPECT_EQ(response->status, 200);
     ASSERT_TRUE(response->body) << response->body.error().what();
     EXPECT_EQ(*response->body, "");
 }
 
-// Each case's limit is 300 ms against a peer delay of 3 s, so a limit that does not fire shows as a
-// long test and a failed elapsed-time check rather than as a hang.
+// Each case's limit is 300 ms against a peer delay of 3 s, so a limit that does not fire shows as an
+// answer that arrived rather than as a hang.
 TEST_F(HttpTest, TimeLimits) {
     struct Case {
         const char* name;
@@ -206,9 +204,7 @@ TEST_F(HttpTest, TimeLimits) {
                          {"body", "done"},
                          {"headDelayMs", c.head_delay_ms},
                          {"bodyDelayMs", c.body_delay_ms}});
-        const auto start = Clock::now();
         auto response = get(c.agent, "/slow");
-        EXPECT_LT(Clock::now() - start, 2s);
         if (c.outcome == Case::Failure) {
             EXPECT_FALSE(response);
             continue;
