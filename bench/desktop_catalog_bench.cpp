@@ -4,20 +4,23 @@
 // catalog, the time from a keystroke in the search field to the frame that shows its result
 // (median and 90th percentile, grid and list), and the resident memory. Run it under Xvfb:
 // bench/desktop_catalog_bench.sh.
+#include <time.h>
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
-#include <time.h>
 #include <vector>
 
+#include <QtQml/qqmlextensionplugin.h>
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -26,7 +29,7 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTest>
-#include <QtQml/qqmlextensionplugin.h>
+#include <QTimer>
 
 #include "interface/snapshot.h"
 #include "model/catalog_model.h"
@@ -60,8 +63,8 @@ std::string icon_png(int seed) {
 }
 
 std::vector<api::Access> catalog() {
-    static const char* const words[] = {"servidor", "estação", "banco", "aplicação", "terminal", "portal",
-                                        "réplica", "contábil", "logística", "vendas", "jump", "build"};
+    static const char* const words[] = {"servidor", "estação",  "banco",     "aplicação", "terminal", "portal",
+                                        "réplica",  "contábil", "logística", "vendas",    "jump",     "build"};
     static const char* const places[] = {"São Paulo", "Recife", "Curitiba", "Manaus", "Porto Alegre", "Belém"};
     std::vector<api::Access> out;
     out.reserve(accesses);
@@ -72,8 +75,9 @@ std::vector<api::Access> catalog() {
         access.type = static_cast<api::ConnectionKind>(i % 3);
         access.online = i % 9 != 0;
         access.favorite = i % 1250 == 0;
-        if (i % 5 != 0) access.category = api::CategoryRef{"cat" + std::to_string(i % categories),
-                                                           "Categoria " + std::to_string(i % categories), i % categories};
+        if (i % 5 != 0)
+            access.category = api::CategoryRef{"cat" + std::to_string(i % categories),
+                                               "Categoria " + std::to_string(i % categories), i % categories};
         out.push_back(std::move(access));
     }
     return out;
@@ -164,16 +168,27 @@ double percentile(std::vector<double> values, double p) {
 }
 
 // Frames of the window, counted from a moment the main thread marks: the first frame whose
-// synchronisation began after it.
+// synchronisation began after it. The wait ends the moment that frame is shown, not at the next
+// poll.
 class FrameWatch {
 public:
     explicit FrameWatch(QQuickWindow& window) {
-        QObject::connect(&window, &QQuickWindow::beforeSynchronizing, &window, [this] {
-            if (armed_.exchange(false)) pending_ = true;
-        }, Qt::DirectConnection);
-        QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [this] {
-            if (pending_.exchange(false)) shown_ = true;
-        }, Qt::DirectConnection);
+        QObject::connect(
+            &window, &QQuickWindow::beforeSynchronizing, &window,
+            [this] {
+                if (armed_.exchange(false)) pending_ = true;
+            },
+            Qt::DirectConnection);
+        QObject::connect(
+            &window, &QQuickWindow::frameSwapped, &window,
+            [this] {
+                if (!pending_.exchange(false)) return;
+                shown_ = true;
+                // frameSwapped may come from the render thread; the wait runs on the main thread.
+                QMetaObject::invokeMethod(
+                    &waiting_, [this] { waiting_.quit(); }, Qt::QueuedConnection);
+            },
+            Qt::DirectConnection);
     }
     void arm() {
         shown_ = false;
@@ -181,10 +196,25 @@ public:
     }
     bool shown() const { return shown_; }
 
+    // Runs the main thread's events until the condition holds once a frame has been shown, or
+    // gives up after `limit_ms`.
+    bool wait_for(const std::function<bool()>& done, int limit_ms) {
+        QTimer limit;
+        limit.setSingleShot(true);
+        QObject::connect(&limit, &QTimer::timeout, &waiting_, [this] { waiting_.quit(); });
+        limit.start(limit_ms);
+        while (!done()) {
+            if (!limit.isActive()) return false;
+            waiting_.exec();
+        }
+        return true;
+    }
+
 private:
     std::atomic<bool> armed_ = false;
     std::atomic<bool> pending_ = false;
     std::atomic<bool> shown_ = false;
+    QEventLoop waiting_;
 };
 
 double thread_cpu_ms() {
@@ -224,7 +254,7 @@ Typing type_queries(QQuickWindow& window, desktop::CatalogModel& model, FrameWat
             QTest::keyClick(&window, letter);
         else
             QTest::keyClick(&window, key);
-        if (!QTest::qWaitFor([&] { return answered && frames.shown(); }, 10000)) {
+        if (!frames.wait_for([&] { return answered && frames.shown(); }, 10000)) {
             std::fprintf(stderr, "no frame for \"%s\"\n", qPrintable(after));
             std::exit(1);
         }
@@ -247,10 +277,11 @@ Typing type_queries(QQuickWindow& window, desktop::CatalogModel& model, FrameWat
 }
 
 void report(const char* layout, const Typing& typing) {
-    std::printf("search keystroke to frame, %s: median %.1f ms, p90 %.1f ms, max %.1f ms (%zu keystrokes); "
-                "main thread on the processor: median %.1f ms, p90 %.1f ms\n",
-                layout, percentile(typing.ms, 0.5), percentile(typing.ms, 0.9), percentile(typing.ms, 1.0),
-                typing.ms.size(), percentile(typing.main_cpu_ms, 0.5), percentile(typing.main_cpu_ms, 0.9));
+    std::printf(
+        "search keystroke to frame, %s: median %.1f ms, p90 %.1f ms, max %.1f ms (%zu keystrokes); "
+        "main thread on the processor: median %.1f ms, p90 %.1f ms\n",
+        layout, percentile(typing.ms, 0.5), percentile(typing.ms, 0.9), percentile(typing.ms, 1.0), typing.ms.size(),
+        percentile(typing.main_cpu_ms, 0.5), percentile(typing.main_cpu_ms, 0.9));
 }
 
 }  // namespace
@@ -261,12 +292,14 @@ int main(int argc, char** argv) {
     QElapsedTimer launch;
     launch.start();
 
+    // As the application does: no idle time before each frame.
+    if (!qEnvironmentVariableIsSet("QT_QPA_UPDATE_IDLE_TIME")) qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
     QGuiApplication app(argc, argv);
     QQuickStyle::setStyle(QStringLiteral("Fusion"));
     auto icons = std::make_shared<desktop::IconImages>();
     std::unique_ptr<desktop::CatalogModel> model = std::move(*desktop::CatalogModel::start(
-        [&](std::shared_ptr<desktop::Mailbox> mailbox, std::optional<std::string>)
-            -> Result<std::unique_ptr<desktop::EngineHandle>> {
+        [&](std::shared_ptr<desktop::Mailbox> mailbox,
+            std::optional<std::string>) -> Result<std::unique_ptr<desktop::EngineHandle>> {
             return std::make_unique<EngineThread>(std::move(state), std::move(mailbox));
         },
         std::nullopt, icons));
@@ -287,7 +320,7 @@ int main(int argc, char** argv) {
         }
     });
     window->show();
-    if (!QTest::qWaitFor([&] { return frames.shown(); }, 60000)) {
+    if (!frames.wait_for([&] { return frames.shown(); }, 60000)) {
         std::fprintf(stderr, "the catalog never showed\n");
         return 1;
     }
@@ -296,8 +329,9 @@ int main(int argc, char** argv) {
     std::size_t sections = model->current()->sections.size();
     std::printf("catalog: %d accesses (%d with an icon) in %zu sections, window %dx%d, %s\n", accesses,
                 accesses / 5 * 3, sections, window->width(), window->height(),
-                window->rendererInterface()->graphicsApi() == QSGRendererInterface::Software ? "software renderer"
-                                                                                             : "hardware-style renderer");
+                window->rendererInterface()->graphicsApi() == QSGRendererInterface::Software
+                    ? "software renderer"
+                    : "hardware-style renderer");
     std::printf("launch to first frame with the catalog: %.0f ms\n", first_frame);
 
     auto* search = window->findChild<QQuickItem*>(QStringLiteral("catalogSearch"));

@@ -1,60 +1,56 @@
 import QtQuick
-import Ombrivale
 import QtQuick.Controls
-import QtQuick.Layouts
+import Ombrivale
 
-// One access: a card of the grid or a row of the list. A click connects, the star marks a
-// favourite, the secondary click opens the context menu. Offline accesses are drawn faded and
-// still send their click: the engine decides what follows.
-Item {
+// One access, as a card of the grid (GridCard) or a row of the list (ListCard), which place its
+// parts at fixed places. A click connects, the star marks a favourite, the secondary click opens
+// the context menu. Offline accesses are drawn faded and still send their click: the engine
+// decides what follows. For screen readers the card is one button; its toggle marks a favourite.
+Rectangle {
     id: card
 
-    required property var item
-    property bool grid: true
+    // A place of the grid holds no access past its row's last card.
+    required property bool present
+    required property string accessId
+    required property string name
+    required property string badge
+    required property string symbol
+    required property bool favorite
+    required property string favoriteLabel
+    required property string availability
+    required property bool online
+    required property real cardOpacity
+    required property string icon
     property CatalogModel catalog
     property CardMenu menu
 
-    function open() { catalog.accessClicked(item.id) }
-    function showMenu(x, y) { menu.openFor(card, item.id, x, y) }
+    function open() { catalog.accessClicked(accessId) }
+    function showMenu(x, y) { menu.openFor(card, accessId, x, y) }
+    function toggleFavorite() { catalog.toggleFavorite(accessId) }
 
-    objectName: "card:" + item.id
-    implicitHeight: grid ? 150 : 56
-    height: implicitHeight
-    opacity: item.opacity
+    objectName: present ? "card:" + accessId : ""
+    // An empty place stays built, hidden, for the next row that fills it.
+    visible: present
+    opacity: cardOpacity
+    radius: 12
+    color: Style.surface
+    border.width: activeFocus ? 2 : 1
+    border.color: activeFocus ? Style.brandAccent : Style.separator
     activeFocusOnTab: true
     Accessible.role: Accessible.Button
-    Accessible.name: item.name
-    Accessible.description: item.badge + ", " + item.availability
+    Accessible.name: name
+    Accessible.description: badge + ", " + availability
     Accessible.focusable: true
-    Accessible.onPressAction: card.open()
-    Accessible.onToggleAction: card.catalog.toggleFavorite(card.item.id)
+    Accessible.onPressAction: open()
+    Accessible.onToggleAction: toggleFavorite()
     Keys.onReturnPressed: open()
     Keys.onEnterPressed: open()
     Keys.onSpacePressed: open()
     Keys.onMenuPressed: showMenu(width / 2, height / 2)
 
-    Rectangle {
-        anchors.fill: parent
-        radius: 12
-        color: Style.surface
-        border.width: card.activeFocus ? 2 : 1
-        border.color: card.activeFocus ? Style.brandAccent : Style.separator
-    }
-    // The grid card's accent strip, cut to the card's rounded top corners.
-    Item {
-        visible: card.grid
-        width: parent.width
-        height: 3
-        clip: true
-        Rectangle {
-            width: card.width
-            height: card.height
-            radius: 12
-            color: Qt.rgba(Style.brandAccent.r, Style.brandAccent.g, Style.brandAccent.b, 0.85)
-        }
-    }
     MouseArea {
-        anchors.fill: parent
+        width: card.width
+        height: card.height
         acceptedButtons: Qt.LeftButton | Qt.RightButton
         cursorShape: Qt.PointingHandCursor
         onClicked: mouse => {
@@ -64,129 +60,45 @@ Item {
                 card.open()
         }
     }
-    Loader {
-        anchors.fill: parent
-        anchors.topMargin: card.grid ? 16 : 0
-        anchors.bottomMargin: card.grid ? 16 : 0
-        anchors.leftMargin: card.grid ? 16 : 14
-        anchors.rightMargin: card.grid ? 16 : 14
-        sourceComponent: card.grid ? gridContent : listContent
+
+    // The access's name, on one line.
+    component Name: Text {
+        textFormat: Text.PlainText
+        color: Style.text
+        font.pixelSize: Style.headline
+        font.weight: Font.DemiBold
+        elide: Text.ElideRight
+        maximumLineCount: 1
+        Accessible.ignored: true
     }
 
-    Component {
-        id: gridContent
-        ColumnLayout {
-            spacing: 0
-            RowLayout {
-                Layout.fillWidth: true
-                AccessIcon {
-                    item: card.item
-                    size: 44
-                    Layout.alignment: Qt.AlignTop
-                }
-                Item { Layout.fillWidth: true }
-                StarButton {
-                    objectName: "star"
-                    Layout.alignment: Qt.AlignTop
-                    favorite: card.item.favorite
-                    label: card.item.favoriteLabel
-                    onClicked: card.catalog.toggleFavorite(card.item.id)
-                }
-            }
-            Item {
-                Layout.fillHeight: true
-                Layout.minimumHeight: 12
-            }
-            PlainLabel {
-                objectName: "cardName"
-                Layout.fillWidth: true
-                text: card.item.name
-                font.pixelSize: Style.headline
-                font.weight: Font.DemiBold
-                maximumLineCount: 1
-                Accessible.ignored: true
-            }
-            RowLayout {
-                Layout.topMargin: 6
-                spacing: 8
-                Badge { text: card.item.badge }
-                Availability {
-                    objectName: "availability"
-                    online: card.item.online
-                    text: card.item.availability
-                }
-            }
-        }
-    }
-    Component {
-        id: listContent
-        RowLayout {
-            spacing: 14
-            AccessIcon {
-                item: card.item
-                size: 32
-            }
-            PlainLabel {
-                objectName: "cardName"
-                Layout.fillWidth: true
-                text: card.item.name
-                font.pixelSize: Style.headline
-                font.weight: Font.DemiBold
-                maximumLineCount: 1
-                Accessible.ignored: true
-            }
-            Item {
-                Layout.preferredWidth: 140
-                Layout.fillHeight: true
-                Badge {
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: card.item.badge
-                }
-            }
-            Item {
-                Layout.preferredWidth: 120
-                Layout.fillHeight: true
-                Availability {
-                    objectName: "availability"
-                    anchors.verticalCenter: parent.verticalCenter
-                    online: card.item.online
-                    text: card.item.availability
-                }
-            }
-            StarButton {
-                objectName: "star"
-                favorite: card.item.favorite
-                label: card.item.favoriteLabel
-                onClicked: card.catalog.toggleFavorite(card.item.id)
-            }
-        }
-    }
-
-    component Badge: Rectangle {
+    // The kind of access on a capsule.
+    component KindBadge: Rectangle {
         property alias text: badgeText.text
-        implicitWidth: badgeText.implicitWidth + 16
-        implicitHeight: badgeText.implicitHeight + 4
+        width: badgeText.implicitWidth + 16
+        height: badgeText.implicitHeight + 4
         radius: height / 2
         color: Qt.rgba(Style.brandAccent.r, Style.brandAccent.g, Style.brandAccent.b, 0.15)
-        Accessible.ignored: true
         Text {
             id: badgeText
-            anchors.centerIn: parent
+            x: 8
+            y: 2
             textFormat: Text.PlainText
             color: Style.text
             font.pixelSize: Style.caption
             font.weight: Font.Medium
+            Accessible.ignored: true
         }
     }
-    component Availability: Row {
+
+    // A dot, green while the access is online, and the words.
+    component Availability: Item {
         property bool online
         property alias text: availabilityText.text
-        readonly property color dotColor: dot.color
-        spacing: 5
-        Accessible.ignored: true
+        width: 12 + availabilityText.implicitWidth
+        height: availabilityText.implicitHeight
         Rectangle {
-            id: dot
-            anchors.verticalCenter: parent.verticalCenter
+            y: (parent.height - 7) / 2
             width: 7
             height: 7
             radius: 3.5
@@ -194,15 +106,45 @@ Item {
         }
         Text {
             id: availabilityText
+            x: 12
             textFormat: Text.PlainText
             color: Style.secondaryText
             font.pixelSize: Style.caption
+            Accessible.ignored: true
         }
     }
-    component StarButton: SymbolButton {
+
+    // The star: a press marks or unmarks the favourite (and does not open the access); its label
+    // names what a press does.
+    component FavoriteStar: Item {
+        id: star
         property bool favorite
-        symbol: favorite ? "star.fill" : "star"
-        symbolColor: favorite ? Style.favoriteYellow : Style.secondaryText
-        focusPolicy: Qt.NoFocus
+        property string label
+        readonly property string symbol: favorite ? "star.fill" : "star"
+        signal clicked()
+        width: 28
+        height: 28
+        Rectangle {
+            width: 28
+            height: 28
+            radius: 6
+            color: Style.quaternaryFill
+            visible: pointer.containsMouse
+        }
+        Symbol {
+            x: 6
+            y: 6
+            name: star.symbol
+            size: 16
+            color: star.favorite ? Style.favoriteYellow : Style.secondaryText
+        }
+        MouseArea {
+            id: pointer
+            width: 28
+            height: 28
+            hoverEnabled: true
+            onClicked: star.clicked()
+            onContainsMouseChanged: containsMouse ? ToolTip.show(star.label) : ToolTip.hide()
+        }
     }
 }

@@ -5,7 +5,9 @@ import QtQuick
 Rectangle {
     id: frame
 
-    property var item
+    // An image address, or the empty text without an icon.
+    property string icon
+    property string symbol
     property real size: 44
 
     width: size
@@ -17,20 +19,23 @@ Rectangle {
     Image {
         id: picture
         objectName: "picture"
-        anchors.centerIn: parent
+        x: frame.size * 0.25
+        y: frame.size * 0.25
         width: frame.size * 0.5
         height: frame.size * 0.5
-        source: frame.item.icon
-        sourceSize: Qt.size(Math.ceil(width * 2), Math.ceil(height * 2))
+        source: frame.icon
+        // The image loads at the size drawn, times the screen's pixel ratio.
+        sourceSize: Qt.size(Math.ceil(width), Math.ceil(height))
         fillMode: Image.PreserveAspectFit
         asynchronous: true
         visible: status === Image.Ready
     }
     Symbol {
         objectName: "kindSymbol"
-        anchors.centerIn: parent
+        x: frame.size * 0.25
+        y: frame.size * 0.25
         visible: picture.status !== Image.Ready
-        name: frame.item.symbol
+        name: frame.symbol
         size: frame.size * 0.5
         color: Style.brandAccent
     }

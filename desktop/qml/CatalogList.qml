@@ -9,6 +9,9 @@ ListView {
     id: list
 
     required property CatalogModel catalog
+    readonly property bool listLayout: catalog.snapshot.view === "list"
+    readonly property real rowWidth: width - leftMargin - rightMargin
+    readonly property int columns: catalog.rows.columns
 
     model: catalog.rows
     topMargin: 20
@@ -35,10 +38,25 @@ ListView {
         value: list.width
     }
 
-    delegate: CatalogRowView {
-        width: list.width - list.leftMargin - list.rightMargin
-        catalog: list.catalog
-        menu: cardMenu
+    // One kind of row per layout: switching the layout builds the rows anew.
+    delegate: listLayout ? listRow : gridRow
+
+    Component {
+        id: gridRow
+        CatalogGridRow {
+            width: list.rowWidth
+            cardWidth: (list.rowWidth - 16 * (list.columns - 1)) / list.columns
+            catalog: list.catalog
+            menu: cardMenu
+        }
+    }
+    Component {
+        id: listRow
+        CatalogListRow {
+            width: list.rowWidth
+            catalog: list.catalog
+            menu: cardMenu
+        }
     }
 
     CardMenu {

@@ -1,33 +1,36 @@
 import QtQuick
 import Ombrivale
 
-// One row of the catalog list: a section heading, or the cards of one grid row (one card in the
-// list layout). The cards stay while the row's content changes, so an icon arriving or a favourite
-// flipping redraws a card instead of rebuilding it.
+// What every row of the catalog list has: a section's heading, shown on heading rows; the cards
+// come with the row of each layout (CatalogGridRow, CatalogListRow). The list reuses a row for
+// other rows as it scrolls and changes.
 Item {
     id: row
 
-    required property string kind
+    required property int index
+    required property int kind
     required property real topGap
     required property string sectionKey
     required property string title
     required property int count
     required property bool collapsed
-    required property var cards
     property CatalogModel catalog
     property CardMenu menu
+    property real cardHeight
 
-    readonly property bool listLayout: catalog.snapshot.view === "list"
-    readonly property int columns: listLayout ? 1 : catalog.rows.columns
-    readonly property real cardWidth: (width - 16 * (columns - 1)) / columns
+    readonly property bool heading: kind === CatalogRowsModel.Heading
 
-    height: topGap + (kind === "header" ? header.height : (listLayout ? 56 : 150))
+    // The row shows another row of the list than before.
+    signal reused()
+
+    height: topGap + (heading ? header.height : cardHeight)
 
     // A row kept aside for reuse is only culled from drawing: hidden, it is no longer shown to
-    // screen readers either.
+    // screen readers or reached by the Tab key either.
     ListView.onPooled: visible = false
     ListView.onReused: {
         visible = true
+        reused()
         ListView.view.orderForReaders()
     }
     Component.onCompleted: ListView.view.orderForReaders()
@@ -35,29 +38,13 @@ Item {
 
     SectionHeader {
         id: header
-        objectName: "section:" + row.sectionKey
-        visible: row.kind === "header"
+        objectName: row.heading ? "section:" + row.sectionKey : ""
+        visible: row.heading
         y: row.topGap
         width: row.width
         title: row.title
         count: row.count
         expanded: !row.collapsed
         onClicked: row.catalog.sectionToggled(row.sectionKey)
-    }
-    Row {
-        visible: row.kind === "cards"
-        y: row.topGap
-        spacing: 16
-        Repeater {
-            model: row.kind === "cards" ? row.cards.length : 0
-            AccessCard {
-                required property int index
-                width: row.cardWidth
-                item: row.cards[index] ?? row.cards[0]
-                grid: !row.listLayout
-                catalog: row.catalog
-                menu: row.menu
-            }
-        }
     }
 }

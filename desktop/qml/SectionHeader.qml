@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 
 // A collapsible section's heading: a chevron, the title and the count. A click asks the engine to
 // toggle the section; it opens or closes when the next snapshot says so.
@@ -13,26 +12,33 @@ AbstractButton {
 
     implicitHeight: 24
     focusPolicy: Qt.StrongFocus
-    contentItem: RowLayout {
-        spacing: 6
+    contentItem: Item {
         Symbol {
+            y: (parent.height - height) / 2
             name: "chevron.right"
             size: 11
             rotation: header.expanded ? 90 : 0
             Behavior on rotation { NumberAnimation { duration: 150 } }
         }
-        PlainLabel {
+        Text {
+            id: titleText
+            x: 17
+            y: (parent.height - height) / 2
             text: header.title
+            textFormat: Text.PlainText
+            color: Style.text
             font.pixelSize: Style.headline
             font.weight: Font.DemiBold
             Accessible.ignored: true
         }
-        PlainLabel {
+        Text {
+            x: titleText.x + titleText.width + 6
+            y: (parent.height - height) / 2
             text: header.count
             color: Style.secondaryText
+            font.pixelSize: Style.body
             Accessible.ignored: true
         }
-        Item { Layout.fillWidth: true }
     }
     background: Rectangle {
         color: "transparent"

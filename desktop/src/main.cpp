@@ -18,6 +18,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ombrivale-app: %s\n", started.error().what().c_str());
         return 1;
     }
+    // On X11 Qt waits its update idle time (5 ms) before drawing each frame; the answer to a
+    // keystroke should not wait.
+    if (!qEnvironmentVariableIsSet("QT_QPA_UPDATE_IDLE_TIME")) qputenv("QT_QPA_UPDATE_IDLE_TIME", "0");
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Ombrivale"));
     QGuiApplication::setDesktopFileName(QStringLiteral("ombrivale"));

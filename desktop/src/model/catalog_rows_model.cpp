@@ -1,24 +1,42 @@
 #include "model/catalog_rows_model.h"
 
+#include <algorithm>
+
 #include "model/icon_images.h"
 #include "model/records.h"
+#include "presenters/access_card.h"
+#include "presenters/text_ref.h"
 
 namespace ombrivale::desktop {
 
 namespace {
 
-std::vector<RowKey> keys_of(const std::vector<CatalogEntry>& entries) {
-    std::vector<RowKey> keys;
-    keys.reserve(entries.size());
-    for (const CatalogEntry& entry : entries)
-        keys.push_back(catalog_row_key(entry.snapshot->sections, entry.row, entry.snapshot->preferences.view));
-    return keys;
+QString translated(i18n::Language language, const TextRef& text) { return qt_text(translate(language, text)); }
+
+// The fields of an access card in the order of their roles; without an access (past a row's last
+// card), their empty values.
+CatalogRowsModel::CardFields card_fields(const interface::AccessItem* item, i18n::Language language,
+                                         IconImages& icons) {
+    if (!item)
+        return {false, QString(), QString(), QString(), QString(), false, QString(), QString(), false, 1.0, QString()};
+    const CardLook look = card_look(*item);
+    return {true,
+            qt_text(item->id),
+            qt_text(item->name),
+            translated(language, look.badge),
+            qt_text(look.symbol),
+            item->favorite,
+            translated(language, look.favorite_label),
+            translated(language, look.availability),
+            item->online,
+            look.opacity,
+            item->icon ? icons.source(item->icon->data) : QString()};
 }
 
 }  // namespace
 
 CatalogRowsModel::CatalogRowsModel(std::shared_ptr<IconImages> icons, QObject* parent)
-    : KeyedListModel(parent), icons_(std::move(icons)) {}
+    : QAbstractListModel(parent), icons_(std::move(icons)) {}
 
 void CatalogRowsModel::show(std::shared_ptr<const interface::Snapshot> snapshot) { lay_out(std::move(snapshot)); }
 
@@ -29,61 +47,148 @@ void CatalogRowsModel::set_width(double width) {
     if (columns == columns_) return;
     columns_ = columns;
     emit columnsChanged();
-    if (snapshot_) lay_out(snapshot_);
+    if (shown_.snapshot) lay_out(shown_.snapshot);
 }
 
 void CatalogRowsModel::lay_out(std::shared_ptr<const interface::Snapshot> snapshot) {
-    // The rows of the previous snapshot (and the keys, which view its texts) are read while the
-    // changes are applied.
-    const std::shared_ptr<const interface::Snapshot> previous = snapshot_;
-    snapshot_ = std::move(snapshot);
-    std::vector<CatalogEntry> next;
-    next.reserve(keys_.size());
-    for (const CatalogRow& row : catalog_rows(snapshot_->sections, snapshot_->preferences.view, columns_))
-        next.push_back({snapshot_.get(), row});
-    std::vector<RowKey> new_keys = keys_of(next);
-    const bool retranslate = previous && previous->language != snapshot_->language;
-    replace_rows(std::move(next), keys_, new_keys, [](const CatalogEntry& was, const CatalogEntry& now) {
-        return same_catalog_row(was.snapshot->sections, was.row, now.snapshot->sections, now.row);
-    });
-    keys_ = std::move(new_keys);
-    if (retranslate) refresh_all();
+    const state::View view = snapshot->preferences.view;
+    Shown now{.snapshot = std::move(snapshot), .rows = {}};
+    now.rows = CatalogRows(now.snapshot->sections, view, columns_);
+    if (!shown_.snapshot) {
+        const bool some = now.rows.size() > 0;
+        if (some) beginInsertRows({}, 0, static_cast<int>(now.rows.size()) - 1);
+        shown_ = std::move(now);
+        if (some) endInsertRows();
+        return;
+    }
+    // The rows of the previous snapshot are read until the changes are applied.
+    Shown before = std::move(shown_);
+    const std::vector<ListChange> changes = plan_catalog_changes(before.catalog(), now.catalog());
+    changing_ = true;
+    before_ = &before;
+    done_.clear();
+    done_rows_ = 0;
+    old_rest_ = 0;
+    auto change = changes.begin();
+    for (; change != changes.end() && change->kind != ListChange::Kind::Update; ++change)
+        apply_structure(*change, before, now);
+    changing_ = false;
+    done_.clear();
+    before_ = nullptr;
+    shown_ = std::move(now);
+    for (; change != changes.end(); ++change)
+        emit dataChanged(index(static_cast<int>(change->first)), index(static_cast<int>(change->last)));
+}
+
+void CatalogRowsModel::apply_structure(const ListChange& change, const Shown& before, const Shown& now) {
+    keep_rows_until(change.first, before);
+    const int first = static_cast<int>(change.first);
+    const int last = static_cast<int>(change.last);
+    const std::size_t count = change.last - change.first + 1;
+    switch (change.kind) {
+        case ListChange::Kind::Remove:
+            beginRemoveRows({}, first, last);
+            old_rest_ += count;
+            endRemoveRows();
+            break;
+        case ListChange::Kind::Insert:
+            beginInsertRows({}, first, last);
+            done_.push_back({.shown = &now, .first = change.first, .count = count});
+            done_rows_ += count;
+            endInsertRows();
+            break;
+        // The catalog's plans move nothing, and their updates come after the structure.
+        case ListChange::Kind::Move:
+        case ListChange::Kind::Update: break;
+    }
+}
+
+void CatalogRowsModel::keep_rows_until(std::size_t row, const Shown& before) {
+    if (row <= done_rows_) return;
+    const std::size_t count = row - done_rows_;
+    done_.push_back({.shown = &before, .first = old_rest_, .count = count});
+    done_rows_ += count;
+    old_rest_ += count;
+}
+
+std::pair<const CatalogRowsModel::Shown*, std::size_t> CatalogRowsModel::locate(int row) const {
+    std::size_t at = static_cast<std::size_t>(row);
+    if (!changing_) return {&shown_, at};
+    for (const Piece& piece : done_) {
+        if (at < piece.count) return {piece.shown, piece.first + at};
+        at -= piece.count;
+    }
+    return {before_, old_rest_ + at};
+}
+
+int CatalogRowsModel::rowCount(const QModelIndex& parent) const {
+    if (parent.isValid()) return 0;
+    if (!changing_) return static_cast<int>(shown_.rows.size());
+    return static_cast<int>(done_rows_ + before_->rows.size() - old_rest_);
 }
 
 QVariant CatalogRowsModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
-    const CatalogEntry& entry = row(static_cast<std::size_t>(index.row()));
-    const CatalogRow& shown = entry.row;
-    const interface::SectionSnapshot& section = entry.snapshot->sections[shown.section];
-    const bool header = shown.kind == CatalogRow::Kind::Header;
+    const auto [shown, at] = locate(index.row());
+    const CatalogRow row = shown->rows[at];
+    const interface::SectionSnapshot& section = shown->snapshot->sections[row.section];
     switch (role) {
         case KindRole:
-            return header ? QStringLiteral("header") : QStringLiteral("cards");
-        case TopGapRole:
-            return shown.top_gap;
-        case SectionKeyRole:
-            return qt_text(section.key);
-        case TitleRole:
-            return section.title ? qt_text(*section.title) : QString();
-        case CountRole:
-            return static_cast<int>(section.items.size());
-        case CollapsedRole:
-            return section.collapsed;
-        case CardsRole: {
-            QVariantList cards;
-            for (std::size_t at = shown.first; at < shown.first + shown.count; ++at)
-                cards.push_back(QVariant::fromValue(CardRecord(section.items[at], entry.snapshot->language, *icons_)));
-            return cards;
-        }
-        default:
-            return {};
+            return static_cast<int>(row.kind == CatalogRow::Kind::Header ? RowKind::Heading : RowKind::Cards);
+        case TopGapRole: return row.top_gap;
+        case SectionKeyRole: return qt_text(section.key);
+        case TitleRole: return section.title ? qt_text(*section.title) : QString();
+        case CountRole: return static_cast<int>(section.items.size());
+        case CollapsedRole: return section.collapsed;
+        default: return card_data(index.row(), 0, role);
     }
 }
 
+QVariant CatalogRowsModel::card_data(int row, int card, int role) const {
+    if (row < 0 || row >= rowCount() || role < PresentRole || role > IconRole) return {};
+    const auto field = static_cast<std::size_t>(role - PresentRole);
+    const auto [shown, at] = locate(row);
+    const CatalogRow shown_row = shown->rows[at];
+    const interface::Snapshot& snapshot = *shown->snapshot;
+    if (card < 0 || static_cast<std::size_t>(card) >= shown_row.count) {
+        static const CardFields none = card_fields(nullptr, i18n::Language::Pt, *icons_);
+        return none[field];
+    }
+    const std::size_t item = shown_row.first + static_cast<std::size_t>(card);
+    // A view reads a card's roles one after another: the card is made once for all of them.
+    if (last_card_.snapshot != shown->snapshot || last_card_.section != shown_row.section || last_card_.item != item) {
+        const interface::AccessItem access = snapshot.sections[shown_row.section].items[item];
+        last_card_ = {.snapshot = shown->snapshot,
+                      .section = shown_row.section,
+                      .item = item,
+                      .fields = card_fields(&access, snapshot.language, *icons_)};
+    }
+    return last_card_.fields[field];
+}
+
 QHash<int, QByteArray> CatalogRowsModel::roleNames() const {
-    return {{KindRole, "kind"},           {TopGapRole, "topGap"}, {SectionKeyRole, "sectionKey"},
-            {TitleRole, "title"},         {CountRole, "count"},   {CollapsedRole, "collapsed"},
-            {CardsRole, "cards"}};
+    QHash<int, QByteArray> names = card_role_names();
+    names.insert({{KindRole, "kind"},
+                  {TopGapRole, "topGap"},
+                  {SectionKeyRole, "sectionKey"},
+                  {TitleRole, "title"},
+                  {CountRole, "count"},
+                  {CollapsedRole, "collapsed"}});
+    return names;
+}
+
+QHash<int, QByteArray> CatalogRowsModel::card_role_names() {
+    return {{PresentRole, "present"},
+            {AccessIdRole, "accessId"},
+            {NameRole, "name"},
+            {BadgeRole, "badge"},
+            {SymbolRole, "symbol"},
+            {FavoriteRole, "favorite"},
+            {FavoriteLabelRole, "favoriteLabel"},
+            {AvailabilityRole, "availability"},
+            {OnlineRole, "online"},
+            {CardOpacityRole, "cardOpacity"},
+            {IconRole, "icon"}};
 }
 
 }  // namespace ombrivale::desktop

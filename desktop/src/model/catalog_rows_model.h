@@ -1,26 +1,24 @@
 #pragma once
 
+#include <array>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include <QtQmlIntegration/qqmlintegration.h>
+#include <QAbstractListModel>
 
 #include "interface/snapshot.h"
-#include "model/keyed_list_model.h"
 #include "presenters/catalog_rows.h"
 
 namespace ombrivale::desktop {
 
 class IconImages;
 
-struct CatalogEntry {
-    // The snapshot the row was laid out from; the model holds it while any row refers to it.
-    const interface::Snapshot* snapshot = nullptr;
-    CatalogRow row;
-};
-
 // The rows of the catalog list (headings and rows of cards) for the latest snapshot and the list's
-// width, which decides how many grid columns fit.
-class CatalogRowsModel : public KeyedListModel<CatalogEntry> {
+// width, which decides how many grid columns fit. Rows are derived when the view reads them; a new
+// snapshot changes them section by section (plan_catalog_changes).
+class CatalogRowsModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("the catalog model owns its rows")
@@ -28,17 +26,36 @@ class CatalogRowsModel : public KeyedListModel<CatalogEntry> {
     Q_PROPERTY(int columns READ columns NOTIFY columnsChanged)
 
 public:
+    enum class RowKind { Heading, Cards };
+    Q_ENUM(RowKind)
+
     enum Role {
-        // "header" or "cards".
+        // A RowKind.
         KindRole = Qt::UserRole + 1,
         TopGapRole,
         SectionKeyRole,
         TitleRole,
+        // The heading's number of accesses.
         CountRole,
         CollapsedRole,
-        // The row's cards, as CardRecord values.
-        CardsRole,
+        // The fields of an access card: of the row's one card in the list layout (RowCardsModel
+        // gives the cards of a grid row). Present: the row holds the card.
+        PresentRole,
+        AccessIdRole,
+        NameRole,
+        BadgeRole,
+        SymbolRole,
+        FavoriteRole,
+        FavoriteLabelRole,
+        AvailabilityRole,
+        OnlineRole,
+        CardOpacityRole,
+        // An image address of the icon provider, or the empty text without an icon.
+        IconRole,
     };
+
+    // The fields of a card, in the order of their roles (PresentRole to IconRole).
+    using CardFields = std::array<QVariant, IconRole - PresentRole + 1>;
 
     CatalogRowsModel(std::shared_ptr<IconImages> icons, QObject* parent = nullptr);
 
@@ -48,19 +65,57 @@ public:
     void set_width(double width);
     int columns() const { return columns_; }
 
+    int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
+
+    // The cards of one row, for RowCardsModel: a card's field by role (the empty value past the
+    // row's last card).
+    QVariant card_data(int row, int card, int role) const;
+    static QHash<int, QByteArray> card_role_names();
 
 signals:
     void columnsChanged();
 
 private:
+    // A snapshot with the rows it is laid out in.
+    struct Shown {
+        std::shared_ptr<const interface::Snapshot> snapshot;
+        CatalogRows rows;
+        ShownCatalog catalog() const { return {snapshot->sections, rows, snapshot->language}; }
+    };
+    // Rows [first, first + count) of a layout, as they stand in the list.
+    struct Piece {
+        const Shown* shown = nullptr;
+        std::size_t first = 0;
+        std::size_t count = 0;
+    };
+
     void lay_out(std::shared_ptr<const interface::Snapshot> snapshot);
+    // Applies the removals and insertions of a change, the rows above it being final.
+    void apply_structure(const ListChange& change, const Shown& before, const Shown& now);
+    void keep_rows_until(std::size_t row, const Shown& before);
+    // The layout that shows this row of the list, and the row there; also while a change is
+    // being applied.
+    std::pair<const Shown*, std::size_t> locate(int row) const;
 
     std::shared_ptr<IconImages> icons_;
-    std::shared_ptr<const interface::Snapshot> snapshot_;
-    // The keys of the rows shown.
-    std::vector<RowKey> keys_;
+    Shown shown_;
+    // The card read last; holding its snapshot keeps its addresses from serving another.
+    struct LastCard {
+        std::shared_ptr<const interface::Snapshot> snapshot;
+        std::size_t section = 0;
+        std::size_t item = 0;
+        CardFields fields;
+    };
+    mutable LastCard last_card_;
+    // While a change is applied: the rows above the place being worked on, and where the old
+    // rows below it begin.
+    bool changing_ = false;
+    std::vector<Piece> done_;
+    std::size_t done_rows_ = 0;
+    std::size_t old_rest_ = 0;
+    const Shown* before_ = nullptr;
     double width_ = 0;
     int columns_ = 1;
 };

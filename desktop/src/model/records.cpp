@@ -1,9 +1,5 @@
 #include "model/records.h"
 
-#include <vector>
-
-#include "model/icon_images.h"
-#include "presenters/access_card.h"
 #include "presenters/account_panel.h"
 #include "presenters/text_ref.h"
 
@@ -32,29 +28,13 @@ SnapshotRecord::SnapshotRecord(const interface::Snapshot* snapshot) {
     dark = snapshot->dark;
     panel_open = snapshot->panelOpen;
     switch (desktop::panel_page(snapshot)) {
-        case PanelPage::Account:
-            panel_page = QStringLiteral("account");
-            break;
-        case PanelPage::Switcher:
-            panel_page = QStringLiteral("switcher");
-            break;
-        case PanelPage::None:
-            break;
+        case PanelPage::Account: panel_page = QStringLiteral("account"); break;
+        case PanelPage::Switcher: panel_page = QStringLiteral("switcher"); break;
+        case PanelPage::None: break;
     }
     has_warning = snapshot->warning.has_value();
     if (snapshot->warning) warning = qt_text(*snapshot->warning);
     if (snapshot->preferences.view == state::View::List) view = QStringLiteral("list");
-}
-
-CardRecord::CardRecord(const interface::AccessItem& item, i18n::Language language, IconImages& icons)
-    : id(qt_text(item.id)), name(qt_text(item.name)), online(item.online), favorite(item.favorite) {
-    const CardLook look = card_look(item);
-    badge = translated(language, look.badge);
-    symbol = qt_text(look.symbol);
-    favorite_label = translated(language, look.favorite_label);
-    availability = translated(language, look.availability);
-    opacity = look.opacity;
-    if (item.icon) icon = icons.source(item.icon->data);
 }
 
 AccountRecord::AccountRecord(const interface::Snapshot* snapshot) {

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QtQmlIntegration/qqmlintegration.h>
 #include <QMetaType>
 #include <QString>
 #include <QVariantMap>
-#include <QtQmlIntegration/qqmlintegration.h>
 
 #include "i18n/i18n.h"
 #include "interface/snapshot.h"
@@ -11,8 +11,6 @@
 // The values the views bind to, made from the snapshot: plain records that hold a share of it and
 // read their fields on demand. Texts come translated in the snapshot's language.
 namespace ombrivale::desktop {
-
-class IconImages;
 
 // Translates a key of the tables; a view binds to the model's translator so that its texts follow
 // the language of every new snapshot.
@@ -89,38 +87,6 @@ public:
     bool progress = false;
 
     bool operator==(const ScreenRecord&) const = default;
-};
-
-// One access card.
-class CardRecord {
-    Q_GADGET
-    QML_VALUE_TYPE(cardRecord)
-    Q_PROPERTY(QString id MEMBER id CONSTANT)
-    Q_PROPERTY(QString name MEMBER name CONSTANT)
-    Q_PROPERTY(bool online MEMBER online CONSTANT)
-    Q_PROPERTY(bool favorite MEMBER favorite CONSTANT)
-    Q_PROPERTY(QString badge MEMBER badge CONSTANT)
-    Q_PROPERTY(QString symbol MEMBER symbol CONSTANT)
-    Q_PROPERTY(QString favoriteLabel MEMBER favorite_label CONSTANT)
-    Q_PROPERTY(QString availability MEMBER availability CONSTANT)
-    Q_PROPERTY(double opacity MEMBER opacity CONSTANT)
-    // An image address of the icon provider, or the empty text without an icon.
-    Q_PROPERTY(QString icon MEMBER icon CONSTANT)
-
-public:
-    CardRecord() = default;
-    CardRecord(const interface::AccessItem& item, i18n::Language language, IconImages& icons);
-
-    QString id;
-    QString name;
-    bool online = false;
-    bool favorite = false;
-    QString badge;
-    QString symbol;
-    QString favorite_label;
-    QString availability;
-    double opacity = 1;
-    QString icon;
 };
 
 // The account button and the account page of the panel.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
+#include <unordered_map>
 
 namespace ombrivale::desktop {
 
@@ -11,46 +13,189 @@ int grid_columns(double list_width) {
     return std::max(1, static_cast<int>(std::isfinite(fit) ? std::min(fit, 1000.0) : 1.0));
 }
 
-std::vector<CatalogRow> catalog_rows(const std::vector<interface::SectionSnapshot>& sections, state::View view,
-                                     int columns) {
-    const std::size_t per_row = view == state::View::List ? 1 : static_cast<std::size_t>(std::max(1, columns));
-    const double row_spacing = view == state::View::List ? CatalogLayout::list_spacing : CatalogLayout::card_spacing;
-    std::vector<CatalogRow> rows;
-    const auto section_gap = [&] { return rows.empty() ? 0.0 : CatalogLayout::section_spacing; };
-    for (std::size_t at = 0; at < sections.size(); ++at) {
-        const auto& section = sections[at];
+CatalogRows::CatalogRows(const std::vector<interface::SectionSnapshot>& sections, state::View view, int columns)
+    : per_row_(view == state::View::List ? 1 : static_cast<std::size_t>(std::max(1, columns))),
+      row_spacing_(view == state::View::List ? CatalogLayout::list_spacing : CatalogLayout::card_spacing) {
+    sections_.reserve(sections.size());
+    for (const auto& section : sections) {
         const bool titled = section.title.has_value();
-        if (titled) rows.push_back({CatalogRow::Kind::Header, at, 0, 0, 0, section_gap()});
-        if (titled && section.collapsed) continue;
-        for (std::size_t first = 0; first < section.items.size(); first += per_row) {
-            double gap = row_spacing;
-            if (first == 0) gap = titled ? CatalogLayout::header_spacing : section_gap();
-            rows.push_back({CatalogRow::Kind::Cards, at, first, std::min(per_row, section.items.size() - first),
-                            first / per_row, gap});
+        const SectionRows rows{.first_row = size_,
+                               .items = section.items.size(),
+                               .heading = titled,
+                               .shows_cards = !(titled && section.collapsed)};
+        sections_.push_back(rows);
+        size_ += (titled ? 1 : 0) + card_rows(rows);
+    }
+}
+
+std::size_t CatalogRows::card_rows(const SectionRows& section) const {
+    return section.shows_cards ? (section.items + per_row_ - 1) / per_row_ : 0;
+}
+
+std::size_t CatalogRows::rows_of(std::size_t section) const {
+    return (sections_[section].heading ? 1 : 0) + card_rows(sections_[section]);
+}
+
+CatalogRow CatalogRows::operator[](std::size_t row) const {
+    // The last section that begins at or before the row: the one that holds it, since a section
+    // without rows begins where the next one does.
+    const auto after =
+        std::upper_bound(sections_.begin(), sections_.end(), row,
+                         [](std::size_t at, const SectionRows& section) { return at < section.first_row; });
+    const std::size_t index = static_cast<std::size_t>(after - sections_.begin()) - 1;
+    const SectionRows& section = sections_[index];
+    const double section_gap = section.first_row == 0 ? 0.0 : CatalogLayout::section_spacing;
+    std::size_t place = row - section.first_row;
+    if (section.heading) {
+        if (place == 0) return {.kind = CatalogRow::Kind::Header, .section = index, .top_gap = section_gap};
+        --place;
+    }
+    const std::size_t first = place * per_row_;
+    double gap = row_spacing_;
+    if (place == 0) gap = section.heading ? CatalogLayout::header_spacing : section_gap;
+    return {.kind = CatalogRow::Kind::Cards,
+            .section = index,
+            .first = first,
+            .count = std::min(per_row_, section.items - first),
+            .top_gap = gap};
+}
+
+namespace {
+
+// Collects the changes of one plan: the removals and insertions in the order found, the updates
+// apart, adjacent rows joined into one range.
+class Plan {
+public:
+    void remove(std::size_t at, std::size_t count) {
+        if (count > 0) structure_.push_back({.kind = ListChange::Kind::Remove, .first = at, .last = at + count - 1});
+    }
+    void insert(std::size_t at, std::size_t count) {
+        if (count > 0) structure_.push_back({.kind = ListChange::Kind::Insert, .first = at, .last = at + count - 1});
+    }
+    // Rows come in order, a row at most once after another that touches it.
+    void update(std::size_t at, std::size_t count = 1) {
+        if (count == 0) return;
+        if (!updates_.empty() && updates_.back().last + 1 >= at) {
+            updates_.back().last = std::max(updates_.back().last, at + count - 1);
+            return;
+        }
+        updates_.push_back({.kind = ListChange::Kind::Update, .first = at, .last = at + count - 1});
+    }
+    std::vector<ListChange> changes() && {
+        structure_.insert(structure_.end(), updates_.begin(), updates_.end());
+        return std::move(structure_);
+    }
+
+private:
+    std::vector<ListChange> structure_;
+    std::vector<ListChange> updates_;
+};
+
+// A heading that stays in place shows the same while its text, state, count and place do.
+bool same_heading(const ShownCatalog& before, std::size_t old_row, const ShownCatalog& now, std::size_t new_row) {
+    const CatalogRow was = before.rows[old_row];
+    const CatalogRow is = now.rows[new_row];
+    const auto& old_section = before.sections[was.section];
+    const auto& new_section = now.sections[is.section];
+    return was.top_gap == is.top_gap && old_section.title == new_section.title &&
+           old_section.collapsed == new_section.collapsed && old_section.items.size() == new_section.items.size();
+}
+
+class CatalogPlanner {
+public:
+    CatalogPlanner(const ShownCatalog& before, const ShownCatalog& now) : before_(before), now_(now) {
+        for (std::size_t at = 0; at < before.sections.size(); ++at) old_index_.emplace(before.sections[at].key, at);
+    }
+
+    std::vector<ListChange> plan() && {
+        for (std::size_t section = 0; section < now_.sections.size(); ++section) {
+            const auto found = old_index_.find(now_.sections[section].key);
+            // A section that moved up is taken out below and comes in again here.
+            if (found == old_index_.end() || found->second < next_old_) {
+                plan_.insert(at_, now_.rows.rows_of(section));
+                at_ += now_.rows.rows_of(section);
+                continue;
+            }
+            remove_old_until(found->second);
+            keep(found->second, section);
+            next_old_ = found->second + 1;
+        }
+        remove_old_until(before_.sections.size());
+        return std::move(plan_).changes();
+    }
+
+private:
+    // The old sections before this one go.
+    void remove_old_until(std::size_t old_section) {
+        std::size_t rows = 0;
+        for (; next_old_ < old_section; ++next_old_) rows += before_.rows.rows_of(next_old_);
+        plan_.remove(at_, rows);
+    }
+
+    void keep(std::size_t old_section, std::size_t new_section) {
+        std::size_t old_row = before_.rows.first_row(old_section);
+        std::size_t new_row = now_.rows.first_row(new_section);
+        const bool old_heading = before_.rows.has_heading(old_section);
+        const bool new_heading = now_.rows.has_heading(new_section);
+        if (old_heading && new_heading) {
+            if (!same_heading(before_, old_row, now_, new_row)) plan_.update(at_);
+            ++at_;
+        } else if (old_heading) {
+            plan_.remove(at_, 1);
+        } else if (new_heading) {
+            plan_.insert(at_, 1);
+            ++at_;
+        }
+        old_row += old_heading ? 1 : 0;
+        new_row += new_heading ? 1 : 0;
+
+        const std::size_t old_cards = before_.rows.rows_of(old_section) - (old_heading ? 1 : 0);
+        const std::size_t new_cards = now_.rows.rows_of(new_section) - (new_heading ? 1 : 0);
+        const std::size_t kept = std::min(old_cards, new_cards);
+        // Rows of a section that grew or shrank show other accesses almost all: they are updated
+        // without comparing them one by one.
+        const auto& old_items = before_.sections[old_section].items;
+        const auto& new_items = now_.sections[new_section].items;
+        if (before_.language != now_.language || before_.rows.per_row() != now_.rows.per_row() ||
+            old_items.size() != new_items.size()) {
+            plan_.update(at_, kept);
+        } else {
+            // The space above the first row of cards follows the heading and the section's place.
+            if (kept > 0 && before_.rows[old_row].top_gap != now_.rows[new_row].top_gap) plan_.update(at_);
+            update_changed_cards(old_items, new_items, kept);
+        }
+        at_ += kept;
+        plan_.remove(at_, old_cards - kept);
+        plan_.insert(at_, new_cards - kept);
+        at_ += new_cards - kept;
+    }
+
+    // Rows of cards that stay in place show the same while they hold the very same accesses,
+    // unchanged (the engine builds a new item for every change).
+    void update_changed_cards(const interface::AccessItems& old_items, const interface::AccessItems& new_items,
+                              std::size_t rows) {
+        const std::size_t per_row = now_.rows.per_row();
+        const std::size_t shown = std::min(new_items.size(), rows * per_row);
+        for (std::size_t at = 0; at < shown; ++at) {
+            if (old_items.identity(at) == new_items.identity(at)) continue;
+            plan_.update(at_ + at / per_row);
+            at = (at / per_row + 1) * per_row - 1;  // the rest of that row is updated with it
         }
     }
-    return rows;
-}
 
-RowKey catalog_row_key(const std::vector<interface::SectionSnapshot>& sections, const CatalogRow& row,
-                       state::View view) {
-    const auto& section = sections[row.section];
-    if (row.kind == CatalogRow::Kind::Header) return {section.key, {}, 0};
-    if (view == state::View::List) return {section.key, section.items.id(row.first), 1};
-    return {section.key, {}, static_cast<std::uint32_t>(2 + row.place)};
-}
+    const ShownCatalog& before_;
+    const ShownCatalog& now_;
+    std::unordered_map<std::string_view, std::size_t> old_index_;
+    Plan plan_;
+    // The row being worked on, in the list as it stands: every row above it is final.
+    std::size_t at_ = 0;
+    std::size_t next_old_ = 0;
+};
 
-bool same_catalog_row(const std::vector<interface::SectionSnapshot>& old_sections, const CatalogRow& old_row,
-                      const std::vector<interface::SectionSnapshot>& new_sections, const CatalogRow& new_row) {
-    if (old_row.kind != new_row.kind || old_row.count != new_row.count || old_row.top_gap != new_row.top_gap)
-        return false;
-    const auto& was = old_sections[old_row.section];
-    const auto& now = new_sections[new_row.section];
-    if (new_row.kind == CatalogRow::Kind::Header)
-        return was.title == now.title && was.collapsed == now.collapsed && was.items.size() == now.items.size();
-    for (std::size_t at = 0; at < new_row.count; ++at)
-        if (was.items.identity(old_row.first + at) != now.items.identity(new_row.first + at)) return false;
-    return true;
+}  // namespace
+
+std::vector<ListChange> plan_catalog_changes(const ShownCatalog& before, const ShownCatalog& now) {
+    return CatalogPlanner(before, now).plan();
 }
 
 }  // namespace ombrivale::desktop

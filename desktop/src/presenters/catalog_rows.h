@@ -3,14 +3,15 @@
 #include <cstddef>
 #include <vector>
 
+#include "i18n/i18n.h"
 #include "interface/snapshot.h"
-#include "rules/keyed_changes.h"
 #include "local_state/preferences.h"
+#include "rules/keyed_changes.h"
 
 // The catalog's sections laid out as the rows of one lazily built list: a heading per titled
 // section, then its cards, one per row in the list layout or as many as fit side by side in the
-// grid. Only the rows on screen are ever built, so fifty thousand accesses cost what one screen
-// costs.
+// grid. Only where each section begins is worked out; a row is derived when the view asks for it,
+// so fifty thousand accesses cost what their sections cost.
 namespace ombrivale::desktop {
 
 struct CatalogLayout {
@@ -35,26 +36,62 @@ struct CatalogRow {
     // Cards: the section's items [first, first + count).
     std::size_t first = 0;
     std::size_t count = 0;
-    // Cards: the row's number among the section's rows of cards.
-    std::size_t place = 0;
     // The space above the row: what separates it from the row before.
     double top_gap = 0;
 
     bool operator==(const CatalogRow&) const = default;
 };
 
-// A collapsed section shows its heading alone; a section without a title has no heading and always
-// shows its cards.
-std::vector<CatalogRow> catalog_rows(const std::vector<interface::SectionSnapshot>& sections, state::View view,
-                                     int columns);
+// The rows of one snapshot's sections. A collapsed section shows its heading alone; a section
+// without a title has no heading and always shows its cards.
+class CatalogRows {
+public:
+    CatalogRows() = default;
+    CatalogRows(const std::vector<interface::SectionSnapshot>& sections, state::View view, int columns);
 
-// A heading is its section; a list row is its access; a grid row is its place in the section, so a
-// search that narrows the grid refills the same rows instead of replacing them.
-RowKey catalog_row_key(const std::vector<interface::SectionSnapshot>& sections, const CatalogRow& row,
-                       state::View view);
+    std::size_t size() const { return size_; }
+    CatalogRow operator[](std::size_t row) const;
 
-// Same heading text, state and count; or the very same accesses, unchanged.
-bool same_catalog_row(const std::vector<interface::SectionSnapshot>& old_sections, const CatalogRow& old_row,
-                      const std::vector<interface::SectionSnapshot>& new_sections, const CatalogRow& new_row);
+    // Where the section's rows begin, and how many it has (its heading included).
+    std::size_t first_row(std::size_t section) const { return sections_[section].first_row; }
+    std::size_t rows_of(std::size_t section) const;
+    bool has_heading(std::size_t section) const { return sections_[section].heading; }
+    // Accesses side by side in a row of cards.
+    std::size_t per_row() const { return per_row_; }
+
+private:
+    struct SectionRows {
+        std::size_t first_row = 0;
+        std::size_t items = 0;
+        bool heading = false;
+        bool shows_cards = true;
+    };
+
+    std::size_t card_rows(const SectionRows& section) const;
+
+    std::vector<SectionRows> sections_;
+    std::size_t per_row_ = 1;
+    double row_spacing_ = CatalogLayout::card_spacing;
+    std::size_t size_ = 0;
+};
+
+// A snapshot's catalog as the list shows it. The snapshot must outlive it.
+struct ShownCatalog {
+    const std::vector<interface::SectionSnapshot>& sections;
+    const CatalogRows& rows;
+    i18n::Language language;
+};
+
+// The changes that turn the rows shown before into the rows shown now. Sections are matched by
+// their key, and a section that stays keeps its rows in place: its rows come or go at its end, so
+// that the rows on screen, their scroll position, open menus and focus survive a snapshot, and a
+// keystroke in the search costs what the sections cost, not what their accesses do. A row that
+// stays is updated when what it shows may differ; the rows of a section that kept its size are
+// compared access by access (an icon arrived, a favourite flipped).
+//
+// Removals and insertions come first, top down, each numbered in the list as it stands when it is
+// applied and none above the one before it (an insertion brings rows of the new list in at the
+// same numbers); then the updates, numbered as in the new list. There are no moves.
+std::vector<ListChange> plan_catalog_changes(const ShownCatalog& before, const ShownCatalog& now);
 
 }  // namespace ombrivale::desktop

@@ -36,7 +36,8 @@ class CatalogModelTest : public ::testing::Test {
 protected:
     std::unique_ptr<CatalogModel> start() {
         auto model = CatalogModel::start(
-            [this](std::shared_ptr<Mailbox> mailbox, std::optional<std::string>) -> Result<std::unique_ptr<EngineHandle>> {
+            [this](std::shared_ptr<Mailbox> mailbox,
+                   std::optional<std::string>) -> Result<std::unique_ptr<EngineHandle>> {
                 recorded_.mailbox = std::move(mailbox);
                 return std::make_unique<RecordingEngine>(recorded_);
             },
@@ -125,7 +126,9 @@ TEST_F(CatalogModelTest, TheSearchFieldKeepsWhatIsTypedAndFollowsTheEngineOtherw
 TEST_F(CatalogModelTest, TheConnectingAsSheetShowsOnlyAfterTheDelay) {
     auto model = start();
     auto connecting = ready({});
-    connecting.connectingAs = interface::ConnectingAs{"d1", "CORP\\ana"};
+    connecting.connectingAs = interface::ConnectingAs {
+        "d1", "CORP\\ana"
+    };
 
     deliver(*model, connecting);
     EXPECT_FALSE(model->connecting_as_shown().isValid());
@@ -167,8 +170,8 @@ TEST_F(CatalogModelTest, CatalogRowsChangeMinimally) {
     EXPECT_GE(removals.size(), 1);
 }
 
-// Rows that trade places move (the views keep them), and the model reads right at every step.
-TEST_F(CatalogModelTest, ReorderedRowsMove) {
+// Accesses that trade places show in their new places, and the model reads right at every step.
+TEST_F(CatalogModelTest, ReorderedAccessesShowInTheirNewPlaces) {
     auto model = start();
     CatalogRowsModel& rows = *model->rows();
     QAbstractItemModelTester tester(&rows, QAbstractItemModelTester::FailureReportingMode::Fatal);
@@ -179,14 +182,12 @@ TEST_F(CatalogModelTest, ReorderedRowsMove) {
         return snapshot;
     };
     deliver(*model, listed(items));
-    QSignalSpy moves(&rows, &QAbstractItemModel::rowsMoved);
     QSignalSpy resets(&rows, &QAbstractItemModel::modelReset);
     deliver(*model, listed({items[4], items[2], items[0], items[1], items[3]}));
     std::vector<QString> ids;
     for (int at = 0; at < rows.rowCount(); ++at)
-        ids.push_back(rows.data(rows.index(at), CatalogRowsModel::CardsRole).toList().front().value<CardRecord>().id);
+        ids.push_back(rows.data(rows.index(at), CatalogRowsModel::AccessIdRole).toString());
     EXPECT_EQ(ids, (std::vector<QString>{"e", "c", "a", "b", "d"}));
-    EXPECT_GE(moves.size(), 1);
     EXPECT_EQ(resets.size(), 0);
 }
 

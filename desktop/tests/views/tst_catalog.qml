@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import Ombrivale
 
 CatalogHarness {
     name: "Catalog"
@@ -22,6 +23,18 @@ CatalogHarness {
         return rows.filter(row => row !== null)
     }
 
+    // Whether an item of this name is shown.
+    function shown(item, name) {
+        if (!item.visible || item.opacity === 0)
+            return false
+        if (item.objectName === name)
+            return true
+        for (let i = 0; i < item.children.length; ++i)
+            if (shown(item.children[i], name))
+                return true
+        return false
+    }
+
     function test_a_heading_asks_and_the_snapshot_decides() {
         show(catalog())
         const heading = findBuilt("section:category:7")
@@ -32,14 +45,14 @@ CatalogHarness {
         const state = catalog()
         state.sections[1].collapsed = true
         show(state)
-        const list = find("catalogList")
-        tryVerify(() => !rowsOf(list).some(row => row.kind === "cards" && row.cards.some(card => card.id === "d1")))
+        tryVerify(() => !shown(find("catalogList"), "card:d1"))
+        verify(shown(find("catalogList"), "section:category:7"))
     }
 
     function test_a_single_section_has_no_heading() {
         show(signedIn({status: "ready", sections: [{key: "others", items: [{id: "a"}]}]}))
         verify(findBuilt("card:a"))
-        compare(rowsOf(find("catalogList")).map(row => row.kind), ["cards"])
+        compare(rowsOf(find("catalogList")).map(row => row.kind), [CatalogRowsModel.Cards])
     }
 
     function test_a_card_connects_and_its_star_marks_a_favourite() {
@@ -166,12 +179,12 @@ CatalogHarness {
             return false
         })
         focused.forceActiveFocus()
-        const id = focused.item.id
+        const id = focused.accessId
         many[Number(id.substring(1))].favorite = true
         show(signedIn({status: "ready", sections: [{key: "others", items: many}]}))
         compare(list.contentY, y)
         verify(focused.activeFocus)
-        compare(focused.item.id, id)
+        compare(focused.accessId, id)
         compare(findChild(focused, "star").symbol, "star.fill")
     }
 }

@@ -101,10 +101,10 @@ CatalogHarness {
         mouseClick(find("viewList"))
         compare(scripted.actions, ["viewChanged(list)"])
         verify(find("viewGrid").chosen)
-        compare(findBuilt("card:a").grid, true)
+        compare(findBuilt("card:a").height, 150)
         show(signedIn({status: "ready", view: "list", sections: [{key: "others", items: [{id: "a"}]}]}))
         verify(find("viewList").chosen)
-        tryCompare(find("card:a"), "grid", false)
+        tryVerify(() => lookUp("card:a") && lookUp("card:a").visible && lookUp("card:a").height === 56)
         mouseClick(find("refresh"))
         compare(lastAction(), "refreshPressed")
     }

@@ -1,0 +1,39 @@
+import QtQuick
+import Ombrivale
+
+// A row of the list: a section's heading, or one access.
+CatalogRowView {
+    id: listRow
+
+    required property bool present
+    required property string accessId
+    required property string name
+    required property string badge
+    required property string symbol
+    required property bool favorite
+    required property string favoriteLabel
+    required property string availability
+    required property bool online
+    required property real cardOpacity
+    required property string icon
+
+    cardHeight: 56
+
+    ListCard {
+        present: listRow.present
+        y: listRow.topGap
+        width: listRow.width
+        accessId: listRow.accessId
+        name: listRow.name
+        badge: listRow.badge
+        symbol: listRow.symbol
+        favorite: listRow.favorite
+        favoriteLabel: listRow.favoriteLabel
+        availability: listRow.availability
+        online: listRow.online
+        cardOpacity: listRow.cardOpacity
+        icon: listRow.icon
+        catalog: listRow.catalog
+        menu: listRow.menu
+    }
+}

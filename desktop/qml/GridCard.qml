@@ -1,0 +1,55 @@
+import QtQuick
+import Ombrivale
+
+// An access as a card of the grid: icon and star at the top, the name, then the kind and the
+// availability; a strip of the accent colour along the top edge.
+AccessCard {
+    id: card
+
+    readonly property color strip: Qt.tint(Style.surface, Qt.rgba(Style.brandAccent.r, Style.brandAccent.g,
+                                                                  Style.brandAccent.b, 0.85))
+
+    height: 150
+    // The strip follows the rounded corners without clipping: the card's own fill draws it.
+    gradient: Gradient {
+        GradientStop { position: 0; color: card.strip }
+        GradientStop { position: 3 / 150; color: card.strip }
+        GradientStop { position: 3 / 150; color: Style.surface }
+    }
+
+    AccessIcon {
+        x: 16
+        y: 16
+        size: 44
+        icon: card.icon
+        symbol: card.symbol
+    }
+    AccessCard.FavoriteStar {
+        objectName: "star"
+        x: card.width - 16 - width
+        y: 16
+        favorite: card.favorite
+        label: card.favoriteLabel
+        onClicked: card.toggleFavorite()
+    }
+    AccessCard.Name {
+        objectName: "cardName"
+        x: 16
+        y: badge.y - 6 - height
+        width: card.width - 32
+        text: card.name
+    }
+    AccessCard.KindBadge {
+        id: badge
+        x: 16
+        y: card.height - 16 - height
+        text: card.badge
+    }
+    AccessCard.Availability {
+        objectName: "availability"
+        x: badge.x + badge.width + 8
+        y: badge.y + (badge.height - height) / 2
+        online: card.online
+        text: card.availability
+    }
+}

@@ -1,0 +1,48 @@
+import QtQuick
+import Ombrivale
+
+// An access as a row of the list: icon, name, then the kind and the availability in columns that
+// line up from row to row, and the star.
+AccessCard {
+    id: card
+
+    height: 56
+
+    AccessIcon {
+        x: 14
+        y: 12
+        size: 32
+        icon: card.icon
+        symbol: card.symbol
+    }
+    AccessCard.Name {
+        objectName: "cardName"
+        x: 60
+        y: (card.height - height) / 2
+        width: badge.x - 14 - x
+        text: card.name
+    }
+    AccessCard.KindBadge {
+        id: badge
+        x: availability.x - 14 - 140
+        y: (card.height - height) / 2
+        text: card.badge
+    }
+    AccessCard.Availability {
+        id: availability
+        objectName: "availability"
+        x: star.x - 14 - 120
+        y: (card.height - height) / 2
+        online: card.online
+        text: card.availability
+    }
+    AccessCard.FavoriteStar {
+        id: star
+        objectName: "star"
+        x: card.width - 14 - width
+        y: 14
+        favorite: card.favorite
+        label: card.favoriteLabel
+        onClicked: card.toggleFavorite()
+    }
+}
