@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Ombrivale
 
 // One access, as a card of the grid (GridCard) or a row of the list (ListCard), which place its
@@ -58,93 +57,6 @@ Rectangle {
                 card.showMenu(mouse.x, mouse.y)
             else
                 card.open()
-        }
-    }
-
-    // The access's name, on one line.
-    component Name: Text {
-        textFormat: Text.PlainText
-        color: Style.text
-        font.pixelSize: Style.headline
-        font.weight: Font.DemiBold
-        elide: Text.ElideRight
-        maximumLineCount: 1
-        Accessible.ignored: true
-    }
-
-    // The kind of access on a capsule.
-    component KindBadge: Rectangle {
-        property alias text: badgeText.text
-        width: badgeText.implicitWidth + 16
-        height: badgeText.implicitHeight + 4
-        radius: height / 2
-        color: Qt.rgba(Style.brandAccent.r, Style.brandAccent.g, Style.brandAccent.b, 0.15)
-        Text {
-            id: badgeText
-            x: 8
-            y: 2
-            textFormat: Text.PlainText
-            color: Style.text
-            font.pixelSize: Style.caption
-            font.weight: Font.Medium
-            Accessible.ignored: true
-        }
-    }
-
-    // A dot, green while the access is online, and the words.
-    component Availability: Item {
-        property bool online
-        property alias text: availabilityText.text
-        width: 12 + availabilityText.implicitWidth
-        height: availabilityText.implicitHeight
-        Rectangle {
-            y: (parent.height - 7) / 2
-            width: 7
-            height: 7
-            radius: 3.5
-            color: parent.online ? Style.online : Style.secondaryText
-        }
-        Text {
-            id: availabilityText
-            x: 12
-            textFormat: Text.PlainText
-            color: Style.secondaryText
-            font.pixelSize: Style.caption
-            Accessible.ignored: true
-        }
-    }
-
-    // The star: a press marks or unmarks the favourite (and does not open the access); its label
-    // names what a press does.
-    component FavoriteStar: Item {
-        id: star
-        property bool favorite
-        property string label
-        readonly property string symbol: favorite ? "star.fill" : "star"
-        signal clicked()
-        width: 28
-        height: 28
-        Rectangle {
-            width: 28
-            height: 28
-            radius: 6
-            color: Style.quaternaryFill
-            visible: pointer.containsMouse
-        }
-        Symbol {
-            x: 6
-            y: 6
-            name: star.symbol
-            size: 16
-            color: star.favorite ? Style.favoriteYellow : Style.secondaryText
-        }
-        MouseArea {
-            id: pointer
-            width: 28
-            height: 28
-            hoverEnabled: true
-            onClicked: star.clicked()
-            onContainsMouseChanged: containsMouse ? ToolTip.show(star.label) : ToolTip.hide()
         }
     }
 }

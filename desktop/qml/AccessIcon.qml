@@ -25,7 +25,8 @@ Rectangle {
         height: frame.size * 0.5
         source: frame.icon
         // The image loads at the size drawn, times the screen's pixel ratio.
-        sourceSize: Qt.size(Math.ceil(width), Math.ceil(height))
+        sourceSize.width: Math.ceil(width)
+        sourceSize.height: Math.ceil(height)
         fillMode: Image.PreserveAspectFit
         asynchronous: true
         visible: status === Image.Ready

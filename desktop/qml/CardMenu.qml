@@ -10,31 +10,50 @@ Menu {
 
     required property CatalogModel catalog
 
-    function openFor(card, id, x, y) {
+    function openFor(card: Item, id: string, x: real, y: real) {
         while (count > 0)
             takeItem(0).destroy()
         const entries = catalog.cardMenu(id)
-        if (entries.favoriteLabel === undefined)
+        if (!entries.present)
             return
-        add("menuFavorite", entries.favoriteLabel, () => catalog.toggleFavorite(id))
+        const acting = {catalog: catalog, accessId: id}
+        addItem(favoriteEntry.createObject(null, Object.assign({text: entries.favoriteLabel}, acting)))
         if (entries.copyLink !== "")
-            add("menuCopyLink", catalog.tr.t("catalog.item.copyLink"), () => catalog.copyText(entries.copyLink))
+            addItem(copyLinkEntry.createObject(null, Object.assign({link: entries.copyLink}, acting)))
         if (entries.useOtherCredential)
-            add("menuOtherCredential", catalog.tr.t("dialogs.credential.useOtherCredential"),
-                () => catalog.useOtherCredential(id))
+            addItem(otherCredentialEntry.createObject(null, acting))
         popup(card, x, y)
     }
 
-    function add(name, text, run) {
-        addItem(entry.createObject(null, {objectName: name, text: text, run: run}))
+    // An entry acts on the access the menu opened for.
+    component Entry: MenuItem {
+        required property CatalogModel catalog
+        required property string accessId
+        Accessible.onPressAction: triggered()
     }
 
     Component {
-        id: entry
-        MenuItem {
-            property var run
-            Accessible.onPressAction: triggered()
-            onTriggered: run()
+        id: favoriteEntry
+        Entry {
+            objectName: "menuFavorite"
+            onTriggered: catalog.toggleFavorite(accessId)
+        }
+    }
+    Component {
+        id: copyLinkEntry
+        Entry {
+            required property string link
+            objectName: "menuCopyLink"
+            text: catalog.tr.t("catalog.item.copyLink")
+            onTriggered: catalog.copyText(link)
+        }
+    }
+    Component {
+        id: otherCredentialEntry
+        Entry {
+            objectName: "menuOtherCredential"
+            text: catalog.tr.t("dialogs.credential.useOtherCredential")
+            onTriggered: catalog.useOtherCredential(accessId)
         }
     }
 }

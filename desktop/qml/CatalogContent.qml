@@ -7,7 +7,7 @@ Item {
     id: content
 
     required property CatalogModel catalog
-    readonly property var screen: catalog.screen
+    readonly property screenRecord screen: catalog.screen
 
     Skeleton {
         objectName: "skeleton"

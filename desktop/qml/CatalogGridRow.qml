@@ -9,7 +9,7 @@ CatalogRowView {
 
     property real cardWidth
 
-    cardHeight: 150
+    cardHeight: CatalogLayout.gridCardHeight
     onReused: cards.refresh()
 
     Repeater {
@@ -18,13 +18,17 @@ CatalogRowView {
             rows: gridRow.catalog.rows
             row: gridRow.index
         }
+        // Qt 6.4's qmllint takes ids of the file read from inside a delegate for unqualified names
+        // (binding delegates to their file came with Qt 6.5): they are the file's own.
+        // qmllint disable unqualified
         GridCard {
             required property int index
-            x: index * (gridRow.cardWidth + 16)
+            x: index * (gridRow.cardWidth + CatalogLayout.cardSpacing)
             y: gridRow.topGap
             width: gridRow.cardWidth
             catalog: gridRow.catalog
             menu: gridRow.menu
         }
+        // qmllint enable unqualified
     }
 }

@@ -9,15 +9,15 @@ ListView {
     id: list
 
     required property CatalogModel catalog
-    readonly property bool listLayout: catalog.snapshot.view === "list"
+    readonly property bool listLayout: catalog.rows.view === CatalogRowsModel.List
     readonly property real rowWidth: width - leftMargin - rightMargin
     readonly property int columns: catalog.rows.columns
 
     model: catalog.rows
-    topMargin: 20
-    bottomMargin: 20
-    leftMargin: 20
-    rightMargin: 20
+    topMargin: CatalogLayout.padding
+    bottomMargin: CatalogLayout.padding
+    leftMargin: CatalogLayout.padding
+    rightMargin: CatalogLayout.padding
     clip: true
     reuseItems: true
     boundsBehavior: Flickable.StopAtBounds
@@ -28,10 +28,6 @@ ListView {
     Accessible.role: Accessible.List
     Accessible.name: catalog.tr.t("catalog.windowTitle")
 
-    // Once the rows are laid out, screen readers and the Tab key walk them in the order shown.
-    function orderForReaders() { Qt.callLater(putRowsInOrder) }
-    function putRowsInOrder() { ReadingOrder.arrange(contentItem) }
-
     Binding {
         target: list.catalog.rows
         property: "width"
@@ -41,11 +37,14 @@ ListView {
     // One kind of row per layout: switching the layout builds the rows anew.
     delegate: listLayout ? listRow : gridRow
 
+    // Qt 6.4's qmllint takes ids of the file read from inside a delegate for unqualified names
+    // (binding delegates to their file came with Qt 6.5): they are the file's own.
+    // qmllint disable unqualified
     Component {
         id: gridRow
         CatalogGridRow {
             width: list.rowWidth
-            cardWidth: (list.rowWidth - 16 * (list.columns - 1)) / list.columns
+            cardWidth: (list.rowWidth - CatalogLayout.cardSpacing * (list.columns - 1)) / list.columns
             catalog: list.catalog
             menu: cardMenu
         }
@@ -58,6 +57,7 @@ ListView {
             menu: cardMenu
         }
     }
+    // qmllint enable unqualified
 
     CardMenu {
         id: cardMenu

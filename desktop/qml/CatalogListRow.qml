@@ -17,7 +17,7 @@ CatalogRowView {
     required property real cardOpacity
     required property string icon
 
-    cardHeight: 56
+    cardHeight: CatalogLayout.listRowHeight
 
     ListCard {
         present: listRow.present

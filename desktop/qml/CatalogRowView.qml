@@ -31,10 +31,13 @@ Item {
     ListView.onReused: {
         visible = true
         reused()
-        ListView.view.orderForReaders()
+        orderForReaders()
     }
-    Component.onCompleted: ListView.view.orderForReaders()
-    onYChanged: ListView.view.orderForReaders()
+    Component.onCompleted: orderForReaders()
+    onYChanged: orderForReaders()
+
+    // Once the rows are laid out, screen readers and the Tab key walk them in the order shown.
+    function orderForReaders() { ReadingOrder.arrangeSoon(ListView.view.contentItem) }
 
     SectionHeader {
         id: header

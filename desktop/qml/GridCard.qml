@@ -9,12 +9,12 @@ AccessCard {
     readonly property color strip: Qt.tint(Style.surface, Qt.rgba(Style.brandAccent.r, Style.brandAccent.g,
                                                                   Style.brandAccent.b, 0.85))
 
-    height: 150
+    height: CatalogLayout.gridCardHeight
     // The strip follows the rounded corners without clipping: the card's own fill draws it.
     gradient: Gradient {
         GradientStop { position: 0; color: card.strip }
-        GradientStop { position: 3 / 150; color: card.strip }
-        GradientStop { position: 3 / 150; color: Style.surface }
+        GradientStop { position: 3 / card.height; color: card.strip }
+        GradientStop { position: 3 / card.height; color: Style.surface }
     }
 
     AccessIcon {
@@ -24,7 +24,7 @@ AccessCard {
         icon: card.icon
         symbol: card.symbol
     }
-    AccessCard.FavoriteStar {
+    FavoriteStar {
         objectName: "star"
         x: card.width - 16 - width
         y: 16
@@ -32,20 +32,20 @@ AccessCard {
         label: card.favoriteLabel
         onClicked: card.toggleFavorite()
     }
-    AccessCard.Name {
+    CardName {
         objectName: "cardName"
         x: 16
         y: badge.y - 6 - height
         width: card.width - 32
         text: card.name
     }
-    AccessCard.KindBadge {
+    KindBadge {
         id: badge
         x: 16
         y: card.height - 16 - height
         text: card.badge
     }
-    AccessCard.Availability {
+    Availability {
         objectName: "availability"
         x: badge.x + badge.width + 8
         y: badge.y + (badge.height - height) / 2

@@ -6,7 +6,7 @@ import Ombrivale
 AccessCard {
     id: card
 
-    height: 56
+    height: CatalogLayout.listRowHeight
 
     AccessIcon {
         x: 14
@@ -15,20 +15,20 @@ AccessCard {
         icon: card.icon
         symbol: card.symbol
     }
-    AccessCard.Name {
+    CardName {
         objectName: "cardName"
         x: 60
         y: (card.height - height) / 2
         width: badge.x - 14 - x
         text: card.name
     }
-    AccessCard.KindBadge {
+    KindBadge {
         id: badge
         x: availability.x - 14 - 140
         y: (card.height - height) / 2
         text: card.badge
     }
-    AccessCard.Availability {
+    Availability {
         id: availability
         objectName: "availability"
         x: star.x - 14 - 120
@@ -36,7 +36,7 @@ AccessCard {
         online: card.online
         text: card.availability
     }
-    AccessCard.FavoriteStar {
+    FavoriteStar {
         id: star
         objectName: "star"
         x: card.width - 14 - width

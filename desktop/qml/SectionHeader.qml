@@ -20,24 +20,27 @@ AbstractButton {
             rotation: header.expanded ? 90 : 0
             Behavior on rotation { NumberAnimation { duration: 150 } }
         }
-        Text {
-            id: titleText
+        // No ids inside: the button builds its content item late.
+        Row {
             x: 17
             y: (parent.height - height) / 2
-            text: header.title
-            textFormat: Text.PlainText
-            color: Style.text
-            font.pixelSize: Style.headline
-            font.weight: Font.DemiBold
-            Accessible.ignored: true
-        }
-        Text {
-            x: titleText.x + titleText.width + 6
-            y: (parent.height - height) / 2
-            text: header.count
-            color: Style.secondaryText
-            font.pixelSize: Style.body
-            Accessible.ignored: true
+            spacing: 6
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: header.title
+                textFormat: Text.PlainText
+                color: Style.text
+                font.pixelSize: Style.headline
+                font.weight: Font.DemiBold
+                Accessible.ignored: true
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: header.count
+                color: Style.secondaryText
+                font.pixelSize: Style.body
+                Accessible.ignored: true
+            }
         }
     }
     background: Rectangle {

@@ -14,17 +14,17 @@ Item {
     Accessible.name: label
 
     GridLayout {
-        x: 20
-        y: 20
-        width: parent.width - 40
+        x: CatalogLayout.padding
+        y: CatalogLayout.padding
+        width: parent.width - 2 * CatalogLayout.padding
         columns: Math.max(1, skeleton.columns)
-        columnSpacing: 16
-        rowSpacing: 16
+        columnSpacing: CatalogLayout.cardSpacing
+        rowSpacing: CatalogLayout.cardSpacing
         Repeater {
             model: 6
             Rectangle {
                 Layout.fillWidth: true
-                Layout.preferredHeight: 150
+                Layout.preferredHeight: CatalogLayout.gridCardHeight
                 radius: 12
                 color: Style.quaternaryFill
                 Accessible.ignored: true

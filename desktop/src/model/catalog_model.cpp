@@ -30,15 +30,9 @@ ScreenRecord screen_of(const interface::Snapshot* snapshot) {
     const StateScreen screen = state_screen(snapshot);
     ScreenRecord record;
     switch (screen.kind) {
-        case StateScreen::Kind::Skeleton:
-            record.kind = QStringLiteral("skeleton");
-            break;
-        case StateScreen::Kind::Message:
-            record.kind = QStringLiteral("message");
-            break;
-        case StateScreen::Kind::Sections:
-            record.kind = QStringLiteral("sections");
-            break;
+        case StateScreen::Kind::Skeleton: record.kind = QStringLiteral("skeleton"); break;
+        case StateScreen::Kind::Message: record.kind = QStringLiteral("message"); break;
+        case StateScreen::Kind::Sections: record.kind = QStringLiteral("sections"); break;
     }
     record.symbol = qt_text(screen.symbol);
     record.title = translated(snapshot, screen.title);
@@ -141,23 +135,16 @@ void CatalogModel::sync_field(EditedField& field, const std::string& engine_valu
 void CatalogModel::follow_connecting_as() {
     const auto before = connecting_as_.shown();
     switch (connecting_as_.on_snapshot(snapshot_->connectingAs)) {
-        case ConnectingAsDisplay::Timer::Cancel:
-            connecting_as_timer_.stop();
-            break;
-        case ConnectingAsDisplay::Timer::Restart:
-            connecting_as_timer_.start();
-            break;
-        case ConnectingAsDisplay::Timer::Keep:
-            break;
+        case ConnectingAsDisplay::Timer::Cancel: connecting_as_timer_.stop(); break;
+        case ConnectingAsDisplay::Timer::Restart: connecting_as_timer_.start(); break;
+        case ConnectingAsDisplay::Timer::Keep: break;
     }
     if (connecting_as_.shown() != before) emit connectingAsShownChanged();
 }
 
 void CatalogModel::on_event(interface::ShellEvent event) {
     switch (event) {
-        case interface::ShellEvent::quit:
-            emit quitRequested();
-            break;
+        case interface::ShellEvent::quit: emit quitRequested(); break;
         case interface::ShellEvent::focusWorkspaceSearch:
             ++focus_workspace_search_token_;
             emit focusWorkspaceSearchTokenChanged();
@@ -203,14 +190,15 @@ void CatalogModel::useOtherCredential(const QString& id) {
     dispatch(Action::useOtherCredentialRequested{id.toStdString()});
 }
 
-QVariantMap CatalogModel::cardMenu(const QString& id) const {
+CardMenuRecord CatalogModel::cardMenu(const QString& id) const {
     if (!snapshot_) return {};
     const auto item = find_item(*snapshot_, id.toStdString());
     if (!item) return {};
     const CardMenu menu = card_menu(*snapshot_, *item);
-    return {{QStringLiteral("favoriteLabel"), translated(snapshot_.get(), menu.favorite_label)},
-            {QStringLiteral("copyLink"), menu.copy_link ? qt_text(*menu.copy_link) : QString()},
-            {QStringLiteral("useOtherCredential"), menu.use_other_credential}};
+    return {.present = true,
+            .favorite_label = translated(snapshot_.get(), menu.favorite_label),
+            .copy_link = menu.copy_link ? qt_text(*menu.copy_link) : QString(),
+            .use_other_credential = menu.use_other_credential};
 }
 
 void CatalogModel::copyText(const QString& text) {

@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 
+#include <QtQmlIntegration/qqmlintegration.h>
 #include <QObject>
 #include <QTimer>
 #include <QVariant>
-#include <QtQmlIntegration/qqmlintegration.h>
 
 #include "error/error.h"
 #include "interface/action.h"
@@ -86,7 +86,7 @@ public:
     Q_INVOKABLE void toggleFavorite(const QString& id);
     Q_INVOKABLE void useOtherCredential(const QString& id);
     // The context menu of an access, worked out as it opens: {favoriteLabel, copyLink, useOtherCredential}.
-    Q_INVOKABLE QVariantMap cardMenu(const QString& id) const;
+    Q_INVOKABLE ombrivale::desktop::CardMenuRecord cardMenu(const QString& id) const;
     Q_INVOKABLE void copyText(const QString& text);
     Q_INVOKABLE void panelToggled();
     // The panel's popup opened or closed, by the user's hand or by a snapshot.
@@ -130,7 +130,8 @@ private:
     void publish_records();
     void on_event(interface::ShellEvent event);
     void follow_connecting_as();
-    void sync_field(EditedField& field, const std::string& engine_value, QString& text, void (CatalogModel::*changed)());
+    void sync_field(EditedField& field, const std::string& engine_value, QString& text,
+                    void (CatalogModel::*changed)());
 
     std::shared_ptr<Mailbox> mailbox_;
     std::unique_ptr<EngineHandle> engine_;

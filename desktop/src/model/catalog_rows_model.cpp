@@ -38,7 +38,14 @@ CatalogRowsModel::CardFields card_fields(const interface::AccessItem* item, i18n
 CatalogRowsModel::CatalogRowsModel(std::shared_ptr<IconImages> icons, QObject* parent)
     : QAbstractListModel(parent), icons_(std::move(icons)) {}
 
-void CatalogRowsModel::show(std::shared_ptr<const interface::Snapshot> snapshot) { lay_out(std::move(snapshot)); }
+void CatalogRowsModel::show(std::shared_ptr<const interface::Snapshot> snapshot) {
+    const View view = snapshot->preferences.view == state::View::List ? View::List : View::Grid;
+    lay_out(std::move(snapshot));
+    // Announced once the rows are laid out in it.
+    if (view == view_) return;
+    view_ = view;
+    emit viewChanged();
+}
 
 void CatalogRowsModel::set_width(double width) {
     if (width == width_) return;

@@ -24,10 +24,14 @@ class CatalogRowsModel : public QAbstractListModel {
     QML_UNCREATABLE("the catalog model owns its rows")
     Q_PROPERTY(double width READ width WRITE set_width NOTIFY columnsChanged)
     Q_PROPERTY(int columns READ columns NOTIFY columnsChanged)
+    // The layout the rows are laid out in: the kind of row the list draws.
+    Q_PROPERTY(ombrivale::desktop::CatalogRowsModel::View view READ view NOTIFY viewChanged)
 
 public:
     enum class RowKind { Heading, Cards };
     Q_ENUM(RowKind)
+    enum class View { Grid, List };
+    Q_ENUM(View)
 
     enum Role {
         // A RowKind.
@@ -64,6 +68,7 @@ public:
     double width() const { return width_; }
     void set_width(double width);
     int columns() const { return columns_; }
+    View view() const { return view_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -76,6 +81,7 @@ public:
 
 signals:
     void columnsChanged();
+    void viewChanged();
 
 private:
     // A snapshot with the rows it is laid out in.
@@ -118,6 +124,7 @@ private:
     const Shown* before_ = nullptr;
     double width_ = 0;
     int columns_ = 1;
+    View view_ = View::Grid;
 };
 
 }  // namespace ombrivale::desktop

@@ -2,7 +2,10 @@
 
 #include <QtQmlIntegration/qqmlintegration.h>
 #include <QObject>
+#include <QPointer>
 #include <QQuickItem>
+
+#include <vector>
 
 namespace ombrivale::desktop {
 
@@ -17,7 +20,15 @@ class ReadingOrder : public QObject {
 public:
     using QObject::QObject;
 
-    Q_INVOKABLE void arrange(QQuickItem* parent) const;
+    // Once the events at hand are handled, so that the moves of one change of the list put the
+    // children in order once.
+    Q_INVOKABLE void arrangeSoon(QQuickItem* parent);
+
+private:
+    static void arrange(QQuickItem* parent);
+    void arrange_pending();
+
+    std::vector<QPointer<QQuickItem>> pending_;
 };
 
 }  // namespace ombrivale::desktop

@@ -142,6 +142,24 @@ public:
     QString identity;
 };
 
+// The context menu of one access card, worked out when it opens.
+class CardMenuRecord {
+    Q_GADGET
+    QML_VALUE_TYPE(cardMenuRecord)
+    // False for an access the latest snapshot no longer holds: no menu opens.
+    Q_PROPERTY(bool present MEMBER present CONSTANT)
+    Q_PROPERTY(QString favoriteLabel MEMBER favorite_label CONSTANT)
+    // The access link to copy; empty when the entry is left out.
+    Q_PROPERTY(QString copyLink MEMBER copy_link CONSTANT)
+    Q_PROPERTY(bool useOtherCredential MEMBER use_other_credential CONSTANT)
+
+public:
+    bool present = false;
+    QString favorite_label;
+    QString copy_link;
+    bool use_other_credential = false;
+};
+
 QString qt_text(std::string_view text);
 
 }  // namespace ombrivale::desktop
