@@ -31,6 +31,12 @@ TEST(StateScreen, OneScreenForEachStateOfTheCatalog) {
         snapshot.empty = true;
         return snapshot;
     }();
+    const auto searched = [](std::string search) {
+        auto snapshot = ready({});
+        snapshot.empty = true;
+        snapshot.search = std::move(search);
+        return snapshot;
+    };
     struct Case {
         const char* name;
         std::optional<interface::Snapshot> snapshot;
@@ -60,12 +66,38 @@ TEST(StateScreen, OneScreenForEachStateOfTheCatalog) {
         {"empty even with sections present", empty_but_sectioned,
          {Screen::Message, "tray", key("catalog.states.empty.title"), key("catalog.states.empty.description"), {}, {},
           false, false, {}}},
+        {"a search that matches nothing says so, its text isolated", searched("fat\u202Eura"),
+         {Screen::Message, "magnifyingglass", key("catalog.states.noMatch.title"),
+          TextRef{"catalog.states.noMatch.description", {{"query", "\u2068fatura\u2069"}}}, {}, {}, false, false, {}}},
+        {"a blank search is no search", searched(" \t"),
+         {Screen::Message, "tray", key("catalog.states.empty.title"), key("catalog.states.empty.description"), {}, {},
+          false, false, {}}},
         {"the catalog", ready({section("others", std::nullopt, {item("a")})}),
          {Screen::Sections, "", {}, {}, {}, {}, false, false, {}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(state_screen(c.snapshot ? &*c.snapshot : nullptr), c.screen);
+    }
+}
+
+TEST(ShownName, OneLineWithNoSayOverDirectionOrAPlaceholder) {
+    struct Case {
+        const char* name;
+        i18n::Language language;
+        std::string given;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"a plain name", i18n::Language::Pt, "Área de trabalho", "Área de trabalho"},
+        {"an override cannot turn an extension around", i18n::Language::Pt, "invoice\u202Eexe.pdf", "invoiceexe.pdf"},
+        {"line breaks become spaces", i18n::Language::Pt, "ERP\nContábil", "ERP Contábil"},
+        {"an empty name", i18n::Language::Pt, "", "(sem nome)"},
+        {"nothing visible left", i18n::Language::En, " \u202E\r\n", "(no name)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(shown_name(c.language, c.given), c.shown);
     }
 }
 

@@ -80,7 +80,7 @@ TEST(PromptReducer, OpeningAnAccess) {
         {"a terminal goes to the terminal opener", signed_in(), Action::AccessClicked{"t1"}, no_change,
          Effect::OpenTerminal{"t1", "acme"}},
         {"an offline access is refused", signed_in(), Action::AccessClicked{"off"},
-         [](State& s) { s.warning = i18n::t_with(lang, "warnings.accessUnavailable", {{"name", "Acesso off"}}); },
+         [](State& s) { s.warning = i18n::t_with(lang, "warnings.accessUnavailable", {{"name", "\u2068Acesso off\u2069"}}); },
          Effect::None{}},
         {"an unknown access", signed_in(), Action::AccessClicked{"gone"}, no_change, Effect::None{}},
         {"a mandatory update refuses first, even an unknown access",

@@ -22,7 +22,7 @@ CatalogRowsModel::CardFields card_fields(const interface::AccessItem* item, i18n
     const CardLook look = card_look(*item);
     return {true,
             qt_text(item->id),
-            qt_text(item->name),
+            qt_text(shown_name(language, item->name)),
             translated(language, look.badge),
             qt_text(look.symbol),
             item->favorite,

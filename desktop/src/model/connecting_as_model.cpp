@@ -1,6 +1,7 @@
 #include "model/connecting_as_model.h"
 
 #include "model/records.h"
+#include "text/shown.h"
 
 namespace ombrivale::desktop {
 
@@ -15,7 +16,7 @@ std::optional<interface::ConnectingAs> ConnectingAsModel::shown() const {
 QString ConnectingAsModel::message() const {
     const auto record = shown();
     if (!record) return {};
-    return translated({"dialogs.credential.connectingAs", {{"identity", record->identity}}});
+    return translated({"dialogs.credential.connectingAs", {{"identity", text::isolated(record->identity)}}});
 }
 
 void ConnectingAsModel::useOtherCredential() {

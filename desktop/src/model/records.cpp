@@ -2,6 +2,7 @@
 
 #include "presenters/account_panel.h"
 #include "presenters/text_ref.h"
+#include "text/shown.h"
 
 namespace ombrivale::desktop {
 
@@ -53,11 +54,11 @@ AccountRecord::AccountRecord(const interface::Snapshot* snapshot) {
         update_enabled = row.enabled;
         update_hint = row.hint;
     }
-    user_name = qt_text(snapshot->user.name);
-    user_email = qt_text(snapshot->user.email);
+    user_name = qt_text(text::one_line(snapshot->user.name));
+    user_email = qt_text(text::one_line(snapshot->user.email));
     user_chip = qt_text(chip_letter(snapshot->initials));
     const std::string label = snapshot->currentWorkspace ? snapshot->currentWorkspace->label : std::string();
-    workspace_label = qt_text(label);
+    workspace_label = qt_text(shown_name(language, label));
     workspace_chip = qt_text(chip_letter(label));
 }
 

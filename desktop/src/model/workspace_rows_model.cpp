@@ -72,7 +72,7 @@ QVariant WorkspaceRowsModel::data(const QModelIndex& index, int role) const {
         case AliasRole:
             return qt_text(workspace.alias);
         case LabelRole:
-            return qt_text(workspace.label);
+            return qt_text(shown_name(entry.snapshot->language, workspace.label));
         case ChipRole:
             return qt_text(chip_letter(workspace.label));
         case TooltipRole:

@@ -2,6 +2,9 @@
 
 #include <variant>
 
+#include "text/shown.h"
+#include "text/unicode.h"
+
 namespace ombrivale::desktop {
 
 namespace {
@@ -46,7 +49,15 @@ StateScreen screen_for(const interface::Snapshot&, const Status::error&) {
             Action::retryPressed{}};
 }
 
+// A search that leaves nothing says so, rather than telling the user their accesses are gone.
+StateScreen no_match(const std::string& search) {
+    return {StateScreen::Kind::Message, "magnifyingglass", key("catalog.states.noMatch.title"),
+            TextRef{"catalog.states.noMatch.description", {{"query", text::isolated(search)}}}, {}, {}, false, false,
+            {}};
+}
+
 StateScreen screen_for(const interface::Snapshot& snapshot, const Status::ready&) {
+    if (snapshot.empty && !text::trim_white_space(snapshot.search).empty()) return no_match(snapshot.search);
     if (snapshot.empty)
         return {StateScreen::Kind::Message, "tray", key("catalog.states.empty.title"),
                 key("catalog.states.empty.description"), {}, {}, false, false, {}};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -20,5 +21,9 @@ struct TextRef {
 
 // The text in `language` (System is resolved to the user's language first).
 std::string translate(i18n::Language language, const TextRef& text);
+
+// A name from the service as a label shows it: on one line and with no say over the direction of
+// the text around it, or a visible placeholder when nothing visible is left of it.
+std::string shown_name(i18n::Language language, std::string_view name);
 
 }  // namespace ombrivale::desktop

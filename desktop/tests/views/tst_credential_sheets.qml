@@ -216,7 +216,8 @@ CatalogHarness {
         show(pending)
         const sheet = find("connectingAs")
         tryVerify(() => sheet.opened, 3000)
-        compare(find("connectingAsMessage").text, "Conectando como CORP\\ana")
+        // The identity comes from the service: isolated from the sentence around it.
+        compare(find("connectingAsMessage").text, "Conectando como \u2068CORP\\ana\u2069")
         keyClick(Qt.Key_Escape)
         show(pending)
         verify(sheet.visible)

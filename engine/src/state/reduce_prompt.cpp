@@ -3,6 +3,7 @@
 
 #include "state/arms.h"
 #include "state/steps.h"
+#include "text/shown.h"
 
 namespace ombrivale::state {
 
@@ -87,7 +88,8 @@ Effect open_access(State& state, const std::string& id) {
     if (!item) return Effect::None{};
     const api::Access& access = item->access;
     if (!access.online) {
-        state.warning = i18n::t_with(state.lang, "warnings.accessUnavailable", {{"name", access.name}});
+        state.warning =
+            i18n::t_with(state.lang, "warnings.accessUnavailable", {{"name", text::isolated(access.name)}});
         return Effect::None{};
     }
     if (access.type == api::ConnectionKind::Terminal) return Effect::OpenTerminal{id, state.workspace()};
