@@ -13,15 +13,27 @@ ApplicationWindow {
     property ApplicationWindow mainWindow: null
     readonly property var tr: preferences.catalog.tr
 
+    // As tall as the form in the current language, and no taller or shorter.
+    readonly property int fittedHeight: Math.ceil(form.implicitHeight) + 56
+
+    // The limits open up before the height changes and close on it after: bound alike, a window
+    // that shrinks met its old minimum first and kept its old height, its top cut off.
+    function fit() {
+        minimumHeight = Math.min(minimumHeight, fittedHeight)
+        maximumHeight = Math.max(maximumHeight, fittedHeight)
+        height = fittedHeight
+        minimumHeight = fittedHeight
+        maximumHeight = fittedHeight
+    }
+
     title: tr.t("preferences.title")
     width: 480
-    height: form.implicitHeight + 56
     minimumWidth: 480
-    minimumHeight: height
     maximumWidth: 480
-    maximumHeight: height
     color: Style.window
     onVisibleChanged: visible ? preferences.opened() : preferences.closed()
+    onFittedHeightChanged: fit()
+    Component.onCompleted: fit()
 
     Shortcut {
         sequence: "Ctrl+W"
@@ -42,12 +54,19 @@ ApplicationWindow {
         wrapMode: Text.Wrap
     }
     component FormCell: ColumnLayout {
-        // The label column's width and the spacing away.
+        // The label column's width and the spacing away; what it holds wraps within it.
         Layout.preferredWidth: parent ? parent.width - 166 : 0
+        Layout.maximumWidth: Layout.preferredWidth
         spacing: 4
+    }
+    // A hint under the controls of a row, at their trailing edge, wrapped within the card.
+    component RowHint: Note {
+        Layout.fillWidth: true
+        horizontalAlignment: Text.AlignRight
     }
 
     Rectangle {
+        objectName: "card"
         anchors.fill: parent
         anchors.margins: 12
         radius: 10
@@ -131,10 +150,9 @@ ApplicationWindow {
                         onClicked: window.preferences.checkUpdate()
                     }
                 }
-                Note {
+                RowHint {
                     objectName: "updateCaption"
                     visible: window.preferences.updateCaption !== ""
-                    Layout.alignment: Qt.AlignRight
                     text: window.preferences.updateCaption
                 }
             }
@@ -145,12 +163,13 @@ ApplicationWindow {
                 PushButton {
                     objectName: "installCli"
                     Layout.alignment: Qt.AlignRight
+                    Layout.maximumWidth: parent.width
                     text: window.preferences.installLabel
                     enabled: !window.preferences.installing
                     onClicked: window.preferences.install()
                 }
-                Note {
-                    Layout.alignment: Qt.AlignRight
+                RowHint {
+                    objectName: "installHint"
                     text: window.tr.t("preferences.cli.installHint")
                 }
             }
@@ -161,12 +180,13 @@ ApplicationWindow {
                 PushButton {
                     objectName: "agentsPage"
                     Layout.alignment: Qt.AlignRight
+                    Layout.maximumWidth: parent.width
                     text: window.tr.t("preferences.cli.agents")
                     enabled: window.preferences.agentsPageAvailable
                     onClicked: window.preferences.openAgentsPage()
                 }
-                Note {
-                    Layout.alignment: Qt.AlignRight
+                RowHint {
+                    objectName: "agentsHint"
                     text: window.tr.t("preferences.cli.agentsHint")
                 }
             }

@@ -73,6 +73,31 @@ CatalogHarness {
         compare(scripted.actions.slice(sent), [])
     }
 
+    // Whether the item lies inside the card, with the card's margin to spare.
+    function insideTheCard(name) {
+        const card = control("card")
+        const item = control(name)
+        const at = item.mapToItem(card, 0, 0)
+        return at.x >= 16 && at.y >= 16 && at.x + item.width <= card.width - 16
+               && at.y + item.height <= card.height - 16
+    }
+
+    function test_everything_fits_its_card_and_the_window_its_form_in_each_language() {
+        const languages = ["pt", "en", "pt"]
+        show(signedIn({status: "ready", language: languages[0],
+                       updateNotice: {version: "0.8.0", downloading: true}}))
+        openPreferences("https://app.example")
+        for (const language of languages) {
+            show(signedIn({status: "ready", language: language, languageChoice: language,
+                           updateNotice: {version: "0.8.0", downloading: true}}))
+            waitForRendering(preferencesWindow.contentItem)
+            for (const name of ["appearance", "language", "retina", "checkUpdate", "updateCaption", "installCli",
+                                "installHint", "agentsPage", "agentsHint"])
+                tryVerify(() => insideTheCard(name), 5000, name + " sticks out in " + language)
+            tryCompare(preferencesWindow, "height", preferencesWindow.fittedHeight)
+        }
+    }
+
     function test_the_update_caption_and_version() {
         show(signedIn({status: "ready", updateNotice: {version: "1.2.3", downloading: true}}))
         openPreferences(null)
