@@ -40,6 +40,9 @@ check "Info.plist announces the program's version" same "ombrivale $(plist_versi
 check "the bin link leads into the bundle" same "$(readlink "$work/bin/ombrivale")" "$bundle/Contents/MacOS/ombrivale"
 if [ -e "$bundle/Contents/MacOS/ombrivale-app" ]; then
   check "the desktop entry comes with the desktop application" test -f "$work/applications/ombrivale.desktop"
+  check "the entry names its icon" grep -qx 'Icon=ombrivale' "$work/applications/ombrivale.desktop"
+  check "the icon is in the user's icon theme" \
+    cmp -s "$root/desktop/resources/ombrivale.svg" "$XDG_DATA_HOME/icons/hicolor/scalable/apps/ombrivale.svg"
 else
   check "no desktop entry without the desktop application" test ! -e "$work/applications/ombrivale.desktop"
 fi
@@ -65,6 +68,8 @@ cat >"$fake/cmake_install.cmake" <<CMAKE
 file(INSTALL DESTINATION "\${CMAKE_INSTALL_PREFIX}/Ombrivale.app/Contents/MacOS" TYPE PROGRAM FILES
   "$fake/programs/ombrivale-app" "$fake/programs/ombrivale" "$fake/programs/ombrivale-session")
 file(INSTALL DESTINATION "\${CMAKE_INSTALL_PREFIX}/Ombrivale.app/Contents" TYPE FILE FILES "$fake/Info.plist")
+file(INSTALL DESTINATION "\${CMAKE_INSTALL_PREFIX}/Ombrivale.app/Contents/Resources" TYPE FILE
+  FILES "$root/desktop/resources/ombrivale.svg")
 CMAKE
 odd='o p&t$x%"'
 # Only this install's registrations count below (the real build may hold the desktop application).

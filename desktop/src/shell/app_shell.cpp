@@ -5,6 +5,7 @@
 
 #include <QDBusConnection>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -68,6 +69,8 @@ int run_application(QGuiApplication& app, const std::vector<std::string>& args, 
     std::unique_ptr<CatalogModel> model = std::move(*started);
     QObject::connect(model.get(), &CatalogModel::quitRequested, &app, &QCoreApplication::quit, Qt::QueuedConnection);
 
+    // The product's mark on every window, for the task bar and the window switcher.
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/Ombrivale/ombrivale.svg")));
     QQuickStyle::setStyle(QStringLiteral("Fusion"));
     auto engine = std::make_unique<QQmlApplicationEngine>();
     engine->addImportPath(QStringLiteral("qrc:/"));

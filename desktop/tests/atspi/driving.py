@@ -111,12 +111,15 @@ class App:
         inner = [node for node in holders if not any(other is not node and within(other, node) for other in holders)]
         return inner[0] if inner else None
 
-    def focus_window(self, name="Ombrivale"):
-        """Gives the keyboard to the application's window of that title."""
-        window = eventually(f"the window {name}", lambda: subprocess.run(
+    def window(self, name="Ombrivale"):
+        """The X window id of the application's window of that title."""
+        return eventually(f"the window {name}", lambda: subprocess.run(
             ["xdotool", "search", "--all", "--pid", str(self.pid), "--onlyvisible", "--name", f"^{name}$"],
             capture_output=True, text=True).stdout.split())[0]
-        subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
+
+    def focus_window(self, name="Ombrivale"):
+        """Gives the keyboard to the application's window of that title."""
+        subprocess.run(["xdotool", "windowfocus", "--sync", self.window(name)], check=True)
 
     @staticmethod
     def keys(*keys):

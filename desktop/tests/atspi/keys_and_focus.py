@@ -1,12 +1,13 @@
 """Drives ombrivale-app with the keyboard alone, as a Linux desktop user would, and checks through
 AT-SPI where the keyboard goes, and through the stand-in service that what the user declined never
 reaches it: the shortcuts, the workspace switcher's arrow keys, Cancel pressed with Return or Space
-in a sheet, and the avatar once signed out.
+in a sheet, and the avatar once signed out; and that the window carries the product's icon.
 
 Usage: keys_and_focus.py APP_PID LAUNCH_RECORD_FOLDER (run by run.sh after sign_in_search_open.py,
 on a fresh start of the application that resumes the stored login)."""
 
 import os
+import subprocess
 import sys
 
 import pyatspi
@@ -61,6 +62,11 @@ def gone(role, name):
 # The stored login brings back the workspace last used.
 eventually("the catalog", lambda: app.controls(pyatspi.ROLE_PUSH_BUTTON, "Laboratório de IA"))
 app.focus_window()
+
+# The window carries the product's icon for the task bar and the window switcher.
+icon = subprocess.run(["xprop", "-id", app.window(), "_NET_WM_ICON"], capture_output=True, text=True).stdout
+if "_NET_WM_ICON(CARDINAL)" not in icon:
+    sys.exit(f"the window has no icon: {icon.strip()}")
 
 # Ctrl+F goes to the search; F5 and Ctrl+R reload.
 app.keys("ctrl+f")

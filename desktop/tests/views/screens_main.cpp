@@ -138,6 +138,7 @@ int main(int argc, char** argv) {
         {"loading", signed_in({{"status", "loading"}})},
         {"error", signed_in({{"status", "error"}, {"message", "a api recusou o pedido (500, sem código)"}})},
         {"empty", signed_in({{"status", "ready"}, {"sections", QVariantList{}}})},
+        {"no-match", signed_in({{"status", "ready"}, {"sections", QVariantList{}}, {"search", "fatura"}})},
         {"catalog-grid", grid_with_warning},
         {"catalog-list", catalog("list")},
         {"panel", panel},
