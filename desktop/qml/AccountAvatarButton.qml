@@ -26,7 +26,7 @@ KeyButton {
             visible: avatar.account.initials === ""
             anchors.centerIn: parent
             name: "person"
-            color: "white"
+            color: Style.onAccent
             size: 18
         }
         Rectangle {

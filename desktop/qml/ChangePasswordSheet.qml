@@ -52,7 +52,7 @@ Sheet {
         visible: change.mismatch
         Layout.fillWidth: true
         text: sheet.tr.t("credentials.changePasswordDialog.mismatch")
-        color: "#d70015"
+        color: Style.danger
         font.pixelSize: Style.callout
         wrapMode: Text.Wrap
         Accessible.role: Accessible.AlertMessage

@@ -47,7 +47,7 @@ Item {
         anchors.centerIn: parent
         text: chip.text
         textFormat: Text.PlainText
-        color: chip.gradient ? "white" : Style.text
+        color: chip.gradient ? Style.onAccent : Style.text
         font.pixelSize: chip.fontSize
         font.weight: Font.DemiBold
     }

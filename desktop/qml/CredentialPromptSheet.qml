@@ -33,7 +33,7 @@ Sheet {
         visible: prompt.error !== ""
         Layout.fillWidth: true
         text: prompt.error
-        color: "#d70015"
+        color: Style.danger
         font.pixelSize: Style.callout
         wrapMode: Text.Wrap
         Accessible.role: Accessible.AlertMessage

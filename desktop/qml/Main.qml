@@ -34,17 +34,17 @@ ApplicationWindow {
     palette.base: Style.surface
     palette.alternateBase: Style.bar
     palette.text: Style.text
-    palette.button: Style.dark ? "#3a3a3e" : "#ffffff"
+    palette.button: Style.controlFill
     palette.buttonText: Style.text
     palette.highlight: Style.brandAccent
-    palette.highlightedText: "#ffffff"
+    palette.highlightedText: Style.onAccent
     palette.placeholderText: Style.secondaryText
-    palette.light: Style.dark ? "#4a4a4f" : "#ffffff"
-    palette.midlight: Style.dark ? "#3a3a3e" : "#f0f0f2"
-    palette.mid: Style.dark ? "#2e2e31" : "#d6d6da"
-    palette.dark: Style.dark ? "#18181a" : "#b8b8bd"
-    palette.shadow: "#000000"
-    palette.toolTipBase: Style.dark ? "#3a3a3e" : "#fdfdfd"
+    palette.light: Style.controlLight
+    palette.midlight: Style.controlMidlight
+    palette.mid: Style.controlMid
+    palette.dark: Style.controlDark
+    palette.shadow: Style.shadow
+    palette.toolTipBase: Style.toolTip
     palette.toolTipText: Style.text
     palette.disabled.buttonText: Style.secondaryText
     palette.disabled.windowText: Style.secondaryText

@@ -40,7 +40,7 @@ Sheet {
         PushButton {
             objectName: "removeConfirmButton"
             text: confirm.tr.t("credentials.removeConfirm")
-            palette.buttonText: "#d70015"
+            palette.buttonText: Style.danger
             onClicked: confirm.manager.confirmRemoval()
         }
     }

@@ -19,7 +19,7 @@ Dialog {
     property bool shown: false
     property bool dismissable: true
     property string accessibleName
-    property Item defaultButton: null
+    property AbstractButton defaultButton: null
     property Item firstFocus: null
     // A sheet above this one is open.
     property bool covered: false

@@ -21,6 +21,19 @@ QtObject {
     readonly property color quaternaryFill: dark ? Qt.rgba(1, 1, 1, 0.09) : Qt.rgba(0, 0, 0, 0.06)
     readonly property color selection: dark ? Qt.rgba(139 / 255, 92 / 255, 246 / 255, 0.35)
                                             : Qt.rgba(139 / 255, 92 / 255, 246 / 255, 0.18)
+    // What goes wrong: a refused password, a removal.
+    readonly property color danger: "#d70015"
+    // Text on the accent or on the avatar's gradient.
+    readonly property color onAccent: "#ffffff"
+
+    // The shades the standard controls draw their bevels and fills in.
+    readonly property color controlFill: dark ? "#3a3a3e" : "#ffffff"
+    readonly property color controlLight: dark ? "#4a4a4f" : "#ffffff"
+    readonly property color controlMidlight: dark ? "#3a3a3e" : "#f0f0f2"
+    readonly property color controlMid: dark ? "#2e2e31" : "#d6d6da"
+    readonly property color controlDark: dark ? "#18181a" : "#b8b8bd"
+    readonly property color shadow: "#000000"
+    readonly property color toolTip: dark ? "#3a3a3e" : "#fdfdfd"
 
     // The platform's text styles, in pixels.
     readonly property int title2: 22
