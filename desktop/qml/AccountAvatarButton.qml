@@ -7,7 +7,7 @@ KeyButton {
     id: avatar
 
     required property CatalogModel catalog
-    readonly property var account: catalog.account
+    readonly property accountRecord account: catalog.account
 
     implicitWidth: 36
     implicitHeight: 36

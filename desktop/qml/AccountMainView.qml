@@ -9,8 +9,8 @@ ColumnLayout {
     id: page
 
     required property CatalogModel catalog
-    readonly property var account: catalog.account
-    readonly property var tr: catalog.tr
+    readonly property accountRecord account: catalog.account
+    readonly property translator tr: catalog.tr
 
     width: 300
     spacing: 0

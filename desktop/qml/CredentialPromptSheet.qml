@@ -9,7 +9,7 @@ Sheet {
     id: sheet
 
     required property CatalogModel catalog
-    readonly property var tr: catalog.tr
+    readonly property translator tr: catalog.tr
 
     objectName: "credentialPrompt"
     shown: prompt.open

@@ -19,7 +19,7 @@ Item {
     required property bool changePassword
     required property CatalogModel catalog
     required property var manager
-    readonly property var tr: catalog.tr
+    readonly property translator tr: catalog.tr
 
     objectName: "credential:" + credentialId
     implicitHeight: layout.implicitHeight + 16

@@ -10,7 +10,7 @@ Sheet {
     id: sheet
 
     required property CatalogModel catalog
-    readonly property var tr: catalog.tr
+    readonly property translator tr: catalog.tr
 
     // The manager's view model, for the removal confirmation.
     readonly property CredentialsManager model: credentials

@@ -11,7 +11,7 @@ ApplicationWindow {
     required property Preferences preferences
     // The main window, whose colours this one shares.
     property ApplicationWindow mainWindow: null
-    readonly property var tr: preferences.catalog.tr
+    readonly property translator tr: preferences.catalog.tr
 
     // As tall as the form in the current language, and no taller or shorter.
     readonly property int fittedHeight: Math.ceil(form.implicitHeight) + 56

@@ -9,7 +9,7 @@ Sheet {
 
     required property CatalogModel catalog
     required property CredentialsManager manager
-    readonly property var tr: catalog.tr
+    readonly property translator tr: catalog.tr
 
     objectName: "removeConfirm"
     shown: manager.removeOpen

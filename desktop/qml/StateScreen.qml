@@ -1,4 +1,5 @@
 import QtQuick
+import Ombrivale
 import QtQuick.Controls
 import QtQuick.Layouts
 
@@ -7,7 +8,7 @@ import QtQuick.Layouts
 Item {
     id: state
 
-    property var screen
+    property screenRecord screen
     signal activated()
 
     ColumnLayout {

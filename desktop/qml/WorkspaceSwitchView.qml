@@ -10,7 +10,7 @@ ColumnLayout {
     id: page
 
     required property CatalogModel catalog
-    readonly property var tr: catalog.tr
+    readonly property translator tr: catalog.tr
 
     // Makes the workspace `step` rows away the current one; none left upwards is the field again.
     function stepWorkspaces(step) {
