@@ -4,7 +4,7 @@
 # same run, `openssl speed` measures AES-256-GCM alone at 16 KiB blocks, the floor of this channel:
 # every byte is opened once. Prints the client's own CPU time (user + sys) per MiB next to
 # AES-GCM's, their ratio, and the wall throughput.
-# Goal: the client within 3 times AES-GCM alone, and a throughput set by the agent, not by us.
+# Goal: the client within 2 times AES-GCM alone, and a throughput set by the agent, not by us.
 #
 #   bench/connect_stream_bench.sh [MiB]    (default 256; builds a Release build first, in
 #                                           $OMBRIVALE_BENCH_BUILD, default build-release)
@@ -55,6 +55,6 @@ awk -v mib="$mib" -v cpu="$client_cpu_ms" -v w0="$wall0" -v w1="$wall1" -v kbps=
   printf "streamed:          %d MiB through ombrivale connect -c to /dev/null\n", mib
   printf "client CPU:        %.3f ms per MiB (%.0f ms user+sys, session set-up included)\n", client, cpu
   printf "AES-256-GCM alone: %.3f ms per MiB (openssl speed, 16 KiB blocks)\n", gcm
-  printf "ratio:             %.2fx (goal: within 3x)\n", client / gcm
+  printf "ratio:             %.2fx (goal: within 2x)\n", client / gcm
   printf "throughput:        %.1f MiB/s wall (%.2f s)\n", mib / (w1 - w0), w1 - w0
 }'

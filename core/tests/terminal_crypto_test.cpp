@@ -79,10 +79,12 @@ TEST(TerminalKeysTest, CiphersSealAndOpenLikeTheAgent) {
     ASSERT_TRUE(ping);
     EXPECT_EQ(hex_of(*ping), client_ping_sealed);
 
-    auto opened = keys.opener.open(frame_nonce(Direction::AgentToClient, 7), kind_byte(FrameKind::Stderr),
-                                   from_hex(agent_stderr_sealed));
-    ASSERT_TRUE(opened) << opened.error().what();
-    EXPECT_EQ(*opened, bytes_of("falhou"));
+    const std::vector<unsigned char> sealed = from_hex(agent_stderr_sealed);
+    std::vector<unsigned char> opened(sealed.size() - tag_size);
+    auto result =
+        keys.opener.open(frame_nonce(Direction::AgentToClient, 7), kind_byte(FrameKind::Stderr), sealed, opened);
+    ASSERT_TRUE(result) << result.error().what();
+    EXPECT_EQ(opened, bytes_of("falhou"));
 }
 
 TEST(TerminalKeysTest, OpeningRefusesAnyChangeToWhatTheTagCovers) {
@@ -105,14 +107,19 @@ TEST(TerminalKeysTest, OpeningRefusesAnyChangeToWhatTheTagCovers) {
         SCOPED_TRACE(c.name);
         auto sealed = from_hex(agent_stderr_sealed);
         if (c.flipped_byte < sealed.size()) sealed[c.flipped_byte] ^= 0x01;
-        const auto opened = keys.opener.open(frame_nonce(c.direction, c.counter), kind_byte(c.kind), sealed);
-        ASSERT_FALSE(opened);
-        EXPECT_EQ(opened.error().what(), "tag de autenticação inválida");
+        std::vector<unsigned char> opened(sealed.size() - tag_size, 0xAA);
+        const auto result = keys.opener.open(frame_nonce(c.direction, c.counter), kind_byte(c.kind), sealed, opened);
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().what(), "tag de autenticação inválida");
+        // Nothing of a forged frame is left where it was opened.
+        EXPECT_EQ(opened, std::vector<unsigned char>(opened.size(), 0));
     }
     // Swapped keys: what we seal, our own opener cannot open.
     auto sealed = keys.sealer.seal(frame_nonce(Direction::AgentToClient, 0), kind_byte(FrameKind::Data), bytes_of("x"));
     ASSERT_TRUE(sealed);
-    EXPECT_FALSE(keys.opener.open(frame_nonce(Direction::AgentToClient, 0), kind_byte(FrameKind::Data), *sealed));
+    std::vector<unsigned char> opened(1);
+    EXPECT_FALSE(
+        keys.opener.open(frame_nonce(Direction::AgentToClient, 0), kind_byte(FrameKind::Data), *sealed, opened));
 }
 
 TEST(TerminalKeysTest, GeneratedPairsAreFreshAndAgreeWithEachOther) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <functional>
@@ -250,6 +251,78 @@ TEST_F(TerminalSessionTest, ScenariosDeliverEveryEventInOrder) {
         EXPECT_EQ(transcript.confirmations, c.command ? 1 : 0);
         EXPECT_EQ(gateway().last_session()["errors"], json::array());
     }
+}
+
+// Output frames of one stream that have arrived together come out as one event, bounded in size;
+// a frame of another kind ends such a run and comes out after it.
+TEST_F(TerminalSessionTest, OutputThatHasArrivedComesOutInOneEvent) {
+    // Each event as its kind and text.
+    const auto events_of = [](TerminalSession& session) {
+        std::vector<std::string> events;
+        for (int idle = 0; idle < 50;) {
+            auto polled = session.poll();
+            if (!polled) return events;
+            if (std::holds_alternative<Polled::Idle>(polled->value)) ++idle;
+            const auto* event = std::get_if<Event>(&polled->value);
+            if (!event) continue;
+            std::visit(
+                [&](const auto& value) {
+                    using T = std::decay_t<decltype(value)>;
+                    if constexpr (std::is_same_v<T, Event::Stdout>)
+                        events.push_back("out:" + std::string(value.bytes.begin(), value.bytes.end()));
+                    if constexpr (std::is_same_v<T, Event::Stderr>)
+                        events.push_back("err:" + std::string(value.bytes.begin(), value.bytes.end()));
+                    if constexpr (std::is_same_v<T, Event::ExecConfirmed>) events.push_back("confirmed");
+                    if constexpr (std::is_same_v<T, Event::Exit>) events.push_back("exit");
+                },
+                event->value);
+            if (events.back() == "exit") return events;
+        }
+        return events;
+    };
+    {
+        TerminalSession session = opened(gateway(), "coalesce");
+        EXPECT_EQ(events_of(session), (std::vector<std::string>{"out:one\r\ntwo\r\nthree\r\n", "exit"}));
+        std::move(session).close();
+    }
+    {
+        TerminalSession session = opened(gateway(), "stderr", "run");
+        EXPECT_EQ(events_of(session), (std::vector<std::string>{"confirmed", "out:to stdout\n", "err:to stderr\n",
+                                                                "out:stdout again\n", "exit"}));
+        std::move(session).close();
+    }
+}
+
+TEST_F(TerminalSessionTest, StreamedOutputArrivesWholeInBoundedEvents) {
+    constexpr std::size_t streamed = 3 * most_output_per_poll + 12345;
+    TerminalSession session = opened(gateway(), "stream:" + std::to_string(streamed));
+    std::size_t received = 0;
+    std::size_t mismatches = 0;
+    std::size_t largest_event = 0;
+    std::optional<Event::Exit> exit;
+    for (int idle = 0; !exit && idle < 50;) {
+        auto polled = session.poll();
+        ASSERT_TRUE(polled) << polled.error().what();
+        ASSERT_FALSE(std::holds_alternative<Polled::Closed>(polled->value));
+        if (std::holds_alternative<Polled::Idle>(polled->value)) ++idle;
+        const auto* event = std::get_if<Event>(&polled->value);
+        if (!event) continue;
+        if (const auto* ended = std::get_if<Event::Exit>(&event->value)) exit = *ended;
+        const auto* output = std::get_if<Event::Stdout>(&event->value);
+        if (!output) continue;
+        largest_event = std::max(largest_event, output->bytes.size());
+        // Byte i of each full frame of the stream is i % 251.
+        for (const unsigned char byte : output->bytes) {
+            if (byte != (received % max_payload_size) % 251) ++mismatches;
+            ++received;
+        }
+    }
+    std::move(session).close();
+    EXPECT_EQ(exit, (Event::Exit{0, "EXITED"}));
+    EXPECT_EQ(received, streamed);
+    EXPECT_EQ(mismatches, 0u);
+    EXPECT_LE(largest_event, most_output_per_poll);
+    EXPECT_EQ(gateway().last_session()["errors"], json::array());
 }
 
 TEST_F(TerminalSessionTest, ASplitFrameWaitsThroughIdlePolls) {

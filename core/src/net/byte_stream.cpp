@@ -10,6 +10,8 @@ namespace ombrivale::net {
 
 namespace {
 
+constexpr std::size_t largest_read = 256 * 1024;
+
 bool is_tls_refusal(CURLcode code) {
     switch (code) {
         case CURLE_SSL_CONNECT_ERROR:
@@ -53,6 +55,9 @@ Result<ByteStream> ByteStream::connect(const std::string& url, std::chrono::mill
     // the bytes passed through untouched.
     curl_easy_setopt(easy, CURLOPT_HTTPPROXYTUNNEL, 1L);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    // libcurl hands out at most its buffer's worth per read: a caller that reads in large blocks
+    // should get them whole, not one system call for every 16 KiB.
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, static_cast<long>(largest_read));
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, handle->error_text.data());
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limit.count()));
     set_tls(easy);

@@ -181,11 +181,11 @@ Result<std::vector<unsigned char>> GcmCipher::seal(const Nonce& nonce, std::span
     return sealed;
 }
 
-Result<std::vector<unsigned char>> GcmCipher::open(const Nonce& nonce, std::span<const unsigned char> aad,
-                                                   std::span<const unsigned char> sealed) {
+Result<void> GcmCipher::open(const Nonce& nonce, std::span<const unsigned char> aad,
+                             std::span<const unsigned char> sealed, std::span<unsigned char> plaintext) {
     if (sealed.size() < tag_size) return fail("frame menor que a tag");
     const std::size_t length = sealed.size() - tag_size;
-    std::vector<unsigned char> plaintext(length);
+    if (plaintext.size() != length) return fail("espaço para o texto aberto não confere");
     // The tag is only read; the const_cast is for the control call's plain pointer.
     auto* tag = const_cast<unsigned char*>(sealed.data() + length);
     int written = 0;
@@ -202,7 +202,7 @@ Result<std::vector<unsigned char>> GcmCipher::open(const Nonce& nonce, std::span
         OPENSSL_cleanse(plaintext.data(), plaintext.size());
         return fail("tag de autenticação inválida");
     }
-    return plaintext;
+    return {};
 }
 
 Result<SessionKeys> derive_session_keys(SecretBytes& shared, std::string_view jti) {

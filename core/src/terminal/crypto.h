@@ -73,9 +73,11 @@ public:
     // Ciphertext followed by the tag; `aad` is authenticated, not encrypted.
     Result<std::vector<unsigned char>> seal(const Nonce& nonce, std::span<const unsigned char> aad,
                                             std::span<const unsigned char> plaintext);
-    // The plaintext of ciphertext-then-tag, or an error when the tag does not match.
-    Result<std::vector<unsigned char>> open(const Nonce& nonce, std::span<const unsigned char> aad,
-                                            std::span<const unsigned char> sealed);
+    // Opens ciphertext-then-tag into `plaintext`, as long as the ciphertext, so that the caller
+    // chooses where it lands. When the tag does not match, the error comes back and `plaintext`
+    // holds only zeros.
+    Result<void> open(const Nonce& nonce, std::span<const unsigned char> aad, std::span<const unsigned char> sealed,
+                      std::span<unsigned char> plaintext);
 
 private:
     void release();

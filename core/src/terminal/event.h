@@ -1,22 +1,25 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
-#include <vector>
 
 namespace ombrivale::terminal {
 
-// One inbound frame that matters to the conversation's owner; pings and pongs never surface.
+// What the conversation's owner hears: output, or one inbound frame that matters to it; pings and
+// pongs never surface. Output is what consecutive frames of one stream carried, as far as they had
+// already arrived, opened where the session keeps it: valid until the session's next call.
 struct Event {
     struct Stdout {
-        std::vector<unsigned char> bytes;
-        bool operator==(const Stdout&) const = default;
+        std::span<const unsigned char> bytes;
+        bool operator==(const Stdout& other) const { return std::ranges::equal(bytes, other.bytes); }
     };
     struct Stderr {
-        std::vector<unsigned char> bytes;
-        bool operator==(const Stderr&) const = default;
+        std::span<const unsigned char> bytes;
+        bool operator==(const Stderr& other) const { return std::ranges::equal(bytes, other.bytes); }
     };
     // The agent runs the command of OPEN in execution mode.
     struct ExecConfirmed {

@@ -95,8 +95,11 @@ void GatewayStream::start_write(Done done) {
 bool GatewayStream::ready(short events, Clock::time_point deadline) {
     pollfd socket{bytes_.descriptor(), events, 0};
     for (;;) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-        const int timeout = static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, 60'000));
+        const auto now = Clock::now();
+        // Compared first: a deadline far in the past would overflow the subtraction.
+        const auto left = deadline > now ? std::chrono::ceil<std::chrono::milliseconds>(deadline - now)
+                                         : std::chrono::milliseconds::zero();
+        const int timeout = static_cast<int>(std::min<std::chrono::milliseconds::rep>(left.count(), 60'000));
         const int found = ::poll(&socket, 1, timeout);
         if (found > 0) return true;
         // A failed poll leaves the verdict to the read or write that comes next.

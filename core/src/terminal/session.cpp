@@ -40,7 +40,11 @@ Result<void> await_hello_reply(WebSocket& socket, FrameReader& reader, std::chro
 
 TerminalSession::TerminalSession(SessionKeys keys, FrameReader reader, WebSocket socket,
                                  std::chrono::milliseconds send_limit)
-    : keys_(std::move(keys)), reader_(std::move(reader)), socket_(std::move(socket)), send_limit_(send_limit) {}
+    : keys_(std::move(keys)),
+      reader_(std::move(reader)),
+      socket_(std::move(socket)),
+      send_limit_(send_limit),
+      output_(std::make_unique_for_overwrite<unsigned char[]>(most_output_per_poll)) {}
 
 Result<TerminalSession> TerminalSession::connect(KeyPair key_pair, std::string_view gateway_url,
                                                  std::string_view origin, std::string_view token,
@@ -91,6 +95,8 @@ Result<void> TerminalSession::ping() { return send_frame(FrameKind::Ping, {}); }
 void TerminalSession::close() && { socket_.close(poll_period); }
 
 Result<void> TerminalSession::send_frame(FrameKind kind, std::span<const unsigned char> payload) {
+    // Behind the last output the gateway has closed: it takes nothing more, and the next poll says so.
+    if (closed_ahead_) return {};
     // The number is used up even when sealing or sending fails: a nonce is never used twice.
     const std::uint64_t counter = send_counter_++;
     const auto kind_byte = static_cast<unsigned char>(kind);
@@ -103,16 +109,39 @@ Result<void> TerminalSession::send_frame(FrameKind kind, std::span<const unsigne
 }
 
 Result<Polled> TerminalSession::poll(std::chrono::milliseconds wait) {
+    if (held_failure_) return fail(std::move(*std::exchange(held_failure_, std::nullopt)));
+    // The connection stays closed: this poll reports it.
+    closed_ahead_ = false;
     const auto deadline = WebSocket::Clock::now() + wait;
+    output_size_ = 0;
+    output_kind_.reset();
+    for (;;) {
+        // Once there is output, only what has already arrived joins it.
+        auto next = next_body(output_kind_ ? WebSocket::Clock::now() : deadline);
+        if (!next) return fail_after_output(std::move(next).error());
+        if (const auto* nothing = std::get_if<Polled>(&*next)) {
+            if (!output_kind_) return *nothing;
+            closed_ahead_ = std::holds_alternative<Polled::Closed>(nothing->value);
+            return output_event();
+        }
+        const Body body = std::get<Body>(*next);
+        if (output_kind_ && !joins_output(body)) {
+            held_ = body;
+            return output_event();
+        }
+        auto taken = take_frame(body);
+        if (!taken) return fail_after_output(std::move(taken).error());
+        if (auto* event = std::get_if<Event>(&*taken)) return Polled{std::move(*event)};
+    }
+}
+
+Result<std::variant<TerminalSession::Body, Polled>> TerminalSession::next_body(WebSocket::Clock::time_point deadline) {
+    if (held_) return *std::exchange(held_, std::nullopt);
     for (;;) {
         const auto body = OMB_TRY(reader_.next());
-        if (!body) {
-            const std::optional<Polled> nothing = OMB_TRY(read_message(deadline));
-            if (nothing) return *nothing;
-            continue;
-        }
-        std::optional<Event> event = OMB_TRY(take_frame(*body));
-        if (event) return Polled{std::move(*event)};
+        if (body) return *body;
+        const std::optional<Polled> nothing = OMB_TRY(read_message(deadline));
+        if (nothing) return *nothing;
     }
 }
 
@@ -127,7 +156,15 @@ Result<std::optional<Polled>> TerminalSession::read_message(WebSocket::Clock::ti
     return std::optional<Polled>();
 }
 
-Result<std::optional<Event>> TerminalSession::take_frame(std::span<const unsigned char> body) {
+bool TerminalSession::joins_output(Body body) const {
+    if (body.size() < min_encrypted_body_size) return false;
+    const auto kind = static_cast<FrameKind>(body[0]);
+    // Pings and pongs are answered and dropped on the way, as between separate polls.
+    if (kind == FrameKind::Ping || kind == FrameKind::Pong) return true;
+    return kind == output_kind_ && output_size_ + body.size() - min_encrypted_body_size <= most_output_per_poll;
+}
+
+Result<TerminalSession::Taken> TerminalSession::take_frame(Body body) {
     const EncryptedFrame frame = OMB_TRY(split_encrypted_frame(body));
     if (frame.counter != receive_counter_)
         return fail("terminal: contador fora de ordem (" + std::to_string(frame.counter) + ", esperado " +
@@ -135,17 +172,40 @@ Result<std::optional<Event>> TerminalSession::take_frame(std::span<const unsigne
     // Used up before opening: a forged frame cannot be replaced by another with the same number.
     ++receive_counter_;
     const Nonce nonce = frame_nonce(Direction::AgentToClient, frame.counter);
-    Bytes payload = OMB_TRY_CTX(keys_.opener.open(nonce, std::span(&frame.kind, 1), frame.sealed), "abrir frame");
-
-    switch (static_cast<FrameKind>(frame.kind)) {
-        case FrameKind::Data: return Event{Event::Stdout{std::move(payload)}};
-        case FrameKind::Stderr: return Event{Event::Stderr{std::move(payload)}};
+    const auto kind = static_cast<FrameKind>(frame.kind);
+    if (kind == FrameKind::Data || kind == FrameKind::Stderr) {
+        OMB_TRY_CTX(open_output(frame, nonce), "abrir frame");
+        output_kind_ = kind;
+        return Output{};
+    }
+    Bytes payload(frame.sealed.size() - tag_size);
+    OMB_TRY_CTX(keys_.opener.open(nonce, std::span(&frame.kind, 1), frame.sealed, payload), "abrir frame");
+    switch (kind) {
         case FrameKind::ExecConfirmed: return Event{Event::ExecConfirmed{}};
         case FrameKind::Exit: return Event{OMB_TRY(read_exit(payload))};
-        case FrameKind::Ping: OMB_TRY(send_frame(FrameKind::Pong, {})); return std::optional<Event>();
-        case FrameKind::Pong: return std::optional<Event>();
+        case FrameKind::Ping: OMB_TRY(send_frame(FrameKind::Pong, {})); return std::monostate{};
+        case FrameKind::Pong: return std::monostate{};
         default: return fail("terminal: tipo de frame inesperado (" + std::to_string(frame.kind) + ")");
     }
+}
+
+Result<void> TerminalSession::open_output(const EncryptedFrame& frame, const Nonce& nonce) {
+    const std::span<unsigned char> room(output_.get() + output_size_, frame.sealed.size() - tag_size);
+    OMB_TRY(keys_.opener.open(nonce, std::span(&frame.kind, 1), frame.sealed, room));
+    output_size_ += room.size();
+    return {};
+}
+
+Result<Polled> TerminalSession::fail_after_output(Error error) {
+    if (!output_kind_) return std::unexpected(std::move(error));
+    held_failure_ = std::move(error);
+    return output_event();
+}
+
+Polled TerminalSession::output_event() const {
+    const std::span<const unsigned char> output(output_.get(), output_size_);
+    if (output_kind_ == FrameKind::Stderr) return Polled{Event{Event::Stderr{output}}};
+    return Polled{Event{Event::Stdout{output}}};
 }
 
 }  // namespace ombrivale::terminal
