@@ -2,7 +2,6 @@
 
 #include <poll.h>
 
-#include <boost/asio/dispatch.hpp>
 #include <boost/asio/error.hpp>
 
 #include <algorithm>
@@ -18,10 +17,10 @@ using boost::system::error_code;
 constexpr std::size_t read_ahead_size = 256 * 1024;
 // Beast writes a frame's header and then its payload, masked in slices of its write buffer.
 constexpr std::size_t staging_size = 64 * 1024;
-// Results ready at once are handed over on the spot, from inside the call that asked: queueing
-// them would cost a turn of the event loop for every header and every payload. Such a handler may
-// read again from inside this call, so the nesting is bounded: a message cut into thousands of
-// tiny frames must not exhaust the stack.
+// Results ready at once are handed over on the spot, from inside the call that asked, even outside
+// the event loop: queueing them would cost a turn of the loop, with its own system call, for every
+// header and every payload. Such a handler may read again from inside this call, so the nesting
+// is bounded: a message cut into thousands of tiny frames must not exhaust the stack.
 constexpr int most_nested = 16;
 
 class TransportCategory final : public boost::system::error_category {
@@ -74,7 +73,7 @@ std::optional<GatewayStream::Outcome> GatewayStream::try_write() {
 void GatewayStream::complete(Done done, Outcome outcome) {
     if (nested_ >= most_nested) return post(std::move(done), outcome);
     ++nested_;
-    asio::dispatch(executor_, [done = std::move(done), outcome]() mutable { done(outcome.error, outcome.bytes); });
+    done(outcome.error, outcome.bytes);
     --nested_;
 }
 
