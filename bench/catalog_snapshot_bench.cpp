@@ -61,7 +61,7 @@ std::size_t text_bytes(const api::Access& access) {
 }
 
 state::ItemIcon icon_of(std::size_t size, char fill) {
-    return {state::Shared<std::string>(std::string(size, fill)), "image/png"};
+    return {.bytes = state::Shared<std::string>(std::string(size, fill)), .content_type = "image/png"};
 }
 
 // Signed in, the catalog loaded through the reducer, and 60% of the accesses with an icon of their
@@ -79,7 +79,9 @@ state::State& catalog_state() {
             catalog.push_back(access_of(i));
             catalog_bytes += text_bytes(catalog.back());
         }
-        state::update(s, state::Action::CatalogLoaded{"acme", session, std::move(catalog)});
+        state::update(s, state::Action::CatalogLoaded{.workspace = "acme",
+                                                      .session = session,
+                                                      .result = std::move(catalog)});
         std::vector<state::Shared<state::Item>> items;
         items.reserve(accesses);
         for (std::size_t i = 0; i < accesses; ++i) {
@@ -102,17 +104,17 @@ void keystroke(benchmark::State& run, std::string query) {
     for (auto _ : run) {
         // The sections of the search before: a keystroke always brings another search.
         run.PauseTiming();
-        state::update(s, state::Action::SearchChanged{query + "#"});
+        state::update(s, state::Action::SearchChanged{.query = query + "#"});
         benchmark::DoNotOptimize(interface::Snapshot::of(s));
         run.ResumeTiming();
-        state::update(s, state::Action::SearchChanged{query});
+        state::update(s, state::Action::SearchChanged{.query = query});
         const auto snapshot = interface::Snapshot::of(s);
         shown = 0;
         for (const auto& section : snapshot.sections) shown += section.items.size();
         benchmark::DoNotOptimize(snapshot);
     }
     run.counters["shown"] = static_cast<double>(shown);
-    state::update(s, state::Action::SearchChanged{""});
+    state::update(s, state::Action::SearchChanged{.query = ""});
 }
 
 void icon_loaded(benchmark::State& run, std::size_t size) {
@@ -121,7 +123,7 @@ void icon_loaded(benchmark::State& run, std::size_t size) {
     // An access without an icon until now, in the middle of the catalog.
     const std::string id = (*s.items)[accesses / 2 + 3]->access.id;
     for (auto _ : run) {
-        state::update(s, state::Action::IconLoaded{"acme", session, id, icon});
+        state::update(s, state::Action::IconLoaded{.workspace = "acme", .session = session, .id = id, .icon = icon});
         const auto snapshot = interface::Snapshot::of(s);
         benchmark::DoNotOptimize(snapshot);
     }
@@ -131,7 +133,7 @@ void favorite_toggled(benchmark::State& run) {
     state::State& s = catalog_state();
     const std::string id = (*s.items)[accesses / 3 + 1]->access.id;
     for (auto _ : run) {
-        state::update(s, state::Action::ToggleFavorite{id});
+        state::update(s, state::Action::ToggleFavorite{.id = id});
         const auto snapshot = interface::Snapshot::of(s);
         benchmark::DoNotOptimize(snapshot);
     }
@@ -140,7 +142,7 @@ void favorite_toggled(benchmark::State& run) {
 void section_toggle(benchmark::State& run) {
     state::State& s = catalog_state();
     for (auto _ : run) {
-        state::update(s, state::Action::SectionToggled{"category:cat-7"});
+        state::update(s, state::Action::SectionToggled{.key = "category:cat-7"});
         const auto snapshot = interface::Snapshot::of(s);
         benchmark::DoNotOptimize(snapshot);
     }
@@ -168,7 +170,9 @@ void catalog_loaded(benchmark::State& run) {
         run.PauseTiming();
         auto arrived = catalog;
         run.ResumeTiming();
-        state::update(s, state::Action::CatalogLoaded{"acme", session, std::move(arrived)});
+        state::update(s, state::Action::CatalogLoaded{.workspace = "acme",
+                                                      .session = session,
+                                                      .result = std::move(arrived)});
         benchmark::DoNotOptimize(s.items);
     }
 }
@@ -181,10 +185,13 @@ void icons_of_a_catalog_applied(benchmark::State& run) {
     for (auto _ : run) {
         run.PauseTiming();
         state::State s = signed_in();
-        state::update(s, state::Action::CatalogLoaded{"acme", session, catalog});
+        state::update(s, state::Action::CatalogLoaded{.workspace = "acme", .session = session, .result = catalog});
         run.ResumeTiming();
         for (std::size_t i = 0; i < icons_of_a_catalog; ++i) {
-            state::update(s, state::Action::IconLoaded{"acme", session, catalog[i * accesses / icons_of_a_catalog].id, icon});
+            state::update(s, state::Action::IconLoaded{.workspace = "acme",
+                                                       .session = session,
+                                                       .id = catalog[i * accesses / icons_of_a_catalog].id,
+                                                       .icon = icon});
             const auto snapshot = interface::Snapshot::of(s);
             benchmark::DoNotOptimize(snapshot);
         }

@@ -57,9 +57,9 @@ using Identity = std::pair<std::string, std::string>;
 TEST(LogonChoice, IdentityIsUserAndDomainOfEitherChoice) {
     EXPECT_EQ(identity_of("CORP", "ana"), "CORP\\ana");
     EXPECT_EQ(identity_of("", "ana"), "ana");
-    const LogonChoice typed = LogonChoice::Typed{"ana", "CORP", true};
+    const LogonChoice typed = LogonChoice::Typed{.username = "ana", .domain = "CORP", .store = true};
     EXPECT_EQ(typed.identity(), Identity("ana", "CORP"));
-    const LogonChoice chosen = LogonChoice::Stored{{"c1", "bob", "LAB"}};
+    const LogonChoice chosen = LogonChoice::Stored{.credential = {"c1", "bob", "LAB"}};
     EXPECT_EQ(chosen.identity(), Identity("bob", "LAB"));
 }
 

@@ -26,33 +26,42 @@ State with_favorite(std::string id) { return with(signed_in(), item_changed(id, 
 
 TEST(FavoritesReducer, Arms) {
     const Case cases[] = {
-        {"toggle marks at once", signed_in(), Action::ToggleFavorite{"d2"},
+        {"toggle marks at once", signed_in(), Action::ToggleFavorite{.id = "d2"},
          item_changed("d2", [](Item& i) { i.access.favorite = true; }),
-         Effect::SetFavorite{"d2", true, "acme", session}},
-        {"toggle unmarks at once", with_favorite("d2"), Action::ToggleFavorite{"d2"},
+         Effect::SetFavorite{.id = "d2", .favorite = true, .workspace = "acme", .session = session}},
+        {"toggle unmarks at once", with_favorite("d2"), Action::ToggleFavorite{.id = "d2"},
          item_changed("d2", [](Item& i) { i.access.favorite = false; }),
-         Effect::SetFavorite{"d2", false, "acme", session}},
-        {"toggle of an unknown access", signed_in(), Action::ToggleFavorite{"gone"}, no_change, Effect::None{}},
-        {"saved", with_favorite("d2"), Action::FavoriteSaved{"acme", session, "d2", true, true}, no_change,
-         Effect::None{}},
+         Effect::SetFavorite{.id = "d2", .favorite = false, .workspace = "acme", .session = session}},
+        {"toggle of an unknown access", signed_in(), Action::ToggleFavorite{.id = "gone"}, no_change, Effect::None{}},
+        {"saved", with_favorite("d2"),
+         Action::FavoriteSaved{.workspace = "acme", .session = session, .id = "d2", .favorite = true, .ok = true},
+         no_change, Effect::None{}},
         {"refused: undone without a message", with_favorite("d2"),
-         Action::FavoriteSaved{"acme", session, "d2", true, false},
+         Action::FavoriteSaved{.workspace = "acme", .session = session, .id = "d2", .favorite = true, .ok = false},
          item_changed("d2", [](Item& i) { i.access.favorite = false; }), Effect::None{}},
-        {"refused for an unknown access", signed_in(), Action::FavoriteSaved{"acme", session, "gone", true, false},
+        {"refused for an unknown access", signed_in(),
+         Action::FavoriteSaved{.workspace = "acme", .session = session, .id = "gone", .favorite = true, .ok = false},
          no_change, Effect::None{}},
         {"refusal for the workspace left", with_favorite("d2"),
-         Action::FavoriteSaved{"beta", session, "d2", true, false}, no_change, Effect::None{}},
+         Action::FavoriteSaved{.workspace = "beta", .session = session, .id = "d2", .favorite = true, .ok = false},
+         no_change, Effect::None{}},
         {"refusal of an earlier session", with_favorite("d2"),
-         Action::FavoriteSaved{"acme", session - 1, "d2", true, false}, no_change, Effect::None{}},
-        {"icon arrives", signed_in(), Action::IconLoaded{"acme", session, "d2", png},
+         Action::FavoriteSaved{.workspace = "acme", .session = session - 1, .id = "d2", .favorite = true, .ok = false},
+         no_change, Effect::None{}},
+        {"icon arrives", signed_in(),
+         Action::IconLoaded{.workspace = "acme", .session = session, .id = "d2", .icon = png},
          item_changed("d2", [](Item& i) { i.icon = png; }), Effect::None{}},
-        {"no icon to show", signed_in(), Action::IconLoaded{"acme", session, "d2", std::nullopt}, no_change,
+        {"no icon to show", signed_in(),
+         Action::IconLoaded{.workspace = "acme", .session = session, .id = "d2", .icon = std::nullopt}, no_change,
          Effect::None{}},
-        {"icon of an unknown access", signed_in(), Action::IconLoaded{"acme", session, "gone", png}, no_change,
+        {"icon of an unknown access", signed_in(),
+         Action::IconLoaded{.workspace = "acme", .session = session, .id = "gone", .icon = png}, no_change,
          Effect::None{}},
-        {"icon for the workspace left", signed_in(), Action::IconLoaded{"beta", session, "d2", png}, no_change,
+        {"icon for the workspace left", signed_in(),
+         Action::IconLoaded{.workspace = "beta", .session = session, .id = "d2", .icon = png}, no_change,
          Effect::None{}},
-        {"icon of an earlier session", signed_in(), Action::IconLoaded{"acme", session - 1, "d2", png}, no_change,
+        {"icon of an earlier session", signed_in(),
+         Action::IconLoaded{.workspace = "acme", .session = session - 1, .id = "d2", .icon = png}, no_change,
          Effect::None{}},
     };
     expect_cases(cases);
@@ -65,8 +74,8 @@ TEST(FavoritesReducer, ChangesReplaceItemsAndShareIconBytes) {
     const Items handed_out = state.items;
     const Items before = items_of(acme_catalog());
 
-    update(state, Action::IconLoaded{"acme", session, "d2", png});
-    update(state, Action::ToggleFavorite{"d1"});
+    update(state, Action::IconLoaded{.workspace = "acme", .session = session, .id = "d2", .icon = png});
+    update(state, Action::ToggleFavorite{.id = "d1"});
     EXPECT_EQ(handed_out, before);
     EXPECT_NE(state.items.address(), handed_out.address());
 

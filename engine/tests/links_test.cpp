@@ -25,20 +25,20 @@ void loads(State& s, const std::string& alias) {
 
 TEST(LinksReducer, LinkOpened) {
     const Case cases[] = {
-        {"signed out: waits for the login, with a notice", signed_out(), Action::LinkOpened{to_b1},
+        {"signed out: waits for the login, with a notice", signed_out(), Action::LinkOpened{.link = to_b1},
          [](State& s) {
              s.pending_link = to_b1;
              s.notice = pt("notices.loginForLink");
          },
          Effect::None{}},
-        {"logging in: waits silently", in_status(Status::LoggingIn{}), Action::LinkOpened{to_b1},
+        {"logging in: waits silently", in_status(Status::LoggingIn{}), Action::LinkOpened{.link = to_b1},
          [](State& s) { s.pending_link = to_b1; }, Effect::None{}},
         {"loading: a newer link replaces the older",
-         with(in_status(Status::Loading{}), [](State& s) { s.pending_link = to_d2; }), Action::LinkOpened{to_b1},
-         [](State& s) { s.pending_link = to_b1; }, Effect::None{}},
-        {"in error: waits silently", in_status(Status::Error{"x", RetryKind::Context{}}), Action::LinkOpened{to_b1},
-         [](State& s) { s.pending_link = to_b1; }, Effect::None{}},
-        {"ready: loads the link's workspace", signed_in(), Action::LinkOpened{to_b1},
+         with(in_status(Status::Loading{}), [](State& s) { s.pending_link = to_d2; }),
+         Action::LinkOpened{.link = to_b1}, [](State& s) { s.pending_link = to_b1; }, Effect::None{}},
+        {"in error: waits silently", in_status(Status::Error{.message = "x", .retry = RetryKind::Context{}}),
+         Action::LinkOpened{.link = to_b1}, [](State& s) { s.pending_link = to_b1; }, Effect::None{}},
+        {"ready: loads the link's workspace", signed_in(), Action::LinkOpened{.link = to_b1},
          [](State& s) {
              s.pending_link = to_b1;
              s.current_workspace = "beta";
@@ -47,17 +47,17 @@ TEST(LinksReducer, LinkOpened) {
              s.status = Status::Loading{};
              s.recent = {"beta", "acme"};
          },
-         Effect::LoadCatalog{"beta", session}},
-        {"ready: reloads the current workspace too", signed_in(), Action::LinkOpened{to_d2},
+         Effect::LoadCatalog{.alias = "beta", .session = session}},
+        {"ready: reloads the current workspace too", signed_in(), Action::LinkOpened{.link = to_d2},
          [](State& s) {
              s.pending_link = to_d2;
              s.items = Items();
              s.launch_seq = launch + 1;
              s.status = Status::Loading{};
          },
-         Effect::LoadCatalog{"acme", session}},
+         Effect::LoadCatalog{.alias = "acme", .session = session}},
         {"ready: refuses an unknown workspace and keeps what waits",
-         with(signed_in(), [](State& s) { s.pending_link = to_d2; }), Action::LinkOpened{{"gama", "g1"}},
+         with(signed_in(), [](State& s) { s.pending_link = to_d2; }), Action::LinkOpened{.link = {"gama", "g1"}},
          [](State& s) { s.warning = pt("warnings.linkRefused"); }, Effect::None{}},
     };
     expect_cases(cases);
@@ -82,26 +82,28 @@ void shown_and_refused(State& s) {
 TEST(LinksReducer, WaitingLinkAfterACatalog) {
     const Case cases[] = {
         {"opens its access in its own workspace", catalog_arriving(to_d2),
-         Action::CatalogLoaded{"acme", session, acme_catalog()},
+         Action::CatalogLoaded{.workspace = "acme", .session = session, .result = acme_catalog()},
          [](State& s) {
              s.items = items_of(acme_catalog());
              s.status = Status::Ready{};
              s.pending_link.reset();
              s.credential_dialog = CredentialDialog::empty_for("d2");
          },
-         Effect::LoadDialogCredentials{"d2", "acme", session}},
+         Effect::LoadDialogCredentials{.access_id = "d2", .workspace = "acme", .session = session}},
         {"moves on to its own workspace, still waiting", catalog_arriving(to_b1),
-         Action::CatalogLoaded{"acme", session, acme_catalog()},
+         Action::CatalogLoaded{.workspace = "acme", .session = session, .result = acme_catalog()},
          [](State& s) {
              s.status = Status::Ready{};
              loads(s, "beta");
          },
-         Effect::LoadCatalog{"beta", session}},
+         Effect::LoadCatalog{.alias = "beta", .session = session}},
         {"refuses an access its workspace lacks", catalog_arriving({"acme", "gone"}),
-         Action::CatalogLoaded{"acme", session, acme_catalog()}, shown_and_refused, Effect::None{}},
+         Action::CatalogLoaded{.workspace = "acme", .session = session, .result = acme_catalog()}, shown_and_refused,
+         Effect::None{}},
         // Access ids are the service's, per workspace: "d2" of an unknown workspace is not acme's d2.
         {"never opens an access of the same id in another workspace", catalog_arriving({"gama", "d2"}),
-         Action::CatalogLoaded{"acme", session, acme_catalog()}, shown_and_refused, Effect::None{}},
+         Action::CatalogLoaded{.workspace = "acme", .session = session, .result = acme_catalog()}, shown_and_refused,
+         Effect::None{}},
     };
     expect_cases(cases);
 }
@@ -110,19 +112,24 @@ TEST(LinksReducer, WaitingLinkAfterACatalog) {
 // list to its workspace, and opens its access once that catalog is shown.
 TEST(LinksReducer, LinkOpenedWhileSignedOutOpensItsAccessAfterTheLogin) {
     State state = signed_out();
-    update(state, Action::LinkOpened{to_b1});
+    update(state, Action::LinkOpened{.link = to_b1});
     const auto login = std::get<Effect::StartLogin>(update(state, Action::LoginPressed{}).value);
-    EXPECT_EQ(update(state, Action::LoginFinished{std::nullopt, login.session}),
-              (Effect{Effect::LoadContext{login.session}}));
+    EXPECT_EQ(update(state, Action::LoginFinished{.error = std::nullopt, .session = login.session}),
+              (Effect{Effect::LoadContext{.session = login.session}}));
     const std::vector<api::Workspace> listed{workspace("acme"), workspace("beta")};
-    EXPECT_EQ(update(state, Action::WorkspacesLoaded{login.session, listed}),
-              (Effect{Effect::LoadCatalog{"beta", login.session}}));
+    EXPECT_EQ(update(state, Action::WorkspacesLoaded{.session = login.session, .result = listed}),
+              (Effect{Effect::LoadCatalog{.alias = "beta", .session = login.session}}));
     EXPECT_EQ(state.pending_link, to_b1);
     const std::vector<api::Access> beta{access("b0"), with_credential(access("b1"))};
-    const Effect opened = update(state, Action::CatalogLoaded{"beta", login.session, beta});
-    EXPECT_EQ(opened, (Effect{Effect::OpenSession{"b1", "beta", bound, 1, login.session}}));
+    const Effect opened =
+        update(state, Action::CatalogLoaded{.workspace = "beta", .session = login.session, .result = beta});
+    EXPECT_EQ(opened, (Effect{Effect::OpenSession{.access_id = "b1",
+                                                  .workspace = "beta",
+                                                  .credential = bound,
+                                                  .seq = 1,
+                                                  .session = login.session}}));
     EXPECT_EQ(state.pending_link, std::nullopt);
-    EXPECT_EQ(state.connecting_as, (ConnectingAs{"b1", "CORP\\ana"}));
+    EXPECT_EQ(state.connecting_as, (ConnectingAs{.access_id = "b1", .identity = "CORP\\ana"}));
 }
 
 }  // namespace

@@ -18,21 +18,25 @@ State collapsed(std::vector<std::string> keys) {
 Effect saves(std::function<void(Preferences&)> change) {
     Preferences preferences = signed_in().preferences;
     change(preferences);
-    return Effect::SavePreferences{preferences};
+    return Effect::SavePreferences{.preferences = preferences};
 }
 
 TEST(PanelsReducer, Arms) {
     const Case cases[] = {
-        {"view", signed_in(), Action::ViewChanged{View::List}, [](State& s) { s.preferences.view = View::List; },
-         saves([](Preferences& p) { p.view = View::List; })},
-        {"section folded", signed_in(), Action::SectionToggled{"favorites"},
+        {"view", signed_in(), Action::ViewChanged{.view = View::List},
+         [](State& s) { s.preferences.view = View::List; }, saves([](Preferences& p) { p.view = View::List; })},
+        {"section folded", signed_in(), Action::SectionToggled{.key = "favorites"},
          [](State& s) { s.preferences.collapsed_sections = {"favorites"}; },
          saves([](Preferences& p) { p.collapsed_sections = {"favorites"}; })},
         {"section unfolded: the first entry goes", collapsed({"others", "category:42", "others"}),
-         Action::SectionToggled{"others"},
-         [](State& s) { s.preferences.collapsed_sections = {"category:42", "others"}; },
-         saves([](Preferences& p) { p.collapsed_sections = {"category:42", "others"}; })},
-        {"no folding while searching", searching("a"), Action::SectionToggled{"favorites"}, no_change,
+         Action::SectionToggled{.key = "others"},
+         [](State& s) {
+             s.preferences.collapsed_sections = {"category:42", "others"};
+         },
+         saves([](Preferences& p) {
+             p.collapsed_sections = {"category:42", "others"};
+         })},
+        {"no folding while searching", searching("a"), Action::SectionToggled{.key = "favorites"}, no_change,
          Effect::None{}},
         {"warning dismissed", with(signed_in(), [](State& s) { s.warning = "aviso"; }), Action::WarningDismissed{},
          [](State& s) { s.warning.reset(); }, Effect::None{}},
@@ -49,14 +53,15 @@ TEST(PanelsReducer, Arms) {
              s.workspace_query.reset();
          },
          Effect::None{}},
-        {"switcher opened", signed_in(), Action::WorkspaceSwitchOpened{},
-         [](State& s) { s.workspace_query = ""; }, Effect::FocusWorkspaceSearch{}},
+        {"switcher opened", signed_in(), Action::WorkspaceSwitchOpened{}, [](State& s) { s.workspace_query = ""; },
+         Effect::FocusWorkspaceSearch{}},
         {"switcher closed", with(signed_in(), [](State& s) { s.workspace_query = "ac"; }),
          Action::WorkspaceSwitchClosed{}, [](State& s) { s.workspace_query.reset(); }, Effect::None{}},
         {"switcher query", with(signed_in(), [](State& s) { s.workspace_query = ""; }),
-         Action::WorkspaceQueryChanged{"ac"}, [](State& s) { s.workspace_query = "ac"; }, Effect::None{}},
-        {"switcher query while closed", signed_in(), Action::WorkspaceQueryChanged{"ac"}, no_change, Effect::None{}},
-        {"dark", signed_in(), Action::DarkModeChanged{true}, [](State& s) { s.dark = true; }, Effect::None{}},
+         Action::WorkspaceQueryChanged{.query = "ac"}, [](State& s) { s.workspace_query = "ac"; }, Effect::None{}},
+        {"switcher query while closed", signed_in(), Action::WorkspaceQueryChanged{.query = "ac"}, no_change,
+         Effect::None{}},
+        {"dark", signed_in(), Action::DarkModeChanged{.dark = true}, [](State& s) { s.dark = true; }, Effect::None{}},
         {"settings opened close the panel", with(signed_in(), [](State& s) { s.panel_open = true; }),
          Action::PreferencesOpened{},
          [](State& s) {
@@ -66,15 +71,16 @@ TEST(PanelsReducer, Arms) {
          Effect::None{}},
         {"settings closed", with(signed_in(), [](State& s) { s.prefs_open = true; }), Action::PreferencesClosed{},
          [](State& s) { s.prefs_open = false; }, Effect::None{}},
-        {"theme", signed_in(), Action::ThemeSelected{Theme::Dark}, [](State& s) { s.preferences.theme = Theme::Dark; },
-         saves([](Preferences& p) { p.theme = Theme::Dark; })},
-        {"language also changes the texts' language", signed_in(), Action::LanguageSelected{i18n::Language::En},
+        {"theme", signed_in(), Action::ThemeSelected{.theme = Theme::Dark},
+         [](State& s) { s.preferences.theme = Theme::Dark; }, saves([](Preferences& p) { p.theme = Theme::Dark; })},
+        {"language also changes the texts' language", signed_in(),
+         Action::LanguageSelected{.language = i18n::Language::En},
          [](State& s) {
              s.preferences.language = i18n::Language::En;
              s.lang = i18n::Language::En;
          },
          saves([](Preferences& p) { p.language = i18n::Language::En; })},
-        {"high-resolution sessions", signed_in(), Action::RetinaDefaultToggled{true},
+        {"high-resolution sessions", signed_in(), Action::RetinaDefaultToggled{.enabled = true},
          [](State& s) { s.preferences.retina_default = true; }, saves([](Preferences& p) { p.retina_default = true; })},
     };
     expect_cases(cases);

@@ -57,41 +57,59 @@ const std::vector<StoredCredential> passwords{stored("p1", "ana"), stored("c1", 
 
 TEST(PromptReducer, OpeningAnAccess) {
     const Case cases[] = {
-        {"a bound credential launches at once", signed_in(), Action::AccessClicked{"d1"},
+        {"a bound credential launches at once", signed_in(), Action::AccessClicked{.id = "d1"},
          [](State& s) {
              s.launch_seq = launch + 1;
-             s.connecting_as = ConnectingAs{"d1", "CORP\\ana"};
+             s.connecting_as = ConnectingAs{.access_id = "d1", .identity = "CORP\\ana"};
          },
-         Effect::OpenSession{"d1", "acme", bound, launch + 1, session}},
+         Effect::OpenSession{.access_id = "d1",
+                             .workspace = "acme",
+                             .credential = bound,
+                             .seq = launch + 1,
+                             .session = session}},
         {"a bound credential without a domain shows the user alone",
-         with(signed_in(), item_credential("d1", api::CredentialRef{"c2", "bob", ""})), Action::AccessClicked{"d1"},
+         with(signed_in(), item_credential("d1", api::CredentialRef{"c2", "bob", ""})),
+         Action::AccessClicked{.id = "d1"},
          [](State& s) {
              s.launch_seq = launch + 1;
-             s.connecting_as = ConnectingAs{"d1", "bob"};
+             s.connecting_as = ConnectingAs{.access_id = "d1", .identity = "bob"};
          },
-         Effect::OpenSession{"d1", "acme", {"c2", "bob", ""}, launch + 1, session}},
+         Effect::OpenSession{.access_id = "d1",
+                             .workspace = "acme",
+                             .credential = {"c2", "bob", ""},
+                             .seq = launch + 1,
+                             .session = session}},
         {"no bound credential asks for one",
-         with(signed_in(), [](State& s) { s.connecting_as = ConnectingAs{"d1", "CORP\\ana"}; }),
-         Action::AccessClicked{"d2"}, opens_prompt(CredentialDialog::empty_for("d2")),
-         Effect::LoadDialogCredentials{"d2", "acme", session}},
+         with(signed_in(),
+              [](State& s) { s.connecting_as = ConnectingAs{.access_id = "d1", .identity = "CORP\\ana"}; }),
+         Action::AccessClicked{.id = "d2"}, opens_prompt(CredentialDialog::empty_for("d2")),
+         Effect::LoadDialogCredentials{.access_id = "d2", .workspace = "acme", .session = session}},
         {"without a workspace the prompt asks with the empty alias",
-         with(signed_in(), [](State& s) { s.current_workspace.reset(); }), Action::AccessClicked{"d2"},
-         opens_prompt(CredentialDialog::empty_for("d2")), Effect::LoadDialogCredentials{"d2", "", session}},
-        {"a terminal goes to the terminal opener", signed_in(), Action::AccessClicked{"t1"}, no_change,
-         Effect::OpenTerminal{"t1", "acme"}},
-        {"an offline access is refused", signed_in(), Action::AccessClicked{"off"},
-         [](State& s) { s.warning = i18n::t_with(lang, "warnings.accessUnavailable", {{"name", "\u2068Acesso off\u2069"}}); },
+         with(signed_in(), [](State& s) { s.current_workspace.reset(); }), Action::AccessClicked{.id = "d2"},
+         opens_prompt(CredentialDialog::empty_for("d2")),
+         Effect::LoadDialogCredentials{.access_id = "d2", .workspace = "", .session = session}},
+        {"a terminal goes to the terminal opener", signed_in(), Action::AccessClicked{.id = "t1"}, no_change,
+         Effect::OpenTerminal{.access_id = "t1", .workspace = "acme"}},
+        {"an offline access is refused", signed_in(), Action::AccessClicked{.id = "off"},
+         [](State& s) {
+             s.warning = i18n::t_with(lang, "warnings.accessUnavailable", {{"name", "\u2068Acesso off\u2069"}});
+         },
          Effect::None{}},
-        {"an unknown access", signed_in(), Action::AccessClicked{"gone"}, no_change, Effect::None{}},
+        {"an unknown access", signed_in(), Action::AccessClicked{.id = "gone"}, no_change, Effect::None{}},
         {"a mandatory update refuses first, even an unknown access",
-         with(signed_in(), [](State& s) { s.update_notice = UpdateNotice{"0.9.0", true, true, false}; }),
-         Action::AccessClicked{"gone"}, [](State& s) { s.warning = pt("warnings.updateRequired"); }, Effect::None{}},
-        {"another access while one is asked for", prompting(), Action::UseOtherCredentialRequested{"d1"},
+         with(signed_in(),
+              [](State& s) {
+                  s.update_notice =
+                      UpdateNotice{.version = "0.9.0", .mandatory = true, .downloading = true, .downloaded = false};
+              }),
+         Action::AccessClicked{.id = "gone"}, [](State& s) { s.warning = pt("warnings.updateRequired"); },
+         Effect::None{}},
+        {"another access while one is asked for", prompting(), Action::UseOtherCredentialRequested{.id = "d1"},
          all(opens_prompt(CredentialDialog::empty_for("d1")), [](State& s) { s.launch_seq = launch + 1; }),
-         Effect::LoadDialogCredentials{"d1", "acme", session}},
-        {"terminal failed", signed_in(), Action::TerminalOpened{"Não foi possível abrir o terminal: x"},
+         Effect::LoadDialogCredentials{.access_id = "d1", .workspace = "acme", .session = session}},
+        {"terminal failed", signed_in(), Action::TerminalOpened{.error = "Não foi possível abrir o terminal: x"},
          [](State& s) { s.warning = "Não foi possível abrir o terminal: x"; }, Effect::None{}},
-        {"terminal opened", signed_in(), Action::TerminalOpened{std::nullopt}, no_change, Effect::None{}},
+        {"terminal opened", signed_in(), Action::TerminalOpened{.error = std::nullopt}, no_change, Effect::None{}},
     };
     expect_cases(cases);
 }
@@ -99,24 +117,28 @@ TEST(PromptReducer, OpeningAnAccess) {
 TEST(PromptReducer, Fields) {
     const SecretText typed("s3nha");
     const Case cases[] = {
-        {"user name", prompting(), Action::CredentialUsernameChanged{" ana "},
+        {"user name", prompting(), Action::CredentialUsernameChanged{.value = " ana "},
          prompt_becomes([](CredentialDialog& p) { p.username = " ana "; }), Effect::None{}},
-        {"domain", prompting(), Action::CredentialDomainChanged{"CORP"},
+        {"domain", prompting(), Action::CredentialDomainChanged{.value = "CORP"},
          prompt_becomes([](CredentialDialog& p) { p.domain = "CORP"; }), Effect::None{}},
-        {"password", prompting(), Action::CredentialPasswordChanged{typed},
+        {"password", prompting(), Action::CredentialPasswordChanged{.value = typed},
          prompt_becomes([&](CredentialDialog& p) { p.password = typed; }), Effect::None{}},
-        {"a stored credential chosen", prompting(), Action::CredentialSelected{"p1"},
+        {"a stored credential chosen", prompting(), Action::CredentialSelected{.credential_id = "p1"},
          prompt_becomes([](CredentialDialog& p) { p.selected_id = "p1"; }), Effect::None{}},
         {"back to typing", prompting([](CredentialDialog& p) { p.selected_id = "p1"; }),
-         Action::CredentialSelected{std::nullopt}, prompt_becomes([](CredentialDialog& p) { p.selected_id.reset(); }),
-         Effect::None{}},
-        {"store", prompting(), Action::CredentialStoreToggled{false},
+         Action::CredentialSelected{.credential_id = std::nullopt},
+         prompt_becomes([](CredentialDialog& p) { p.selected_id.reset(); }), Effect::None{}},
+        {"store", prompting(), Action::CredentialStoreToggled{.store = false},
          prompt_becomes([](CredentialDialog& p) { p.store = false; }), Effect::None{}},
-        {"user name while closed", signed_in(), Action::CredentialUsernameChanged{"ana"}, no_change, Effect::None{}},
-        {"domain while closed", signed_in(), Action::CredentialDomainChanged{"CORP"}, no_change, Effect::None{}},
-        {"password while closed", signed_in(), Action::CredentialPasswordChanged{typed}, no_change, Effect::None{}},
-        {"choice while closed", signed_in(), Action::CredentialSelected{"p1"}, no_change, Effect::None{}},
-        {"store while closed", signed_in(), Action::CredentialStoreToggled{false}, no_change, Effect::None{}},
+        {"user name while closed", signed_in(), Action::CredentialUsernameChanged{.value = "ana"}, no_change,
+         Effect::None{}},
+        {"domain while closed", signed_in(), Action::CredentialDomainChanged{.value = "CORP"}, no_change,
+         Effect::None{}},
+        {"password while closed", signed_in(), Action::CredentialPasswordChanged{.value = typed}, no_change,
+         Effect::None{}},
+        {"choice while closed", signed_in(), Action::CredentialSelected{.credential_id = "p1"}, no_change,
+         Effect::None{}},
+        {"store while closed", signed_in(), Action::CredentialStoreToggled{.store = false}, no_change, Effect::None{}},
         {"cancelled", prompting(), Action::CredentialCancelled{}, [](State& s) { s.credential_dialog.reset(); },
          Effect::None{}},
     };
@@ -141,19 +163,45 @@ TEST(PromptReducer, Submitting) {
     const Case cases[] = {
         {"typed: the user name goes untrimmed, stored when asked", typed(true, true), Action::CredentialSubmitted{},
          closed_and_counted,
-         Effect::OpenSessionWithPassword{"d2", "acme", "  ana ", "CORP", password, launch + 1, true, session}},
+         Effect::OpenSessionWithPassword{.access_id = "d2",
+                                         .workspace = "acme",
+                                         .username = "  ana ",
+                                         .domain = "CORP",
+                                         .password = password,
+                                         .seq = launch + 1,
+                                         .store = true,
+                                         .session = session}},
         {"typed: not stored where the workspace cannot store", typed(true, false), Action::CredentialSubmitted{},
          closed_and_counted,
-         Effect::OpenSessionWithPassword{"d2", "acme", "  ana ", "CORP", password, launch + 1, false, session}},
+         Effect::OpenSessionWithPassword{.access_id = "d2",
+                                         .workspace = "acme",
+                                         .username = "  ana ",
+                                         .domain = "CORP",
+                                         .password = password,
+                                         .seq = launch + 1,
+                                         .store = false,
+                                         .session = session}},
         {"typed: not stored when not asked", typed(false, true), Action::CredentialSubmitted{}, closed_and_counted,
-         Effect::OpenSessionWithPassword{"d2", "acme", "  ana ", "CORP", password, launch + 1, false, session}},
+         Effect::OpenSessionWithPassword{.access_id = "d2",
+                                         .workspace = "acme",
+                                         .username = "  ana ",
+                                         .domain = "CORP",
+                                         .password = password,
+                                         .seq = launch + 1,
+                                         .store = false,
+                                         .session = session}},
         {"a listed stored credential", prompting([](CredentialDialog& p) {
              p.stored = passwords;
              p.selected_id = "c1";
          }),
          Action::CredentialSubmitted{},
-         all(closed_and_counted, [](State& s) { s.connecting_as = ConnectingAs{"d2", "CORP\\ana"}; }),
-         Effect::OpenSession{"d2", "acme", {"c1", "ana", "CORP"}, launch + 1, session}},
+         all(closed_and_counted,
+             [](State& s) { s.connecting_as = ConnectingAs{.access_id = "d2", .identity = "CORP\\ana"}; }),
+         Effect::OpenSession{.access_id = "d2",
+                             .workspace = "acme",
+                             .credential = {"c1", "ana", "CORP"},
+                             .seq = launch + 1,
+                             .session = session}},
         {"a choice not in the list closes without launching", prompting([](CredentialDialog& p) {
              p.stored = passwords;
              p.selected_id = "gone";
@@ -172,7 +220,10 @@ TEST(PromptReducer, Submitting) {
 TEST(PromptReducer, StoredCredentialsForThePrompt) {
     const auto loaded = [](Answer<std::optional<std::vector<StoredCredential>>> result, std::string access = "d2",
                            std::string workspace = "acme", std::uint64_t of_session = session) {
-        return Action::DialogCredentialsLoaded{std::move(workspace), of_session, std::move(access), std::move(result)};
+        return Action::DialogCredentialsLoaded{.workspace = std::move(workspace),
+                                               .session = of_session,
+                                               .access_id = std::move(access),
+                                               .result = std::move(result)};
     };
     const Case cases[] = {
         {"passwords only, the first preselected", prompting(), loaded(listed),
@@ -228,12 +279,13 @@ Action::LaunchFinished finished(std::string access_id, LogonChoice logon, Sessio
 }
 
 State launching() {
-    return with(signed_in(), [](State& s) { s.connecting_as = ConnectingAs{"d1", "CORP\\ana"}; });
+    return with(signed_in(),
+                [](State& s) { s.connecting_as = ConnectingAs{.access_id = "d1", .identity = "CORP\\ana"}; });
 }
 
-const LogonChoice with_bound = LogonChoice::Stored{bound};
-const LogonChoice with_other = LogonChoice::Stored{{"c9", "bob", ""}};
-const LogonChoice typed_by_user = LogonChoice::Typed{"bia", "LAB", true};
+const LogonChoice with_bound = LogonChoice::Stored{.credential = bound};
+const LogonChoice with_other = LogonChoice::Stored{.credential = {"c9", "bob", ""}};
+const LogonChoice typed_by_user = LogonChoice::Typed{.username = "bia", .domain = "LAB", .store = true};
 
 TEST(PromptReducer, LaunchOutcomes) {
     const auto not_connecting = [](State& s) { s.connecting_as.reset(); };
@@ -246,44 +298,52 @@ TEST(PromptReducer, LaunchOutcomes) {
          not_connecting, Effect::None{}},
         {"opened with another stored credential binds it", launching(),
          finished("d1", with_other, {SessionOutcome::Opened{bound}}), not_connecting,
-         Effect::SetConnectionCredential{"acme", "d1", {"c9", "bob", ""}, session}},
+         Effect::SetConnectionCredential{.workspace = "acme",
+                                         .access_id = "d1",
+                                         .credential = {"c9", "bob", ""},
+                                         .session = session}},
         {"opened with a stored credential on an access without one", launching(),
          finished("d2", with_other, {SessionOutcome::Opened{}}), not_connecting,
-         Effect::SetConnectionCredential{"acme", "d2", {"c9", "bob", ""}, session}},
+         Effect::SetConnectionCredential{.workspace = "acme",
+                                         .access_id = "d2",
+                                         .credential = {"c9", "bob", ""},
+                                         .session = session}},
         {"opened with a stored credential for an access gone", launching(),
          finished("gone", with_other, {SessionOutcome::Opened{}}), not_connecting,
-         Effect::SetConnectionCredential{"acme", "gone", {"c9", "bob", ""}, session}},
+         Effect::SetConnectionCredential{.workspace = "acme",
+                                         .access_id = "gone",
+                                         .credential = {"c9", "bob", ""},
+                                         .session = session}},
         {"opened with a typed credential the session stored", launching(),
          finished("d2", typed_by_user, {SessionOutcome::Opened{api::CredentialRef{"n1", "bia", "LAB"}}}),
          all(not_connecting, item_credential("d2", api::CredentialRef{"n1", "bia", "LAB"})), Effect::None{}},
         {"opened with a typed credential, nothing reported", launching(),
          finished("d2", typed_by_user, {SessionOutcome::Opened{}}), not_connecting, Effect::None{}},
         {"rejected: the prompt again, to update the stored one", launching(),
-         finished("d1", with_bound, {SessionOutcome::CredentialRejected{}}),
-         opens_prompt([] {
+         finished("d1", with_bound, {SessionOutcome::CredentialRejected{}}), opens_prompt([] {
              auto p = prompt_with("d1", "ana", "CORP", pt("warnings.credentialRefused"));
              p.update_stored = true;
              return p;
          }()),
-         Effect::LoadDialogCredentials{"d1", "acme", session}},
+         Effect::LoadDialogCredentials{.access_id = "d1", .workspace = "acme", .session = session}},
         {"rejected after typing keeps whom was typed", launching(),
-         finished("d2", typed_by_user, {SessionOutcome::CredentialRejected{}}),
-         opens_prompt([] {
+         finished("d2", typed_by_user, {SessionOutcome::CredentialRejected{}}), opens_prompt([] {
              auto p = prompt_with("d2", "bia", "LAB", pt("warnings.credentialRefused"));
              p.update_stored = true;
              return p;
          }()),
-         Effect::LoadDialogCredentials{"d2", "acme", session}},
+         Effect::LoadDialogCredentials{.access_id = "d2", .workspace = "acme", .session = session}},
         {"the bound credential is gone: unbound, and asked for", launching(),
          finished("d1", with_bound, {SessionOutcome::CredentialNotFound{}}),
          all(item_credential("d1", std::nullopt), opens_prompt(CredentialDialog::empty_for("d1"))),
-         Effect::LoadDialogCredentials{"d1", "acme", session}},
+         Effect::LoadDialogCredentials{.access_id = "d1", .workspace = "acme", .session = session}},
         {"another credential is gone: the binding stays", launching(),
          finished("d1", with_other, {SessionOutcome::CredentialNotFound{}}),
-         opens_prompt(CredentialDialog::empty_for("d1")), Effect::LoadDialogCredentials{"d1", "acme", session}},
+         opens_prompt(CredentialDialog::empty_for("d1")),
+         Effect::LoadDialogCredentials{.access_id = "d1", .workspace = "acme", .session = session}},
         {"required", launching(), finished("d1", with_bound, {SessionOutcome::CredentialRequired{}}),
          opens_prompt(prompt_with("d1", "ana", "CORP", pt("warnings.credentialRequired"))),
-         Effect::LoadDialogCredentials{"d1", "acme", session}},
+         Effect::LoadDialogCredentials{.access_id = "d1", .workspace = "acme", .session = session}},
         {"failed", with(launching(), [](State& s) { s.credential_dialog = CredentialDialog::empty_for("d2"); }),
          finished("d1", with_bound, {SessionOutcome::Failed{"programa de sessão ausente"}}),
          all(not_connecting,
@@ -300,44 +360,95 @@ TEST(PromptReducer, LaterRepliesOfALaunch) {
     const CredentialDialog required = prompt_with("d1", "ana", "CORP", pt("warnings.credentialRequired"));
     const api::CredentialRef linked{"n1", "bia", ""};
     const Case cases[] = {
-        {"a credential requested", launching(), Action::CredentialRequested{"acme", session, "d1", "ana", "CORP"},
-         opens_prompt(required), Effect::LoadDialogCredentials{"d1", "acme", session}},
+        {"a credential requested", launching(),
+         Action::CredentialRequested{.workspace = "acme",
+                                     .session = session,
+                                     .access_id = "d1",
+                                     .username = "ana",
+                                     .domain = "CORP"},
+         opens_prompt(required),
+         Effect::LoadDialogCredentials{.access_id = "d1", .workspace = "acme", .session = session}},
         {"requested while a prompt is open", prompting(),
-         Action::CredentialRequested{"acme", session, "d1", "ana", "CORP"}, no_change, Effect::None{}},
+         Action::CredentialRequested{.workspace = "acme",
+                                     .session = session,
+                                     .access_id = "d1",
+                                     .username = "ana",
+                                     .domain = "CORP"},
+         no_change, Effect::None{}},
         {"requested for an access gone", signed_in(),
-         Action::CredentialRequested{"acme", session, "gone", "ana", "CORP"}, no_change, Effect::None{}},
+         Action::CredentialRequested{.workspace = "acme",
+                                     .session = session,
+                                     .access_id = "gone",
+                                     .username = "ana",
+                                     .domain = "CORP"},
+         no_change, Effect::None{}},
         {"requested for the workspace left", signed_in(),
-         Action::CredentialRequested{"beta", session, "d1", "ana", "CORP"}, no_change, Effect::None{}},
+         Action::CredentialRequested{.workspace = "beta",
+                                     .session = session,
+                                     .access_id = "d1",
+                                     .username = "ana",
+                                     .domain = "CORP"},
+         no_change, Effect::None{}},
         {"requested in an earlier session", signed_in(),
-         Action::CredentialRequested{"acme", session - 1, "d1", "ana", "CORP"}, no_change, Effect::None{}},
-        {"a credential linked", signed_in(), Action::CredentialLinked{"acme", session, "d2", linked},
+         Action::CredentialRequested{.workspace = "acme",
+                                     .session = session - 1,
+                                     .access_id = "d1",
+                                     .username = "ana",
+                                     .domain = "CORP"},
+         no_change, Effect::None{}},
+        {"a credential linked", signed_in(),
+         Action::CredentialLinked{.workspace = "acme", .session = session, .access_id = "d2", .credential = linked},
          item_credential("d2", linked), Effect::None{}},
-        {"linked for an access gone", signed_in(), Action::CredentialLinked{"acme", session, "gone", linked},
+        {"linked for an access gone", signed_in(),
+         Action::CredentialLinked{.workspace = "acme", .session = session, .access_id = "gone", .credential = linked},
          no_change, Effect::None{}},
-        {"linked for the workspace left", signed_in(), Action::CredentialLinked{"beta", session, "d2", linked},
+        {"linked for the workspace left", signed_in(),
+         Action::CredentialLinked{.workspace = "beta", .session = session, .access_id = "d2", .credential = linked},
          no_change, Effect::None{}},
-        {"linked in an earlier session", signed_in(), Action::CredentialLinked{"acme", session - 1, "d2", linked},
+        {"linked in an earlier session", signed_in(),
+         Action::CredentialLinked{.workspace = "acme", .session = session - 1, .access_id = "d2", .credential = linked},
          no_change, Effect::None{}},
-        {"binding saved", signed_in(), Action::ConnectionCredentialSaved{"acme", session, "d2", linked},
+        {"binding saved", signed_in(),
+         Action::ConnectionCredentialSaved{.workspace = "acme",
+                                           .session = session,
+                                           .access_id = "d2",
+                                           .result = linked},
          item_credential("d2", linked), Effect::None{}},
         {"binding saved for an access gone", signed_in(),
-         Action::ConnectionCredentialSaved{"acme", session, "gone", linked}, no_change, Effect::None{}},
+         Action::ConnectionCredentialSaved{.workspace = "acme",
+                                           .session = session,
+                                           .access_id = "gone",
+                                           .result = linked},
+         no_change, Effect::None{}},
         {"binding failed", signed_in(),
-         Action::ConnectionCredentialSaved{"acme", session, "d2", std::unexpected("403")},
-         [](State& s) { s.warning = i18n::t_with(lang, "warnings.credentialActionFailed", {{"message", "403"}}); },
+         Action::ConnectionCredentialSaved{.workspace = "acme",
+                                           .session = session,
+                                           .access_id = "d2",
+                                           .result = std::unexpected("403")},
+         [](State& s) {
+             s.warning = i18n::t_with(lang, "warnings.credentialActionFailed", {{"message", "403"}});
+         },
          Effect::None{}},
         {"binding for the workspace left", signed_in(),
-         Action::ConnectionCredentialSaved{"beta", session, "d2", std::unexpected("403")}, no_change, Effect::None{}},
+         Action::ConnectionCredentialSaved{.workspace = "beta",
+                                           .session = session,
+                                           .access_id = "d2",
+                                           .result = std::unexpected("403")},
+         no_change, Effect::None{}},
         {"binding in an earlier session", signed_in(),
-         Action::ConnectionCredentialSaved{"acme", session - 1, "d2", linked}, no_change, Effect::None{}},
+         Action::ConnectionCredentialSaved{.workspace = "acme",
+                                           .session = session - 1,
+                                           .access_id = "d2",
+                                           .result = linked},
+         no_change, Effect::None{}},
     };
     expect_cases(cases);
 }
 
 TEST(PromptReducer, OnlyTheLatestOfTwoLaunchesReportsBack) {
     State state = signed_in();
-    const auto first = std::get<Effect::OpenSession>(update(state, Action::AccessClicked{"d1"}).value);
-    const auto second = std::get<Effect::OpenSession>(update(state, Action::AccessClicked{"d1"}).value);
+    const auto first = std::get<Effect::OpenSession>(update(state, Action::AccessClicked{.id = "d1"}).value);
+    const auto second = std::get<Effect::OpenSession>(update(state, Action::AccessClicked{.id = "d1"}).value);
     const State waiting = state;
     EXPECT_EQ(update(state, finished("d1", with_bound, {SessionOutcome::Failed{"x"}}, first.seq)), Effect{});
     expect_same(waiting, state);
@@ -351,7 +462,7 @@ TEST(PromptReducer, OnlyTheLatestOfTwoLaunchesReportsBack) {
 TEST(PromptReducer, TypedPasswordIsSharedNeverCopied) {
     State state = prompting([](CredentialDialog& p) { p.username = "ana"; });
     const SecretText typed("s3nha");
-    update(state, Action::CredentialPasswordChanged{typed});
+    update(state, Action::CredentialPasswordChanged{.value = typed});
     const CredentialDialog snapshot = *state.credential_dialog;
     EXPECT_EQ(snapshot.password.view().data(), typed.view().data());
     const auto launch_effect = std::get<Effect::OpenSessionWithPassword>(update(state, Action::CredentialSubmitted{}).value);

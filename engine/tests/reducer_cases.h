@@ -52,7 +52,7 @@ inline StoredCredential stored(std::string id, std::string username = "ana", std
 
 inline Items items_of(const std::vector<api::Access>& accesses) {
     std::vector<Shared<Item>> items;
-    for (const auto& a : accesses) items.emplace_back(Item{a, std::nullopt});
+    for (const auto& a : accesses) items.emplace_back(Item{.access = a, .icon = std::nullopt});
     return Items(std::move(items));
 }
 

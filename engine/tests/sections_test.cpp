@@ -148,12 +148,12 @@ TEST(ItemList, ReplacingAnItemKeepsTheIndexRight) {
     EXPECT_EQ(first.position_of("9"), 3U);
 
     ItemList changed = first;
-    changed.replace(1, Shared<Item>(Item{favorite(named("2", "beta")), std::nullopt}));
+    changed.replace(1, Shared<Item>(Item{.access = favorite(named("2", "beta")), .icon = std::nullopt}));
     EXPECT_EQ(*changed.favorites(), std::vector<std::uint32_t>{1});
     EXPECT_TRUE(first.favorites()->empty());
     EXPECT_EQ(changed.index().folded_names, first.index().folded_names);
 
-    changed.replace(0, Shared<Item>(Item{named("7", "ômega"), std::nullopt}));
+    changed.replace(0, Shared<Item>(Item{.access = named("7", "ômega"), .icon = std::nullopt}));
     EXPECT_EQ(changed.position_of("7"), 0U);
     EXPECT_EQ(changed.position_of("1"), 2U);
     EXPECT_EQ(changed.index().next_match("omega", 0), 0U);
@@ -244,8 +244,8 @@ TEST(Sections, FollowTheReducerAndLeaveWhatWasHandedOutAlone) {
     State state = catalog({named("1", "b"), named("2", "a")});
     const std::vector<SectionView> before = state.sections();
 
-    update(state, Action::ToggleFavorite{"1"});
-    update(state, Action::SearchChanged{"B"});
+    update(state, Action::ToggleFavorite{.id = "1"});
+    update(state, Action::SearchChanged{.query = "B"});
     const std::vector<Shown> now{{"favorites", pt("catalog.sections.favorites"), false, {"1"}},
                                  {"others", pt("catalog.sections.others"), false, {"1"}}};
     EXPECT_EQ(shown(state), now);

@@ -10,7 +10,7 @@ using namespace testing;
 const deep_link::Link link{"beta", "b1"};
 
 State with_error(RetryKind retry) {
-    return with(signed_in(), [&](State& s) { s.status = Status::Error{"falhou", retry}; });
+    return with(signed_in(), [&](State& s) { s.status = Status::Error{.message = "falhou", .retry = retry}; });
 }
 
 TEST(SessionReducer, NewStateIsSignedOutAndLoading) {
@@ -30,15 +30,16 @@ TEST(SessionReducer, Arms) {
              s.status = Status::LoggingIn{};
              s.session_seq = session + 1;
          },
-         Effect::StartLogin{session + 1}},
+         Effect::StartLogin{.session = session + 1}},
         {"login started keeps the address while logging in",
-         with(signed_out(), [](State& s) { s.status = Status::LoggingIn{"https://old"}; }),
-         Action::LoginStarted{"https://idp/auth"}, [](State& s) { s.status = Status::LoggingIn{"https://idp/auth"}; },
-         Effect::None{}},
-        {"login started in another status", signed_out(), Action::LoginStarted{"https://idp/auth"}, no_change,
+         with(signed_out(), [](State& s) { s.status = Status::LoggingIn{.url = "https://old"}; }),
+         Action::LoginStarted{.url = "https://idp/auth"},
+         [](State& s) { s.status = Status::LoggingIn{.url = "https://idp/auth"}; }, Effect::None{}},
+        {"login started in another status", signed_out(), Action::LoginStarted{.url = "https://idp/auth"}, no_change,
          Effect::None{}},
         {"cancel ends the pending login",
-         with(signed_out(), [](State& s) { s.status = Status::LoggingIn{"https://idp/auth"}; }), Action::CancelLogin{},
+         with(signed_out(), [](State& s) { s.status = Status::LoggingIn{.url = "https://idp/auth"}; }),
+         Action::CancelLogin{},
          [](State& s) {
              s.status = Status::LoggedOut{};
              s.session_seq = session + 1;
@@ -50,17 +51,17 @@ TEST(SessionReducer, Arms) {
              s.status = Status::LoggingIn{};
              s.session_seq = session + 1;
          },
-         Effect::StartLogin{session + 1}},
+         Effect::StartLogin{.session = session + 1}},
         {"retry a resume", with_error(RetryKind::Resume{}), Action::RetryPressed{},
-         [](State& s) { s.status = Status::Loading{}; }, Effect::ResumeSession{session}},
+         [](State& s) { s.status = Status::Loading{}; }, Effect::ResumeSession{.session = session}},
         {"retry the context", with_error(RetryKind::Context{}), Action::RetryPressed{},
-         [](State& s) { s.status = Status::Loading{}; }, Effect::LoadContext{session}},
-        {"retry a workspace", with_error(RetryKind::Workspace{"acme"}), Action::RetryPressed{},
+         [](State& s) { s.status = Status::Loading{}; }, Effect::LoadContext{.session = session}},
+        {"retry a workspace", with_error(RetryKind::Workspace{.alias = "acme"}), Action::RetryPressed{},
          [](State& s) {
              s.status = Status::Loading{};
              s.recent = {"acme"};
          },
-         Effect::LoadCatalog{"acme", session}},
+         Effect::LoadCatalog{.alias = "acme", .session = session}},
         {"retry when nothing failed", signed_in(), Action::RetryPressed{}, no_change, Effect::None{}},
         {"login needed keeps the waiting link and says so",
          with(signed_in(),
@@ -69,7 +70,7 @@ TEST(SessionReducer, Arms) {
                   s.pending_link = link;
                   s.dark = true;
               }),
-         Action::LoginNeeded{session},
+         Action::LoginNeeded{.session = session},
          [](State& s) {
              s = with(State{}, [&](State& fresh) {
                  fresh.lang = lang;
@@ -81,7 +82,7 @@ TEST(SessionReducer, Arms) {
              });
          },
          Effect::None{}},
-        {"login needed without a link leaves no notice", signed_in(), Action::LoginNeeded{session},
+        {"login needed without a link leaves no notice", signed_in(), Action::LoginNeeded{.session = session},
          [](State& s) {
              s = with(State{}, [&](State& fresh) {
                  fresh.lang = lang;
@@ -90,22 +91,27 @@ TEST(SessionReducer, Arms) {
              });
          },
          Effect::None{}},
-        {"login needed of an earlier session", signed_in(), Action::LoginNeeded{session - 1}, no_change,
+        {"login needed of an earlier session", signed_in(), Action::LoginNeeded{.session = session - 1}, no_change,
          Effect::None{}},
-        {"resume failed", signed_out(), Action::ResumeFailed{"sem rede", session},
-         [](State& s) { s.status = Status::Error{"sem rede", RetryKind::Resume{}}; }, Effect::None{}},
-        {"resume failed of an earlier session", signed_out(), Action::ResumeFailed{"sem rede", session - 1}, no_change,
+        {"resume failed", signed_out(), Action::ResumeFailed{.message = "sem rede", .session = session},
+         [](State& s) { s.status = Status::Error{.message = "sem rede", .retry = RetryKind::Resume{}}; },
          Effect::None{}},
+        {"resume failed of an earlier session", signed_out(),
+         Action::ResumeFailed{.message = "sem rede", .session = session - 1}, no_change, Effect::None{}},
         {"login finished loads the context", with(signed_out(), [](State& s) { s.status = Status::LoggingIn{}; }),
-         Action::LoginFinished{std::nullopt, session}, [](State& s) { s.status = Status::Loading{}; },
-         Effect::LoadContext{session}},
+         Action::LoginFinished{.error = std::nullopt, .session = session},
+         [](State& s) { s.status = Status::Loading{}; }, Effect::LoadContext{.session = session}},
         {"login failed", with(signed_out(), [](State& s) { s.status = Status::LoggingIn{}; }),
-         Action::LoginFinished{"recusado", session},
-         [](State& s) { s.status = Status::Error{"recusado", RetryKind::Login{}}; }, Effect::None{}},
-        {"user loaded", signed_in(), Action::UserLoaded{session, {"Bia", "bia@example.com"}},
-         [](State& s) { s.user = {"Bia", "bia@example.com"}; }, Effect::None{}},
-        {"user of an earlier session", signed_in(), Action::UserLoaded{session - 1, {"Bia", "bia@example.com"}},
-         no_change, Effect::None{}},
+         Action::LoginFinished{.error = "recusado", .session = session},
+         [](State& s) { s.status = Status::Error{.message = "recusado", .retry = RetryKind::Login{}}; },
+         Effect::None{}},
+        {"user loaded", signed_in(), Action::UserLoaded{.session = session, .user = {"Bia", "bia@example.com"}},
+         [](State& s) {
+             s.user = {"Bia", "bia@example.com"};
+         },
+         Effect::None{}},
+        {"user of an earlier session", signed_in(),
+         Action::UserLoaded{.session = session - 1, .user = {"Bia", "bia@example.com"}}, no_change, Effect::None{}},
     };
     expect_cases(cases);
 }
@@ -115,7 +121,8 @@ TEST(SessionReducer, LogoutForgetsTheSessionButKeepsWhatIsTheUsers) {
         s.preferences.theme = Theme::Dark;
         s.preferences.collapsed_sections = {"favorites"};
         s.recent = {"beta", "acme"};
-        s.update_notice = UpdateNotice{"0.8.0", false, true, false};
+        s.update_notice =
+            UpdateNotice{.version = "0.8.0", .mandatory = false, .downloading = true, .downloaded = false};
         s.dark = true;
         s.lang = i18n::Language::En;
         s.panel_open = true;
@@ -123,7 +130,7 @@ TEST(SessionReducer, LogoutForgetsTheSessionButKeepsWhatIsTheUsers) {
         s.warning = "aviso";
     });
     const State before = state;
-    EXPECT_EQ(update(state, Action::LogoutFinished{"provedor fora do ar"}), Effect{});
+    EXPECT_EQ(update(state, Action::LogoutFinished{.error = "provedor fora do ar"}), Effect{});
 
     State want;
     want.notice = "provedor fora do ar";
@@ -135,7 +142,7 @@ TEST(SessionReducer, LogoutForgetsTheSessionButKeepsWhatIsTheUsers) {
     want.session_seq = session + 1;
     expect_same(want, state);
 
-    update(state, Action::LogoutFinished{std::nullopt});
+    update(state, Action::LogoutFinished{.error = std::nullopt});
     EXPECT_EQ(state.notice, std::nullopt);
 }
 
@@ -146,18 +153,18 @@ TEST(SessionReducer, LateAnswerOfACancelledLoginChangesNothing) {
     const auto first = std::get<Effect::StartLogin>(update(state, Action::LoginPressed{}).value);
     EXPECT_EQ(update(state, Action::CancelLogin{}), Effect{Effect::CancelLogin{}});
     const State cancelled = state;
-    EXPECT_EQ(update(state, Action::LoginFinished{std::nullopt, first.session}), Effect{});
+    EXPECT_EQ(update(state, Action::LoginFinished{.error = std::nullopt, .session = first.session}), Effect{});
     expect_same(cancelled, state);
 
     const auto second = std::get<Effect::StartLogin>(update(state, Action::LoginPressed{}).value);
     const auto third = std::get<Effect::StartLogin>(update(state, Action::LoginPressed{}).value);
     EXPECT_NE(second.session, third.session);
     const State waiting = state;
-    EXPECT_EQ(update(state, Action::LoginFinished{"tarde", second.session}), Effect{});
+    EXPECT_EQ(update(state, Action::LoginFinished{.error = "tarde", .session = second.session}), Effect{});
     expect_same(waiting, state);
 
-    EXPECT_EQ(update(state, Action::LoginFinished{std::nullopt, third.session}),
-              Effect{Effect::LoadContext{third.session}});
+    EXPECT_EQ(update(state, Action::LoginFinished{.error = std::nullopt, .session = third.session}),
+              Effect{Effect::LoadContext{.session = third.session}});
     EXPECT_TRUE(std::holds_alternative<Status::Loading>(state.status.value));
 }
 

@@ -99,13 +99,16 @@ TEST(Snapshot, DerivedFromTheState) {
     } cases[] = {
         {"as signed in", no_change, [](Snapshot&) {}},
         {"an error shows its message, not what a retry repeats",
-         [](state::State& s) { s.status = state::Status::Error{"falhou", state::RetryKind::Workspace{"acme"}}; },
-         [](Snapshot& s) { s.status = Status::error{"falhou"}; }},
+         [](state::State& s) {
+             s.status =
+                 state::Status::Error{.message = "falhou", .retry = state::RetryKind::Workspace{.alias = "acme"}};
+         },
+         [](Snapshot& s) { s.status = Status::error{.message = "falhou"}; }},
         {"logging in before the address is known", [](state::State& s) { s.status = state::Status::LoggingIn{}; },
          [](Snapshot& s) { s.status = Status::loggingIn{}; }},
         {"logging in with the address",
-         [](state::State& s) { s.status = state::Status::LoggingIn{"https://idp/auth"}; },
-         [](Snapshot& s) { s.status = Status::loggingIn{"https://idp/auth"}; }},
+         [](state::State& s) { s.status = state::Status::LoggingIn{.url = "https://idp/auth"}; },
+         [](Snapshot& s) { s.status = Status::loggingIn{.url = "https://idp/auth"}; }},
         {"signed out", [](state::State& s) { s.status = state::Status::LoggedOut{}; },
          [](Snapshot& s) { s.status = Status::loggedOut{}; }},
         {"at start the seeded workspace stands alone until the list arrives",
@@ -119,14 +122,15 @@ TEST(Snapshot, DerivedFromTheState) {
              s.switchResults.clear();
          }},
         {"a name labels its workspace, even an empty one",
-         [](state::State& s) { s.workspaces = {{"acme", "Acme Ltda", true}, {"beta", "", true}}; },
+         [](state::State& s) {
+             s.workspaces = {{"acme", "Acme Ltda", true}, {"beta", "", true}};
+         },
          [](Snapshot& s) {
              s.currentWorkspace = item("acme", "Acme Ltda");
              s.switchRecent = {item("acme", "Acme Ltda")};
              s.switchResults = {item("beta", ""), item("acme", "Acme Ltda")};
          }},
-        {"the switcher open with its query",
-         [](state::State& s) { s.workspace_query = "BE"; },
+        {"the switcher open with its query", [](state::State& s) { s.workspace_query = "BE"; },
          [](Snapshot& s) {
              s.workspaceQuery = "BE";
              s.switchRecent.clear();
@@ -185,41 +189,58 @@ TEST(Snapshot, DerivedFromTheState) {
              s.credentialDialog->storeAvailable = false;
          }},
         {"whom a launch connects as",
-         [](state::State& s) { s.connecting_as = state::ConnectingAs{"d1", "CORP\\ana"}; },
-         [](Snapshot& s) { s.connectingAs = ConnectingAs{"d1", "CORP\\ana"}; }},
+         [](state::State& s) { s.connecting_as = state::ConnectingAs{.access_id = "d1", .identity = "CORP\\ana"}; },
+         [](Snapshot& s) { s.connectingAs = ConnectingAs{.accessId = "d1", .identity = "CORP\\ana"}; }},
         {"notice, warning, update and panels",
          [](state::State& s) {
              s.notice = "aviso";
              s.warning = "cuidado";
-             s.update_notice = UpdateNotice{"0.8.0", true, true, false};
+             s.update_notice =
+                 UpdateNotice{.version = "0.8.0", .mandatory = true, .downloading = true, .downloaded = false};
              s.panel_open = true;
              s.prefs_open = true;
          },
          [](Snapshot& s) {
              s.notice = "aviso";
              s.warning = "cuidado";
-             s.updateNotice = UpdateNotice{"0.8.0", true, true, false};
+             s.updateNotice =
+                 UpdateNotice{.version = "0.8.0", .mandatory = true, .downloading = true, .downloaded = false};
              s.panelOpen = true;
              s.prefsOpen = true;
          }},
         {"the credentials window with its dialogs",
          [&](state::State& s) {
              s.credentials_open = true;
-             s.credentials_status = state::CredentialsStatus::Error{"indisponível"};
+             s.credentials_status = state::CredentialsStatus::Error{.message = "indisponível"};
              s.credentials = {stored};
              s.remove_confirm = stored;
-             s.change_password = state::ChangePasswordDialog{"p1", "ana", "CORP", state::SecretText("n0va"),
-                                                             state::SecretText("n0v"), true, false};
+             s.change_password = state::ChangePasswordDialog{.credential_id = "p1",
+                                                             .username = "ana",
+                                                             .domain = "CORP",
+                                                             .password = state::SecretText("n0va"),
+                                                             .confirm = state::SecretText("n0v"),
+                                                             .mismatch = true,
+                                                             .submitting = false};
              s.new_key = new_key;
          },
          [&](Snapshot& s) {
              s.credentialsOpen = true;
-             s.credentialsStatus = CredentialsStatus::error{"indisponível"};
+             s.credentialsStatus = CredentialsStatus::error{.message = "indisponível"};
              s.credentials = {stored};
              s.removeCredentialConfirm = stored;
-             s.changePasswordDialog =
-                 ChangePasswordDialog{"p1", "ana", "CORP", SecretText("n0va"), SecretText("n0v"), true, false};
-             s.newKeyDialog = NewKeyDialog{KeyDialogMode::Generate, "ana", {}, {}, true, new_key.result};
+             s.changePasswordDialog = ChangePasswordDialog{.credentialId = "p1",
+                                                           .username = "ana",
+                                                           .domain = "CORP",
+                                                           .password = SecretText("n0va"),
+                                                           .confirm = SecretText("n0v"),
+                                                           .mismatch = true,
+                                                           .submitting = false};
+             s.newKeyDialog = NewKeyDialog{.mode = KeyDialogMode::Generate,
+                                           .username = "ana",
+                                           .privateKey = {},
+                                           .passphrase = {},
+                                           .submitting = true,
+                                           .result = new_key.result};
          }},
         {"a workspace without a credential store",
          [](state::State& s) { s.credentials_status = state::CredentialsStatus::NotConfigured{}; },
@@ -262,9 +283,19 @@ TEST(Snapshot, SectionsCarryKeysTitlesAndAccesses) {
     EXPECT_EQ(snapshot.sections[1].title, "Servidores");
     EXPECT_TRUE(snapshot.sections[1].collapsed);
     EXPECT_EQ(snapshot.sections[2].key, "others");
-    EXPECT_EQ(snapshot.sections[0].items[0], (AccessItem{"t1", "Acesso t1", api::ConnectionKind::Terminal, true, true, std::nullopt}));
+    EXPECT_EQ(snapshot.sections[0].items[0], (AccessItem{.id = "t1",
+                                                         .name = "Acesso t1",
+                                                         .kind = api::ConnectionKind::Terminal,
+                                                         .online = true,
+                                                         .favorite = true,
+                                                         .icon = std::nullopt}));
     ASSERT_EQ(snapshot.sections[2].items.size(), 2U);
-    EXPECT_EQ(snapshot.sections[2].items[1], (AccessItem{"off", "Acesso off", api::ConnectionKind::Desktop, false, false, std::nullopt}));
+    EXPECT_EQ(snapshot.sections[2].items[1], (AccessItem{.id = "off",
+                                                         .name = "Acesso off",
+                                                         .kind = api::ConnectionKind::Desktop,
+                                                         .online = false,
+                                                         .favorite = false,
+                                                         .icon = std::nullopt}));
 }
 
 // A snapshot already handed out keeps showing what it was made from, and holds the icon image and
@@ -275,8 +306,8 @@ TEST(Snapshot, SharesImagesAndSecretsAndNeverChangesAfterwards) {
     const Snapshot before = Snapshot::of(given);
 
     const state::ItemIcon png{state::Shared<std::string>(std::string(20 * 1024, '\0')), "image/png"};
-    state::update(given, state::Action::IconLoaded{"acme", session, "d2", png});
-    state::update(given, state::Action::ToggleFavorite{"d2"});
+    state::update(given, state::Action::IconLoaded{.workspace = "acme", .session = session, .id = "d2", .icon = png});
+    state::update(given, state::Action::ToggleFavorite{.id = "d2"});
     const Snapshot after = Snapshot::of(given);
 
     const AccessItem d2_before = before.sections[0].items[1];
@@ -298,9 +329,9 @@ TEST(Snapshot, SharesImagesAndSecretsAndNeverChangesAfterwards) {
 TEST(Snapshot, AnItemKeepsItsIdentityUntilItChanges) {
     state::State given = signed_in();
     const Snapshot before = Snapshot::of(given);
-    state::update(given, state::Action::SearchChanged{"acesso"});
+    state::update(given, state::Action::SearchChanged{.query = "acesso"});
     const state::ItemIcon png{state::Shared<std::string>(std::string("png")), "image/png"};
-    state::update(given, state::Action::IconLoaded{"acme", session, "d2", png});
+    state::update(given, state::Action::IconLoaded{.workspace = "acme", .session = session, .id = "d2", .icon = png});
     const Snapshot after = Snapshot::of(given);
 
     const AccessItems& was = before.sections[0].items;
@@ -312,10 +343,11 @@ TEST(Snapshot, AnItemKeepsItsIdentityUntilItChanges) {
 }
 
 TEST(InterfaceAction, PayloadsCompareWholeAndAnAbsentChoiceIsAChoice) {
-    EXPECT_NE(Action(Action::credentialSelected{std::nullopt}), Action(Action::credentialSelected{""}));
-    EXPECT_NE(Action(Action::searchChanged{" ana "}), Action(Action::searchChanged{"ana"}));
-    EXPECT_EQ(Action(Action::credentialPasswordChanged{SecretText("x")}),
-              Action(Action::credentialPasswordChanged{SecretText("x")}));
+    EXPECT_NE(Action(Action::credentialSelected{.credentialId = std::nullopt}),
+              Action(Action::credentialSelected{.credentialId = ""}));
+    EXPECT_NE(Action(Action::searchChanged{.query = " ana "}), Action(Action::searchChanged{.query = "ana"}));
+    EXPECT_EQ(Action(Action::credentialPasswordChanged{.value = SecretText("x")}),
+              Action(Action::credentialPasswordChanged{.value = SecretText("x")}));
 }
 
 }  // namespace

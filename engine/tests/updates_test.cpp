@@ -21,26 +21,26 @@ std::function<void(State&)> notice_becomes(std::optional<UpdateNotice> notice) {
 
 TEST(UpdatesReducer, Arms) {
     const Case cases[] = {
-        {"nothing new while downloading", offering(downloading), Action::UpdateChecked{std::nullopt}, no_change,
+        {"nothing new while downloading", offering(downloading), Action::UpdateChecked{.notice = std::nullopt}, no_change,
          Effect::None{}},
-        {"nothing new removes the notice", offering(downloaded), Action::UpdateChecked{std::nullopt},
+        {"nothing new removes the notice", offering(downloaded), Action::UpdateChecked{.notice = std::nullopt},
          notice_becomes(std::nullopt), Effect::None{}},
         {"same version downloaded: only mandatory changes", offering(downloaded),
-         Action::UpdateChecked{UpdateNotice{"0.8.0", true, false, false}},
-         notice_becomes(UpdateNotice{"0.8.0", true, false, true}), Effect::None{}},
+         Action::UpdateChecked{.notice = UpdateNotice{.version = "0.8.0", .mandatory = true, .downloading = false, .downloaded = false}},
+         notice_becomes(UpdateNotice{.version = "0.8.0", .mandatory = true, .downloading = false, .downloaded = true}), Effect::None{}},
         {"same version downloading: only mandatory changes", offering(downloading),
-         Action::UpdateChecked{UpdateNotice{"0.8.0", true, false, false}},
-         notice_becomes(UpdateNotice{"0.8.0", true, true, false}), Effect::None{}},
-        {"a new version is staged at once", signed_in(), Action::UpdateChecked{offered},
-         notice_becomes(downloading), Effect::StageUpdate{"0.8.0"}},
+         Action::UpdateChecked{.notice = UpdateNotice{.version = "0.8.0", .mandatory = true, .downloading = false, .downloaded = false}},
+         notice_becomes(UpdateNotice{.version = "0.8.0", .mandatory = true, .downloading = true, .downloaded = false}), Effect::None{}},
+        {"a new version is staged at once", signed_in(), Action::UpdateChecked{.notice = offered},
+         notice_becomes(downloading), Effect::StageUpdate{.version = "0.8.0"}},
         // The service's minimum above the running version: the notice is mandatory.
-        {"a mandatory minimum is staged too", signed_in(), Action::UpdateChecked{UpdateNotice{"0.9.0", true, false, false}},
-         notice_becomes(UpdateNotice{"0.9.0", true, true, false}), Effect::StageUpdate{"0.9.0"}},
+        {"a mandatory minimum is staged too", signed_in(), Action::UpdateChecked{.notice = UpdateNotice{.version = "0.9.0", .mandatory = true, .downloading = false, .downloaded = false}},
+         notice_becomes(UpdateNotice{.version = "0.9.0", .mandatory = true, .downloading = true, .downloaded = false}), Effect::StageUpdate{.version = "0.9.0"}},
         {"another version restarts the staging", offering(downloading),
-         Action::UpdateChecked{UpdateNotice{"0.8.1", false, false, false}},
-         notice_becomes(UpdateNotice{"0.8.1", false, true, false}), Effect::StageUpdate{"0.8.1"}},
-        {"the same version after a failed download", offering(offered), Action::UpdateChecked{offered},
-         notice_becomes(downloading), Effect::StageUpdate{"0.8.0"}},
+         Action::UpdateChecked{.notice = UpdateNotice{.version = "0.8.1", .mandatory = false, .downloading = false, .downloaded = false}},
+         notice_becomes(UpdateNotice{.version = "0.8.1", .mandatory = false, .downloading = true, .downloaded = false}), Effect::StageUpdate{.version = "0.8.1"}},
+        {"the same version after a failed download", offering(offered), Action::UpdateChecked{.notice = offered},
+         notice_becomes(downloading), Effect::StageUpdate{.version = "0.8.0"}},
         {"update pressed without a notice", signed_in(), Action::UpdatePressed{}, no_change, Effect::None{}},
         {"update pressed when downloaded quits", offering(downloaded), Action::UpdatePressed{}, no_change,
          Effect::Quit{}},
@@ -51,13 +51,13 @@ TEST(UpdatesReducer, Arms) {
          offering(UpdateNotice{.version = "0.8.0", .mandatory = false, .downloading = true, .downloaded = true}),
          Action::UpdatePressed{}, no_change, Effect::Quit{}},
         {"update pressed starts the download", offering(offered), Action::UpdatePressed{},
-         notice_becomes(downloading), Effect::StageUpdate{"0.8.0"}},
-        {"staged", offering(downloading), Action::UpdateStaged{"0.8.0", std::nullopt}, notice_becomes(downloaded),
+         notice_becomes(downloading), Effect::StageUpdate{.version = "0.8.0"}},
+        {"staged", offering(downloading), Action::UpdateStaged{.version = "0.8.0", .error = std::nullopt}, notice_becomes(downloaded),
          Effect::None{}},
-        {"staged without a notice", signed_in(), Action::UpdateStaged{"0.8.0", std::nullopt}, no_change,
+        {"staged without a notice", signed_in(), Action::UpdateStaged{.version = "0.8.0", .error = std::nullopt}, no_change,
          Effect::None{}},
         {"staging failed: offered again, with a warning", offering(downloading),
-         Action::UpdateStaged{"0.8.0", "assinatura inválida"},
+         Action::UpdateStaged{.version = "0.8.0", .error = "assinatura inválida"},
          [](State& s) {
              s.update_notice = offered;
              s.warning = i18n::t_with(lang, "warnings.updateFailed", {{"message", "assinatura inválida"}});
@@ -72,18 +72,20 @@ TEST(UpdatesReducer, Arms) {
 // not mark the newer notice as downloaded (the quit would install nothing new), nor warn about it.
 TEST(UpdatesReducer, OnlyTheStagingOfTheVersionOnOfferCounts) {
     State state = signed_in();
-    EXPECT_EQ(update(state, Action::UpdateChecked{offered}), (Effect{Effect::StageUpdate{"0.8.0"}}));
+    EXPECT_EQ(update(state, Action::UpdateChecked{.notice = offered}),
+              (Effect{Effect::StageUpdate{.version = "0.8.0"}}));
     const UpdateNotice newer{"0.8.1", false, false, false};
-    EXPECT_EQ(update(state, Action::UpdateChecked{newer}), (Effect{Effect::StageUpdate{"0.8.1"}}));
+    EXPECT_EQ(update(state, Action::UpdateChecked{.notice = newer}), (Effect{Effect::StageUpdate{.version = "0.8.1"}}));
 
     const State staging = state;
-    update(state, Action::UpdateStaged{"0.8.0", std::nullopt});
+    update(state, Action::UpdateStaged{.version = "0.8.0", .error = std::nullopt});
     expect_same(staging, state);
-    update(state, Action::UpdateStaged{"0.8.0", "cancelado"});
+    update(state, Action::UpdateStaged{.version = "0.8.0", .error = "cancelado"});
     expect_same(staging, state);
 
-    update(state, Action::UpdateStaged{"0.8.1", std::nullopt});
-    EXPECT_EQ(state.update_notice, (UpdateNotice{"0.8.1", false, false, true}));
+    update(state, Action::UpdateStaged{.version = "0.8.1", .error = std::nullopt});
+    EXPECT_EQ(state.update_notice,
+              (UpdateNotice{.version = "0.8.1", .mandatory = false, .downloading = false, .downloaded = true}));
     EXPECT_EQ(update(state, Action::UpdatePressed{}), Effect{Effect::Quit{}});
 }
 

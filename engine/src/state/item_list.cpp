@@ -137,7 +137,7 @@ void index_categories(const Accesses& accesses, CatalogIndex& index) {
     for (auto& [key, group] : groups) {
         group = static_cast<std::uint32_t>(index.groups.size());
         const auto [slot, added] = id_slots.try_emplace(key.second, static_cast<std::uint32_t>(id_slots.size()));
-        index.groups.push_back({key.first, std::string(key.second), slot->second});
+        index.groups.push_back({.position = key.first, .id = std::string(key.second), .id_slot = slot->second});
     }
     index.id_slots = static_cast<std::uint32_t>(id_slots.size());
     index.group_of.reserve(accesses.size());

@@ -38,7 +38,7 @@ Effect reduce(State& state, Action::RefreshPressed) {
 
 Effect reduce(State& state, Action::WorkspacesLoaded action) {
     if (!action.result) {
-        state.status = Status::Error{action.result.error(), RetryKind::Context{}};
+        state.status = Status::Error{.message = action.result.error(), .retry = RetryKind::Context{}};
         return Effect::None{};
     }
     const auto shown_before = state.current_workspace;
@@ -64,7 +64,8 @@ Effect reduce(State& state, Action::WorkspacesLoaded action) {
 
 Effect reduce(State& state, Action::CatalogLoaded action) {
     if (!action.result) {
-        state.status = Status::Error{action.result.error(), RetryKind::Workspace{state.workspace()}};
+        state.status =
+            Status::Error{.message = action.result.error(), .retry = RetryKind::Workspace{.alias = state.workspace()}};
         return Effect::None{};
     }
     state.items = items_of(std::move(*action.result));

@@ -9,7 +9,9 @@ namespace ombrivale::state {
 
 namespace {
 
-Effect load_credentials(const State& state) { return Effect::LoadCredentials{state.workspace(), state.session_seq}; }
+Effect load_credentials(const State& state) {
+    return Effect::LoadCredentials{.workspace = state.workspace(), .session = state.session_seq};
+}
 
 Effect show_loading(State& state) {
     state.credentials_status = CredentialsStatus::Loading{};
@@ -57,7 +59,7 @@ Effect reduce(State& state, Action::CredentialsRetryPressed) { return show_loadi
 
 Effect reduce(State& state, Action::CredentialsLoaded action) {
     if (!action.result) {
-        state.credentials_status = CredentialsStatus::Error{action.result.error()};
+        state.credentials_status = CredentialsStatus::Error{.message = action.result.error()};
     } else if (!*action.result) {
         state.credentials.clear();
         state.credentials_status = CredentialsStatus::NotConfigured{};
@@ -107,8 +109,11 @@ Effect reduce(State& state, Action::ChangePasswordSubmitted) {
         return Effect::None{};
     }
     dialog->submitting = true;
-    return Effect::ChangePassword{state.workspace(), dialog->username, dialog->domain, dialog->password,
-                                  state.session_seq};
+    return Effect::ChangePassword{.workspace = state.workspace(),
+                                  .username = dialog->username,
+                                  .domain = dialog->domain,
+                                  .password = dialog->password,
+                                  .session = state.session_seq};
 }
 
 Effect reduce(State& state, Action::ChangePasswordDone action) {
@@ -133,7 +138,9 @@ Effect reduce(State& state, Action::RemoveCredentialConfirmed) {
     if (!state.remove_confirm) return Effect::None{};
     auto id = std::move(state.remove_confirm->id);
     state.remove_confirm.reset();
-    return Effect::RemoveCredential{state.workspace(), std::move(id), state.session_seq};
+    return Effect::RemoveCredential{.workspace = state.workspace(),
+                                    .credential_id = std::move(id),
+                                    .session = state.session_seq};
 }
 
 Effect reduce(State& state, Action::RemoveCredentialDone action) {
@@ -177,8 +184,13 @@ Effect reduce(State& state, Action::NewKeySubmitted) {
     const bool generate = dialog->mode == KeyDialogMode::Generate;
     if (username.empty() || (!generate && dialog->private_key.empty())) return Effect::None{};
     dialog->submitting = true;
-    if (generate) return Effect::GenerateKey{state.workspace(), username, state.session_seq};
-    return Effect::ImportKey{state.workspace(), username, dialog->private_key, dialog->passphrase, state.session_seq};
+    if (generate)
+        return Effect::GenerateKey{.workspace = state.workspace(), .username = username, .session = state.session_seq};
+    return Effect::ImportKey{.workspace = state.workspace(),
+                             .username = username,
+                             .private_key = dialog->private_key,
+                             .passphrase = dialog->passphrase,
+                             .session = state.session_seq};
 }
 
 // The list is refreshed even when the dialog was closed meanwhile.

@@ -11,7 +11,10 @@ Effect reduce(State& state, Action::ToggleFavorite action) {
         favorite = item.access.favorite;
     });
     if (!found) return Effect::None{};
-    return Effect::SetFavorite{action.id, favorite, state.workspace(), state.session_seq};
+    return Effect::SetFavorite{.id = action.id,
+                               .favorite = favorite,
+                               .workspace = state.workspace(),
+                               .session = state.session_seq};
 }
 
 Effect reduce(State& state, Action::FavoriteSaved action) {

@@ -8,7 +8,7 @@ namespace ombrivale::state {
 namespace {
 
 // The preferences are already changed in the state when their write is asked for.
-Effect save_preferences(const State& state) { return Effect::SavePreferences{state.preferences}; }
+Effect save_preferences(const State& state) { return Effect::SavePreferences{.preferences = state.preferences}; }
 
 }  // namespace
 

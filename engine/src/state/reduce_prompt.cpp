@@ -35,9 +35,13 @@ const api::CredentialRef* bound_credential(const State& state, std::string_view 
 }
 
 Effect launch_with_stored(State& state, const std::string& access_id, api::CredentialRef credential) {
-    state.connecting_as = ConnectingAs{access_id, identity_of(credential.domain, credential.username)};
-    return Effect::OpenSession{access_id, state.workspace(), std::move(credential), state.launch_seq,
-                               state.session_seq};
+    state.connecting_as =
+        ConnectingAs{.access_id = access_id, .identity = identity_of(credential.domain, credential.username)};
+    return Effect::OpenSession{.access_id = access_id,
+                               .workspace = state.workspace(),
+                               .credential = std::move(credential),
+                               .seq = state.launch_seq,
+                               .session = state.session_seq};
 }
 
 Effect on_opened(State& state, const Action::LaunchFinished& launch, const SessionOutcome::Opened& opened) {
@@ -45,8 +49,10 @@ Effect on_opened(State& state, const Action::LaunchFinished& launch, const Sessi
         const auto* bound = bound_credential(state, launch.access_id);
         if (bound && bound->id == stored->credential.id) return Effect::None{};
         // Binds the credential that worked; the one the session reports is not used.
-        return Effect::SetConnectionCredential{state.workspace(), launch.access_id, stored->credential,
-                                               state.session_seq};
+        return Effect::SetConnectionCredential{.workspace = state.workspace(),
+                                               .access_id = launch.access_id,
+                                               .credential = stored->credential,
+                                               .session = state.session_seq};
     }
     if (opened.credential) {
         change_item(state, launch.access_id, [&](Item& item) { item.access.credential = opened.credential; });
@@ -92,7 +98,8 @@ Effect open_access(State& state, const std::string& id) {
             i18n::t_with(state.lang, "warnings.accessUnavailable", {{"name", text::isolated(access.name)}});
         return Effect::None{};
     }
-    if (access.type == api::ConnectionKind::Terminal) return Effect::OpenTerminal{id, state.workspace()};
+    if (access.type == api::ConnectionKind::Terminal)
+        return Effect::OpenTerminal{.access_id = id, .workspace = state.workspace()};
     if (!access.credential) return open_credential_dialog(state, CredentialDialog::empty_for(id));
     ++state.launch_seq;
     return launch_with_stored(state, id, *access.credential);
@@ -132,9 +139,14 @@ Effect reduce(State& state, Action::CredentialSubmitted) {
     state.credential_dialog.reset();
     ++state.launch_seq;
     if (!prompt.selected_id) {
-        return Effect::OpenSessionWithPassword{prompt.access_id, state.workspace(), std::move(prompt.username),
-                                               std::move(prompt.domain), std::move(prompt.password), state.launch_seq,
-                                               prompt.store && prompt.store_available, state.session_seq};
+        return Effect::OpenSessionWithPassword{.access_id = prompt.access_id,
+                                               .workspace = state.workspace(),
+                                               .username = std::move(prompt.username),
+                                               .domain = std::move(prompt.domain),
+                                               .password = std::move(prompt.password),
+                                               .seq = state.launch_seq,
+                                               .store = prompt.store && prompt.store_available,
+                                               .session = state.session_seq};
     }
     if (!prompt.stored) return Effect::None{};
     const auto chosen = std::ranges::find(*prompt.stored, *prompt.selected_id, &StoredCredential::id);

@@ -11,7 +11,7 @@ namespace {
 Effect start_login(State& state) {
     ++state.session_seq;
     state.status = Status::LoggingIn{};
-    return Effect::StartLogin{state.session_seq};
+    return Effect::StartLogin{.session = state.session_seq};
 }
 
 }  // namespace
@@ -40,15 +40,14 @@ Effect reduce(State& state, Action::RetryPressed) {
         state.status = Status::Loading{};
         return effect;
     };
-    return std::visit(Visitor{
-                          [&](const RetryKind::Login&) { return start_login(state); },
-                          [&](const RetryKind::Resume&) { return reload(Effect::ResumeSession{state.session_seq}); },
-                          [&](const RetryKind::Context&) { return reload(Effect::LoadContext{state.session_seq}); },
-                          [&](const RetryKind::Workspace& workspace) {
-                              return reload(load_catalog(state, workspace.alias));
-                          },
-                      },
-                      retry.value);
+    return std::visit(
+        Visitor{
+            [&](const RetryKind::Login&) { return start_login(state); },
+            [&](const RetryKind::Resume&) { return reload(Effect::ResumeSession{.session = state.session_seq}); },
+            [&](const RetryKind::Context&) { return reload(Effect::LoadContext{.session = state.session_seq}); },
+            [&](const RetryKind::Workspace& workspace) { return reload(load_catalog(state, workspace.alias)); },
+        },
+        retry.value);
 }
 
 // A forced new login keeps the link waiting.
@@ -60,17 +59,17 @@ Effect reduce(State& state, Action::LoginNeeded) {
 }
 
 Effect reduce(State& state, Action::ResumeFailed action) {
-    state.status = Status::Error{action.message, RetryKind::Resume{}};
+    state.status = Status::Error{.message = action.message, .retry = RetryKind::Resume{}};
     return Effect::None{};
 }
 
 Effect reduce(State& state, Action::LoginFinished action) {
     if (action.error) {
-        state.status = Status::Error{*action.error, RetryKind::Login{}};
+        state.status = Status::Error{.message = *action.error, .retry = RetryKind::Login{}};
         return Effect::None{};
     }
     state.status = Status::Loading{};
-    return Effect::LoadContext{state.session_seq};
+    return Effect::LoadContext{.session = state.session_seq};
 }
 
 Effect reduce(State& state, Action::LogoutFinished action) {

@@ -15,8 +15,11 @@ Effect reduce(State& state, Action::UpdateChecked action) {
         notice->mandatory = offered.mandatory;
         return Effect::None{};
     }
-    notice = UpdateNotice{offered.version, offered.mandatory, true, offered.downloaded};
-    return Effect::StageUpdate{offered.version};
+    notice = UpdateNotice{.version = offered.version,
+                          .mandatory = offered.mandatory,
+                          .downloading = true,
+                          .downloaded = offered.downloaded};
+    return Effect::StageUpdate{.version = offered.version};
 }
 
 // A staged update installs on the way out, even while a check has started another download.
@@ -26,7 +29,7 @@ Effect reduce(State& state, Action::UpdatePressed) {
     if (notice->downloaded) return Effect::Quit{};
     if (notice->downloading) return Effect::None{};
     notice->downloading = true;
-    return Effect::StageUpdate{notice->version};
+    return Effect::StageUpdate{.version = notice->version};
 }
 
 // Only the staging of the version on offer counts: an older one that ends after a newer version was

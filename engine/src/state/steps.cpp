@@ -41,7 +41,7 @@ Effect load_catalog(State& state, std::string alias) {
     std::erase(recent, alias);
     recent.insert(recent.begin(), alias);
     if (recent.size() > max_recent) recent.resize(max_recent);
-    return Effect::LoadCatalog{std::move(alias), state.session_seq};
+    return Effect::LoadCatalog{.alias = std::move(alias), .session = state.session_seq};
 }
 
 Effect load_workspace(State& state, const std::string& alias) {
