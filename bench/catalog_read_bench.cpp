@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "api/access.h"
+#include "api/access_json.h"
 #include "comparing_reporter.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "api/access.h"
+#include "api/access_json.h"
 #include "api/records.h"
 #include "invariants.h"
 

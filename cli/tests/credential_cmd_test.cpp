@@ -87,9 +87,9 @@ TEST(CredentialTable, PadsByCharactersAndNeverCuts) {
 }
 
 TEST(CredentialJson, KeepsTheKeysInOrderWithEmptyDomainAndNullDate) {
-    EXPECT_EQ(credentials_json(stored("c1", "joão", "", CredentialKind::Key, std::nullopt)).dump(),
+    EXPECT_EQ(credentials_json(stored("c1", "joão", "", CredentialKind::Key, std::nullopt)),
               R"({"id":"c1","username":"joão","domain":"","kind":"key","lastUsed":null})");
-    EXPECT_EQ(credentials_json(stored("c2", "ana", "ACME", CredentialKind::Password, "2024-05-10T09:15:00Z")).dump(),
+    EXPECT_EQ(credentials_json(stored("c2", "ana", "ACME", CredentialKind::Password, "2024-05-10T09:15:00Z")),
               R"({"id":"c2","username":"ana","domain":"ACME","kind":"password","lastUsed":"2024-05-10T09:15:00Z"})");
 }
 

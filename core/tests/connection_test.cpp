@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "api/credential/not_configured.h"
+#include "api/secret_body.h"
 #include "api/denied.h"
 
 namespace ombrivale::api::connection {

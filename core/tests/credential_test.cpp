@@ -6,7 +6,7 @@
 
 #include "api/client.h"
 #include "api/connection.h"
-#include "api/credential/records.h"
+#include "api/credential/records_json.h"
 #include "error/login_required.h"
 #include "json/document.h"
 #include "support/result_text.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "api/access.h"
+#include "api/access_json.h"
 #include "api/records.h"
 
 namespace ombrivale::api {

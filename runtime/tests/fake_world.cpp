@@ -7,6 +7,7 @@
 #include <thread>
 #include <utility>
 
+#include "api/secret_body.h"
 #include "error/login_required.h"
 #include "fs/descriptor.h"
 #include "support/log_capture.h"

@@ -1,9 +1,9 @@
 #include "account/listing.h"
 
+#include "app/json_text.h"
 #include "app/table_text.h"
 #include "connect/labels.h"
 #include "deep_link/deep_link.h"
-#include "json/write_string.h"
 
 namespace ombrivale::cli {
 namespace {
@@ -26,15 +26,6 @@ void put_row(std::ostream& out, std::string_view mark, std::string_view name, st
     put_cell(out, id);
     out << '\n';
 }
-
-void put_optional_text(std::string& out, const std::optional<std::string>& text) {
-    if (text)
-        json::append_string(out, *text);
-    else
-        out += "null";
-}
-
-void put_bool(std::string& out, bool value) { out += value ? "true" : "false"; }
 
 void put_credential(std::string& out, const std::optional<api::CredentialRef>& credential) {
     if (!credential) {
@@ -68,22 +59,10 @@ void put_workspace(std::string& out, const api::Workspace& workspace, const std:
     out += R"({"alias":)";
     json::append_string(out, workspace.alias);
     out += R"(,"name":)";
-    put_optional_text(out, workspace.name);
+    append_json_optional(out, workspace.name);
     out += R"(,"current":)";
-    put_bool(out, workspace.alias == marked);
+    append_json_bool(out, workspace.alias == marked);
     out += '}';
-}
-
-// `[a,b,...]` with `put_item(out, item)` writing each element.
-template <class Item, class PutItem>
-std::string json_array(const std::vector<Item>& items, PutItem put_item) {
-    std::string out = "[";
-    for (const auto& item : items) {
-        if (out.size() > 1) out += ',';
-        put_item(out, item);
-    }
-    out += ']';
-    return out;
 }
 
 }  // namespace
@@ -107,17 +86,17 @@ std::string accesses_json(const api::Access& access, std::string_view workspace)
     out += R"(,"type":)";
     json::append_string(out, api::json_text(access.type));
     out += R"(,"platform":)";
-    put_optional_text(out, access.platform);
+    append_json_optional(out, access.platform);
     out += R"(,"online":)";
-    put_bool(out, access.online);
+    append_json_bool(out, access.online);
     out += R"(,"favorite":)";
-    put_bool(out, access.favorite);
+    append_json_bool(out, access.favorite);
     out += R"(,"credential":)";
     put_credential(out, access.credential);
     out += R"(,"category":)";
     put_category(out, access.category);
     out += R"(,"link":)";
-    put_optional_text(out, deep_link::build(workspace, access.id));
+    append_json_optional(out, deep_link::build(workspace, access.id));
     out += '}';
     return out;
 }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "app/json_text.h"
 #include "app/table_text.h"
 
 namespace ombrivale::cli::credential {
@@ -52,14 +53,25 @@ void print_credentials(std::ostream& out, const std::vector<StoredCredential>& c
     }
 }
 
-nlohmann::ordered_json credentials_json(const StoredCredential& credential) {
-    nlohmann::ordered_json json = nlohmann::ordered_json::object();
-    json["id"] = credential.id;
-    json["username"] = credential.username;
-    json["domain"] = credential.domain;
-    json["kind"] = api::credential::json_text(credential.kind);
-    json["lastUsed"] = credential.last_used_at ? nlohmann::ordered_json(*credential.last_used_at) : nullptr;
-    return json;
+std::string credentials_json(const StoredCredential& credential) {
+    std::string out = R"({"id":)";
+    json::append_string(out, credential.id);
+    out += R"(,"username":)";
+    json::append_string(out, credential.username);
+    out += R"(,"domain":)";
+    json::append_string(out, credential.domain);
+    out += R"(,"kind":)";
+    json::append_string(out, api::credential::json_text(credential.kind));
+    out += R"(,"lastUsed":)";
+    append_json_optional(out, credential.last_used_at);
+    out += '}';
+    return out;
+}
+
+std::string credentials_json_line(const std::vector<StoredCredential>& credentials) {
+    return json_array(credentials, [](std::string& out, const StoredCredential& credential) {
+        out += credentials_json(credential);
+    });
 }
 
 }  // namespace ombrivale::cli::credential

@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "api/credential/records.h"
 
 // What the credential commands print: the table and the JSON of the listing, and a public key.
@@ -20,7 +18,11 @@ void print_public_key(std::ostream& out, const std::optional<std::string>& finge
 // never cut, so a long value widens its column rather than losing its end.
 void print_credentials(std::ostream& out, const std::vector<api::credential::StoredCredential>& credentials);
 
-// One element of `credential ls --json`; scripts rely on its keys and their order.
-nlohmann::ordered_json credentials_json(const api::credential::StoredCredential& credential);
+// One element of `credential ls --json` as a compact JSON object; scripts rely on its keys and
+// their order.
+std::string credentials_json(const api::credential::StoredCredential& credential);
+
+// The whole `credential ls --json` line, without the final newline.
+std::string credentials_json_line(const std::vector<api::credential::StoredCredential>& credentials);
 
 }  // namespace ombrivale::cli::credential

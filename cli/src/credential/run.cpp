@@ -20,8 +20,6 @@
 namespace ombrivale::cli::credential {
 namespace {
 
-using Json = nlohmann::ordered_json;
-
 // What every subcommand works with once the login is resumed and the workspace chosen.
 struct Call {
     const api::Client& client;
@@ -65,9 +63,7 @@ Result<void> list(const Call& call, const credential_cmd::Ls& ls) {
         print_credentials(call.out, *credentials);
         return {};
     }
-    Json array = Json::array();
-    for (const auto& credential : *credentials) array.push_back(credentials_json(credential));
-    call.out << array.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
+    call.out << credentials_json_line(*credentials) << '\n';
     return {};
 }
 

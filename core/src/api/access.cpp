@@ -1,4 +1,4 @@
-#include "api/access.h"
+#include "api/access_json.h"
 
 #include <array>
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <utility>
 
+#include "api/access_json.h"
 #include "api/connection.h"
 #include "api/denied.h"
 #include "error/login_required.h"

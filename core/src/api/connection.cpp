@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "api/secret_body.h"
+
 namespace ombrivale::api {
 
 namespace {

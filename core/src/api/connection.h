@@ -6,14 +6,15 @@
 #include <string_view>
 #include <variant>
 
-#include <nlohmann/json.hpp>
-
-#include "api/secret_body.h"
 #include "error/error.h"
 #include "secret/secret.h"
 
 // What every request about one connection shares: the checked path, how the device logs on, and the
 // ways the service refuses a write. `Client::send`, declared with the client, lives here too.
+namespace ombrivale::api {
+struct SecretBody;
+}  // namespace ombrivale::api
+
 namespace ombrivale::api::connection {
 
 // The service refused a write; `code` is the error body's "code" as received, or "sem código".
@@ -70,7 +71,8 @@ struct Logon {
 
     std::variant<Stored, Typed> value;
 
-    // The form the service reads; the keys alone tell the variants apart.
+    // The form the service reads; the keys alone tell the variants apart. Whoever writes it
+    // includes api/secret_body.h.
     SecretBody json() const;
 };
 

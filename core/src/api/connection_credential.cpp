@@ -1,6 +1,7 @@
 // `Client::set_connection_credential`, of `api::connection`.
 #include "api/client.h"
 #include "api/connection.h"
+#include "json/value.h"
 
 namespace ombrivale::api {
 

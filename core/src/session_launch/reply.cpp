@@ -1,5 +1,6 @@
 #include "session_launch/reply.h"
 
+#include "api/access_json.h"
 #include "json/record.h"
 #include "text/unicode.h"
 

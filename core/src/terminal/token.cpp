@@ -1,5 +1,7 @@
 #include "terminal/token.h"
 
+#include "api/access_json.h"
+#include "api/secret_body.h"
 #include "json/record.h"
 
 namespace ombrivale::terminal {

@@ -4,6 +4,7 @@
 #include "api/client.h"
 #include "api/connection.h"
 #include "api/credential/not_configured.h"
+#include "api/credential/records_json.h"
 #include "api/secret_body.h"
 #include "error/login_required.h"
 #include "log/log.h"

@@ -1,4 +1,4 @@
-#include "api/credential/records.h"
+#include "api/credential/records_json.h"
 
 #include <array>
 

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "json/write_string.h"
+
+// The compact JSON lines the listings print, written straight into one text: scripts and AI agents
+// read them, and a document tree would cost more than the listing itself for a large catalog.
+namespace ombrivale::cli {
+
+inline void append_json_bool(std::string& out, bool value) { out += value ? "true" : "false"; }
+
+// The text as a JSON string, or null when there is none.
+inline void append_json_optional(std::string& out, const std::optional<std::string>& text) {
+    if (text)
+        json::append_string(out, *text);
+    else
+        out += "null";
+}
+
+// `[a,b,...]` with `put_item(out, item)` writing each element.
+template <class Items, class PutItem>
+std::string json_array(const Items& items, PutItem put_item) {
+    std::string out = "[";
+    for (const auto& item : items) {
+        if (out.size() > 1) out += ',';
+        put_item(out, item);
+    }
+    out += ']';
+    return out;
+}
+
+}  // namespace ombrivale::cli
