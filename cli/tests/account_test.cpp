@@ -73,6 +73,12 @@ TEST(AccessTable, ColumnsCountCharactersAndTheLongestTextWidensEveryLine) {
     }
 }
 
+std::string json_of(const std::vector<api::Access>& accesses) {
+    std::ostringstream out;
+    print_accesses_json(accesses, "acme", out);
+    return out.str();
+}
+
 TEST(AccessJson, KeysInOrderWithNullsForWhatIsAbsentAndALinkOnlyForValidIds) {
     auto bare = an_access("srv.1", "Sem \"nada\" \\\t\x01", api::ConnectionKind::Terminal, false, false);
     auto full = an_access("win-1", "Área", api::ConnectionKind::Desktop, true, true);
@@ -81,13 +87,14 @@ TEST(AccessJson, KeysInOrderWithNullsForWhatIsAbsentAndALinkOnlyForValidIds) {
     full.category = api::CategoryRef{.id = "cat", .name = "Finanças", .position = -3};
     full.icon_url = "/icon";  // never part of the output
 
-    EXPECT_EQ(accesses_json_line({full, bare}, "acme"),
+    EXPECT_EQ(json_of({full, bare}),
               R"([{"id":"win-1","name":"Área","type":"rdp","platform":"windows","online":true,"favorite":true,)"
               R"("credential":{"id":"c1","username":"ana","domain":""},)"
               R"("category":{"id":"cat","name":"Finanças","position":-3},"link":"ombrivale://connect/acme/win-1"},)"
               R"({"id":"srv.1","name":"Sem \"nada\" \\\t\u0001","type":"terminal","platform":null,"online":false,)"
-              R"("favorite":false,"credential":null,"category":null,"link":null}])");
-    EXPECT_EQ(accesses_json_line({}, "acme"), "[]");
+              R"("favorite":false,"credential":null,"category":null,"link":null}])"
+              "\n");
+    EXPECT_EQ(json_of({}), "[]\n");
 }
 
 TEST(WorkspaceListing, MarksOnlyTheWorkspaceNamedByteForByte) {

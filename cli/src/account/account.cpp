@@ -52,7 +52,7 @@ Result<void> ls(const Config& config, const platform::Services& services, const 
     const auto alias = OMB_TRY(workspace(chosen, client));
     const auto accesses = OMB_TRY(client.catalog(alias));
     if (json)
-        out << accesses_json_line(accesses, alias) << '\n';
+        print_accesses_json(accesses, alias, out);
     else
         print_accesses(accesses, out);
     return {};

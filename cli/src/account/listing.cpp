@@ -51,7 +51,7 @@ void put_category(std::string& out, const std::optional<api::CategoryRef>& categ
     out += R"(,"name":)";
     json::append_string(out, category->name);
     out += R"(,"position":)";
-    out += std::to_string(category->position);
+    append_json_integer(out, category->position);
     out += '}';
 }
 
@@ -78,8 +78,8 @@ void print_accesses(const std::vector<api::Access>& accesses, std::ostream& out)
                 availability(access.online), access.id);
 }
 
-std::string accesses_json(const api::Access& access, std::string_view workspace) {
-    std::string out = R"({"id":)";
+void accesses_json(std::string& out, const api::Access& access, std::string_view workspace) {
+    out += R"({"id":)";
     json::append_string(out, access.id);
     out += R"(,"name":)";
     json::append_string(out, access.name);
@@ -98,11 +98,19 @@ std::string accesses_json(const api::Access& access, std::string_view workspace)
     out += R"(,"link":)";
     append_json_optional(out, deep_link::build(workspace, access.id));
     out += '}';
-    return out;
 }
 
-std::string accesses_json_line(const std::vector<api::Access>& accesses, std::string_view workspace) {
-    return json_array(accesses, [&](std::string& out, const api::Access& access) { out += accesses_json(access, workspace); });
+void print_accesses_json(const std::vector<api::Access>& accesses, std::string_view workspace, std::ostream& out) {
+    // One buffer serves every access: it grows to the longest and is reused.
+    std::string item;
+    out << '[';
+    for (const auto& access : accesses) {
+        item.clear();
+        if (&access != &accesses.front()) item += ',';
+        accesses_json(item, access, workspace);
+        out << item;
+    }
+    out << "]\n";
 }
 
 void print_workspaces(const std::vector<api::Workspace>& workspaces, const std::optional<std::string>& marked,

@@ -20,11 +20,13 @@ namespace ombrivale::cli {
 // as their longest text in characters, not bytes, so accented names line up.
 void print_accesses(const std::vector<api::Access>& accesses, std::ostream& out);
 
-// One access of `ls --json` as a compact JSON object, its `link` naming it within `workspace`.
-std::string accesses_json(const api::Access& access, std::string_view workspace);
+// One access of `ls --json` as a compact JSON object onto the end of `out`, its `link` naming it
+// within `workspace`.
+void accesses_json(std::string& out, const api::Access& access, std::string_view workspace);
 
-// The whole `ls --json` line, without the final newline.
-std::string accesses_json_line(const std::vector<api::Access>& accesses, std::string_view workspace);
+// The whole `ls --json` line and its newline. Each access goes out as soon as it is written, so a
+// large catalog never stands whole in memory a second time.
+void print_accesses_json(const std::vector<api::Access>& accesses, std::string_view workspace, std::ostream& out);
 
 // `workspace ls`: one line per workspace, "*" before the marked one.
 void print_workspaces(const std::vector<api::Workspace>& workspaces, const std::optional<std::string>& marked,

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <charconv>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -10,6 +13,12 @@
 namespace ombrivale::cli {
 
 inline void append_json_bool(std::string& out, bool value) { out += value ? "true" : "false"; }
+
+inline void append_json_integer(std::string& out, std::int64_t value) {
+    std::array<char, 24> digits;
+    const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
+    out.append(digits.data(), end);
+}
 
 // The text as a JSON string, or null when there is none.
 inline void append_json_optional(std::string& out, const std::optional<std::string>& text) {

@@ -102,11 +102,15 @@ net::Request Client::make_request(std::string method, std::string_view path) con
     std::string url = config_.api_url.href();
     while (!url.empty() && url.back() == '/') url.pop_back();
     url += path;
+    // What the service answers a GET (the context, the catalog, icons, stored credentials' names
+    // and public keys) holds no secret; the answers to writes may (a terminal's token).
+    const bool secret_answer = method != "GET";
     return net::Request{
         .method = std::move(method),
         .url = std::move(url),
         .headers = {{"Authorization", "Bearer " + token_}},
         .body = std::nullopt,
+        .secret_answer = secret_answer,
     };
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -48,6 +50,15 @@ Status read_nested(Reader& in, char open, Body&& body) {
     return closed;
 }
 
+// A long list grown one element at a time is copied over and over: once the first element is in,
+// the rest of the text tells about how many more can follow. The guess never reserves more than
+// four times the bytes left, so a short first element before a long text costs little.
+template <class T>
+void reserve_like_first(std::vector<T>& out, std::size_t first_length, std::size_t rest_length) {
+    const std::size_t per_element = std::max(first_length, sizeof(T) / 4 + 1);
+    out.reserve(out.size() + rest_length / per_element);
+}
+
 template <class Body>
 Status read_container(Reader& in, char open, std::string_view expected, Body&& body) {
     if (in.peek() != open) return std::unexpected(in.wrong_type(expected));
@@ -72,7 +83,11 @@ Status read_json(Reader& in, std::vector<T>& out) {
     out.clear();
     return detail::read_container(in, '[', "a sequence", [&]() -> Status {
         bool first = true;
-        while (OMB_JSON_TRY(in.next_element(first))) OMB_JSON_TRY(read_json(in, out.emplace_back()));
+        while (OMB_JSON_TRY(in.next_element(first))) {
+            const std::size_t start = in.offset();
+            OMB_JSON_TRY(read_json(in, out.emplace_back()));
+            if (out.size() == 1) detail::reserve_like_first(out, in.offset() - start, in.remaining());
+        }
         return {};
     });
 }

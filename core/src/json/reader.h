@@ -66,6 +66,8 @@ public:
     // Takes the byte that `peek` showed.
     void take() { ++pos_; }
     std::size_t offset() const { return pos_; }
+    // Bytes not taken yet.
+    std::size_t remaining() const { return text_.size() - pos_; }
     // The text taken since `start`, an earlier `offset()`.
     std::string_view taken_since(std::size_t start) const { return text_.substr(start, pos_ - start); }
 

@@ -33,6 +33,7 @@ struct Transfer {
     std::vector<Header> headers;
     std::optional<Clock::time_point> head_in;  // when the final head was complete
     BodySink* sink = nullptr;  // takes the body instead of `body` when set
+    bool secret_answer = true;  // `body` grows without leaving copies behind
     std::string body;
     std::size_t received = 0;
     bool body_too_long = false;
@@ -58,6 +59,26 @@ std::uint16_t status_of(std::string_view status_line) {
     return status;
 }
 
+// The announced length, when the head gives one that fits the limit. Under gzip it is the
+// compressed length: a lower bound that still saves most of the growing.
+std::optional<std::size_t> announced_length(const std::vector<Header>& headers, std::size_t body_limit) {
+    const auto found = std::ranges::find_if(
+        headers, [](const Header& h) { return text::equal_ignoring_ascii_case(h.first, "Content-Length"); });
+    if (found == headers.end()) return std::nullopt;
+    std::size_t length = 0;
+    const std::string& value = found->second;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), length);
+    if (error != std::errc() || end != value.data() + value.size() || length > body_limit) return std::nullopt;
+    return length;
+}
+
+// Taking the body's whole block at once spares the copies of growing it, and for a secret answer
+// the wiping of each block it outgrew.
+void reserve_body(Transfer& transfer) {
+    if (transfer.sink) return;
+    if (const auto length = announced_length(transfer.headers, transfer.body_limit)) transfer.body.reserve(*length);
+}
+
 // libcurl hands over every line of every head it reads: interim 1xx heads, the final head and,
 // after a chunked body, trailers. Only the final head is the response's.
 std::size_t on_header_line(char* data, std::size_t size, std::size_t count, void* user) {
@@ -76,6 +97,7 @@ std::size_t on_header_line(char* data, std::size_t size, std::size_t count, void
             transfer.stopped_after_head = true;
             return 0;
         }
+        reserve_body(transfer);
     } else if (const auto colon = line.find(':'); colon != std::string_view::npos) {
         transfer.headers.emplace_back(std::string(line.substr(0, colon)), std::string(trim(line.substr(colon + 1))));
     }
@@ -93,7 +115,10 @@ std::size_t on_body_bytes(char* data, std::size_t size, std::size_t count, void*
     }
     transfer.received += length;
     if (!transfer.sink) {
-        append_wiping(transfer.body, std::string_view(data, length));
+        if (transfer.secret_answer)
+            append_wiping(transfer.body, std::string_view(data, length));
+        else
+            transfer.body.append(data, length);
     } else if (!transfer.sink->write(std::span<const char>(data, length))) {
         transfer.sink_refused = true;
         return 0;
@@ -351,6 +376,7 @@ Result<Response> Agent::send_to(const Request& request, std::size_t body_limit, 
     Transfer transfer;
     transfer.body_limit = body_limit;
     transfer.sink = sink;
+    transfer.secret_answer = request.secret_answer;
     char error_text[CURL_ERROR_SIZE] = {};
     const HeaderList headers = header_list(request);
     prepare(easy.get(), request, limits_, headers.get(), transfer, error_text);

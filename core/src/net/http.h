@@ -29,6 +29,10 @@ struct Request {
     // Sent as is; absent means no body at all. Bodies carry passwords, keys and refresh tokens, and
     // nothing here tells which, so every one is wiped when the request is dropped.
     std::optional<SecretString> body;
+    // Token and login answers hold secrets, so by default the answer grows without leaving copies
+    // behind. A caller that knows its answer holds none (a listing, an icon, a document) clears
+    // this, and the answer grows as any text does, at a fraction of the cost.
+    bool secret_answer = true;
 };
 
 // An answer whose status arrived. Every status, 3xx and 4xx/5xx included, is an ordinary response:
@@ -37,8 +41,9 @@ struct Response {
     std::uint16_t status = 0;
     std::vector<Header> headers;  // as received, in order
     // The body, read whole up to the limit the caller gave; an error when it was longer than the
-    // limit or the connection broke while it streamed in. It grew without leaving copies behind, so
-    // a caller that adopts it into a secret (a token answer) holds its only copy.
+    // limit or the connection broke while it streamed in. Unless the request said its answer holds
+    // no secret, it grew without leaving copies behind, so a caller that adopts it into a secret (a
+    // token answer) holds its only copy.
     Result<std::string> body = std::string();
 
     // The first header of that name, compared without regard to case.
