@@ -1,6 +1,7 @@
 #include "json/reader.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -20,6 +21,14 @@ constexpr std::string_view eof_in_list = "EOF while parsing a list";
 constexpr std::string_view eof_in_object = "EOF while parsing an object";
 
 char closer_of(char open) { return open == '[' ? ']' : '}'; }
+
+// Bytes that stand for themselves inside a string: printable ASCII but the quote and the
+// backslash. Runs of them are nearly all of a service's texts, so they are passed over first.
+constexpr auto plain_in_string = [] {
+    std::array<bool, 256> plain{};
+    for (int byte = 0x20; byte < 0x80; ++byte) plain[static_cast<std::size_t>(byte)] = byte != '"' && byte != '\\';
+    return plain;
+}();
 
 void append_utf8(std::string& out, std::uint32_t code_point) {
     if (code_point < 0x80) {
@@ -182,17 +191,20 @@ Status Reader::scan_string() {
     bool valid_utf8 = true;
     if constexpr (keep) scratch_.clear();
     for (;;) {
-        while (pos_ < text_.size()) {
-            const auto byte = static_cast<unsigned char>(text_[pos_]);
-            if (byte >= 0x80) {
-                const int length = text::utf8_sequence_length(text_, pos_);
-                valid_utf8 = valid_utf8 && length > 0;
-                pos_ += static_cast<std::size_t>(length > 0 ? length : -length);
+        // A local position: the loop then keeps it in a register instead of storing it per byte.
+        std::size_t at = pos_;
+        while (at < text_.size()) {
+            const auto byte = static_cast<unsigned char>(text_[at]);
+            if (plain_in_string[byte]) {
+                ++at;
                 continue;
             }
-            if (byte < 0x20 || byte == '"' || byte == '\\') break;
-            ++pos_;
+            if (byte < 0x80) break;
+            const int length = text::utf8_sequence_length(text_, at);
+            valid_utf8 = valid_utf8 && length > 0;
+            at += static_cast<std::size_t>(length > 0 ? length : -length);
         }
+        pos_ = at;
         if (pos_ == text_.size()) return fail_here(std::string(eof_in_string));
         const char stop = text_[pos_];
         if (stop == '"') {
