@@ -3,11 +3,11 @@
 #include <variant>
 
 #include "account/account.h"
-#include "app/overloaded.h"
 #include "config/config.h"
 #include "connect/connect.h"
 #include "credential/credential.h"
 #include "log/log.h"
+#include "variant/overloads.h"
 
 namespace ombrivale::cli {
 namespace {
@@ -25,7 +25,7 @@ Result<int> exit_zero(Result<void> done) {
 Result<int> run_workspace(const Config& config, const platform::Services& services, const Cli& cli,
                           const WorkspaceCmd& sub, std::ostream& out) {
     return std::visit(
-        Overloaded{
+        Overloads{
             [&](const workspace_cmd::Ls& ls) {
                 log_command("comando: workspace ls");
                 return exit_zero(workspace_ls(config, services, cli.workspace, ls.json, out));
@@ -43,7 +43,7 @@ Result<int> run_workspace(const Config& config, const platform::Services& servic
 Result<int> run(const Cli& cli, const platform::Services& services, std::ostream& out, std::ostream& err) {
     auto config = OMB_TRY(Config::make(cli.api_url, cli.issuer));
     return std::visit(
-        Overloaded{
+        Overloads{
             [&](const cmd::Login&) {
                 log_command("comando: login");
                 return exit_zero(login(config, services, out, err));

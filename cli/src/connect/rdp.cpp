@@ -4,13 +4,13 @@
 #include <utility>
 #include <variant>
 
-#include "app/overloaded.h"
 #include "connect/labels.h"
 #include "connect/stored_credential.h"
 #include "prompt/prompt.h"
 #include "secret/secret.h"
 #include "session_launch/launch.h"
 #include "session_launch/outcome.h"
+#include "variant/overloads.h"
 
 namespace ombrivale::cli::rdp {
 namespace {
@@ -72,7 +72,7 @@ Result<SessionOutcome> launch_round(const Round& round, const Logon& logon, cons
 Result<std::optional<Logon>> next_logon(const SessionOutcome& outcome, const Round& round, const Logon& current) {
     using Next = Result<std::optional<Logon>>;
     return std::visit(
-        Overloaded{
+        Overloads{
             [&](const SessionOutcome::Opened&) -> Next {
                 round.out << "Sessão aberta: " << round.access.name << '\n' << std::flush;
                 return std::nullopt;

@@ -8,7 +8,6 @@
 
 #include "account/workspace.h"
 #include "api/client.h"
-#include "app/overloaded.h"
 #include "credential/credential.h"
 #include "credential/explain.h"
 #include "credential/output.h"
@@ -16,6 +15,7 @@
 #include "identity/session.h"
 #include "log/log.h"
 #include "prompt/prompt.h"
+#include "variant/overloads.h"
 
 namespace ombrivale::cli::credential {
 namespace {
@@ -47,7 +47,7 @@ Result<void> check_set_input(const credential_cmd::Set& set, bool stdin_is_tty) 
 }
 
 const char* log_line(const CredentialCmd& cmd) {
-    return std::visit(Overloaded{
+    return std::visit(Overloads{
                           [](const credential_cmd::Ls&) { return "comando: credential ls"; },
                           [](const credential_cmd::Set&) { return "comando: credential set"; },
                           [](const credential_cmd::Generate&) { return "comando: credential generate"; },
@@ -129,7 +129,7 @@ Result<void> remove(const Call& call, const credential_cmd::Rm& rm) {
 }
 
 Result<void> run_subcommand(const Call& call, const CredentialCmd& cmd) {
-    return std::visit(Overloaded{
+    return std::visit(Overloads{
                           [&](const credential_cmd::Ls& ls) { return list(call, ls); },
                           [&](const credential_cmd::Set& set) { return set_credential(call, set); },
                           [&](const credential_cmd::Generate& gen) { return generate(call, gen); },

@@ -9,12 +9,12 @@
 #include <utility>
 #include <variant>
 
-#include "app/overloaded.h"
-#include "execution/stdin_queue.h"
 #include "conversation/ping_clock.h"
 #include "conversation/remote_term.h"
 #include "conversation/signal_flag.h"
+#include "execution/stdin_queue.h"
 #include "fs/descriptor.h"
+#include "variant/overloads.h"
 
 namespace ombrivale::cli::execution {
 namespace {
@@ -98,7 +98,7 @@ private:
     using Turn = std::variant<Outcome, Forwarding>;
 
     Result<Turn> handle(const Polled& polled) {
-        return std::visit(Overloaded{
+        return std::visit(Overloads{
                               [&](const Event& event) -> Result<Turn> { return handle(event); },
                               [](const Polled::Idle&) -> Result<Turn> { return quiet_slice(); },
                               [](const Polled::Closed&) -> Result<Turn> {
@@ -110,7 +110,7 @@ private:
 
     Result<Turn> handle(const Event& event) {
         using Next = Result<Turn>;
-        return std::visit(Overloaded{
+        return std::visit(Overloads{
                               [&](const Event::Stdout& output) -> Next { return copy(output.bytes, STDOUT_FILENO); },
                               [&](const Event::Stderr& output) -> Next { return copy(output.bytes, STDERR_FILENO); },
                               [&](const Event::ExecConfirmed&) -> Next { return confirm(); },

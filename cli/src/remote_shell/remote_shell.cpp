@@ -12,7 +12,6 @@
 #include <variant>
 #include <vector>
 
-#include "app/overloaded.h"
 #include "conversation/ping_clock.h"
 #include "conversation/signal_flag.h"
 #include "error/os_error.h"
@@ -21,6 +20,7 @@
 #include "local_tty/window_size.h"
 #include "remote_shell/escape_filter.h"
 #include "text/visible.h"
+#include "variant/overloads.h"
 
 namespace ombrivale::cli::remote_shell {
 namespace {
@@ -93,7 +93,7 @@ private:
     Result<std::optional<Ended>> handle(const Polled& polled) {
         using Next = Result<std::optional<Ended>>;
         return std::visit(
-            Overloaded{
+            Overloads{
                 [&](const Event& event) -> Next { return handle(event); },
                 [](const Polled::Idle&) -> Next { return std::nullopt; },
                 [](const Polled::Closed&) -> Next { return Ended{"[conexão encerrada pelo gateway]", {}}; },
@@ -104,7 +104,7 @@ private:
     Result<std::optional<Ended>> handle(const Event& event) {
         using Next = Result<std::optional<Ended>>;
         return std::visit(
-            Overloaded{
+            Overloads{
                 [&](const Event::Stdout& output) -> Next {
                     if (!output_seen_) terminal_access::report_accepted(report_);
                     // Straight to the descriptor, so the output shows as it arrives.

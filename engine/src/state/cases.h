@@ -17,14 +17,4 @@ struct is_case_of<C, std::variant<Cases...>> : std::bool_constant<(std::same_as<
 template <class C, class Variant>
 concept case_of = is_case_of<std::remove_cvref_t<C>, Variant>::value;
 
-// One callable per case of a variant, for std::visit. It has no fallback, so a case added without
-// its callable fails to compile instead of reaching an `else`.
-template <class... Arms>
-struct Visitor : Arms... {
-    using Arms::operator()...;
-};
-// Spelled out for clang 16, which deduces no aggregate's arguments.
-template <class... Arms>
-Visitor(Arms...) -> Visitor<Arms...>;
-
 }  // namespace ombrivale::state

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "text/unicode.h"
+#include "variant/overloads.h"
 
 namespace ombrivale::state {
 
@@ -25,7 +26,7 @@ std::string identity_of(std::string_view domain, std::string_view username) {
 }
 
 std::pair<std::string, std::string> LogonChoice::identity() const {
-    return std::visit(Visitor{
+    return std::visit(Overloads{
                           [](const Stored& stored) { return std::pair{stored.credential.username, stored.credential.domain}; },
                           [](const Typed& typed) { return std::pair{typed.username, typed.domain}; },
                       },

@@ -2,6 +2,7 @@
 
 #include "state/arms.h"
 #include "state/steps.h"
+#include "variant/overloads.h"
 
 namespace ombrivale::state {
 
@@ -38,7 +39,7 @@ Effect reduce(State& state, Action::LinkOpened action) {
     };
     // A copy: the arms change the status they were chosen by.
     const Status::Value status = state.status.value;
-    return std::visit(Visitor{
+    return std::visit(Overloads{
                           [&](const Status::LoggedOut&) -> Effect {
                               ask_login_for(state, std::move(action.link));
                               return Effect::None{};

@@ -4,6 +4,7 @@
 #include "state/arms.h"
 #include "state/steps.h"
 #include "text/shown.h"
+#include "variant/overloads.h"
 
 namespace ombrivale::state {
 
@@ -94,8 +95,7 @@ Effect open_access(State& state, const std::string& id) {
     if (!item) return Effect::None{};
     const api::Access& access = item->access;
     if (!access.online) {
-        state.warning =
-            i18n::t_with(state.lang, "warnings.accessUnavailable", {{"name", text::isolated(access.name)}});
+        state.warning = i18n::t_with(state.lang, "warnings.accessUnavailable", {{"name", text::isolated(access.name)}});
         return Effect::None{};
     }
     if (access.type == api::ConnectionKind::Terminal)
@@ -151,7 +151,8 @@ Effect reduce(State& state, Action::CredentialSubmitted) {
     if (!prompt.stored) return Effect::None{};
     const auto chosen = std::ranges::find(*prompt.stored, *prompt.selected_id, &StoredCredential::id);
     if (chosen == prompt.stored->end()) return Effect::None{};
-    return launch_with_stored(state, prompt.access_id, api::CredentialRef{chosen->id, chosen->username, chosen->domain});
+    return launch_with_stored(state, prompt.access_id,
+                              api::CredentialRef{chosen->id, chosen->username, chosen->domain});
 }
 
 Effect reduce(State& state, Action::DialogCredentialsLoaded action) {
@@ -194,11 +195,12 @@ Effect reduce(State& state, Action::UseOtherCredentialRequested action) {
 Effect reduce(State& state, Action::LaunchFinished action) {
     if (action.seq != state.launch_seq) return Effect::None{};
     state.connecting_as.reset();
-    return std::visit(Visitor{
+    return std::visit(Overloads{
                           [&](const SessionOutcome::Opened& opened) { return on_opened(state, action, opened); },
                           [&](const SessionOutcome::CredentialRejected&) {
                               auto [username, domain] = action.logon.identity();
-                              auto prompt = prompt_for_identity(action.access_id, std::move(username), std::move(domain),
+                              auto prompt = prompt_for_identity(action.access_id, std::move(username),
+                                                                std::move(domain),
                                                                 i18n::t(state.lang, "warnings.credentialRefused"));
                               prompt.update_stored = true;
                               return open_credential_dialog(state, std::move(prompt));

@@ -2,6 +2,7 @@
 
 #include "state/arms.h"
 #include "state/steps.h"
+#include "variant/overloads.h"
 
 namespace ombrivale::state {
 
@@ -41,7 +42,7 @@ Effect reduce(State& state, Action::RetryPressed) {
         return effect;
     };
     return std::visit(
-        Visitor{
+        Overloads{
             [&](const RetryKind::Login&) { return start_login(state); },
             [&](const RetryKind::Resume&) { return reload(Effect::ResumeSession{.session = state.session_seq}); },
             [&](const RetryKind::Context&) { return reload(Effect::LoadContext{.session = state.session_seq}); },

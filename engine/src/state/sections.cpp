@@ -5,6 +5,7 @@
 #include "i18n/i18n.h"
 #include "state/search.h"
 #include "state/state.h"
+#include "variant/overloads.h"
 
 namespace ombrivale::state {
 
@@ -91,7 +92,7 @@ void route_favorites(SectionRouting& routing) {
 }
 
 std::string title_of(const Section& section, i18n::Language lang) {
-    return std::visit(Visitor{
+    return std::visit(Overloads{
                           [&](const Section::Favorites&) { return i18n::t(lang, "catalog.sections.favorites"); },
                           [](const Section::Category& category) { return category.category.name; },
                           [&](const Section::Others&) { return i18n::t(lang, "catalog.sections.others"); },
@@ -102,7 +103,7 @@ std::string title_of(const Section& section, i18n::Language lang) {
 }  // namespace
 
 std::string Section::key() const {
-    return std::visit(Visitor{
+    return std::visit(Overloads{
                           [](const Favorites&) { return std::string("favorites"); },
                           [](const Category& category) { return "category:" + category.category.id; },
                           [](const Others&) { return std::string("others"); },

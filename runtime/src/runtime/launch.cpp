@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "i18n/i18n.h"
-#include "runtime/overloads.h"
 #include "runtime/runtime.h"
 #include "session_launch/outcome.h"
+#include "variant/overloads.h"
 #include "version.h"
 
 namespace ombrivale::runtime {

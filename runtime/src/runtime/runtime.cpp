@@ -5,8 +5,8 @@
 
 #include "local_state/state_file.h"
 #include "log/log.h"
-#include "runtime/overloads.h"
 #include "state/update.h"
+#include "variant/overloads.h"
 
 namespace ombrivale::runtime {
 
