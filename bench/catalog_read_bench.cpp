@@ -41,10 +41,10 @@ std::string catalog_body(std::int64_t accesses) {
                     category + "]";
             continue;
         }
-        body += "{\"id\":" + id + ",\"name\":" + name + ",\"type\":\"" + kind + "\",\"online\":" +
-                (i % 2 ? "true" : "false") + ",\"favorite\":" + (i % 9 == 0 ? "true" : "false") +
-                ",\"iconUrl\":\"/api/v1/icons/" + std::to_string(i) + ".png\",\"platform\":" +
-                (i % 3 ? "\"linux\"" : "null") + ",\"credential\":" + credential;
+        body += "{\"id\":" + id + ",\"name\":" + name + ",\"type\":\"" + kind +
+                "\",\"online\":" + (i % 2 ? "true" : "false") + ",\"favorite\":" + (i % 9 == 0 ? "true" : "false") +
+                ",\"iconUrl\":\"/api/v1/icons/" + std::to_string(i) +
+                ".png\",\"platform\":" + (i % 3 ? "\"linux\"" : "null") + ",\"credential\":" + credential;
         if (has_category) body += ",\"category\":" + category;
         body += ",\"lastSeen\":{\"at\":\"2024-05-01T10:00:00Z\",\"agent\":[1,2,3]}}";
     }

@@ -32,9 +32,9 @@ constexpr std::uint64_t session = 1;
 std::size_t catalog_bytes = 0;
 
 std::string name_of(std::size_t i) {
-    static const std::array<const char*, 12> words{"Estação", "Produção", "Área",      "São José", "Contábil",
-                                                   "Finanças", "Operações", "Análise", "Relatórios", "Gestão",
-                                                   "Logística", "Técnico"};
+    static const std::array<const char*, 12> words{"Estação",    "Produção", "Área",      "São José",
+                                                   "Contábil",   "Finanças", "Operações", "Análise",
+                                                   "Relatórios", "Gestão",   "Logística", "Técnico"};
     return std::string(words[i % words.size()]) + " " + words[(i / words.size()) % words.size()] + " nº " +
            std::to_string(i) + " — Ubuntu";
 }
@@ -230,9 +230,11 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     catalog_state();
-    const std::pair<const char*, const char*> queries[] = {
-        {"keystroke/empty (all shown)", ""}, {"keystroke/\"e\"", "e"}, {"keystroke/\"São\"", "São"},
-        {"keystroke/\"gestao tec\"", "gestao tec"}, {"keystroke/\"nº 4999\"", "nº 4999"}};
+    const std::pair<const char*, const char*> queries[] = {{"keystroke/empty (all shown)", ""},
+                                                           {"keystroke/\"e\"", "e"},
+                                                           {"keystroke/\"São\"", "São"},
+                                                           {"keystroke/\"gestao tec\"", "gestao tec"},
+                                                           {"keystroke/\"nº 4999\"", "nº 4999"}};
     for (const auto& [label, query] : queries)
         benchmark::RegisterBenchmark(label, keystroke, std::string(query))->Unit(benchmark::kMillisecond);
     for (const std::size_t size : {std::size_t{1024}, icon_bytes, std::size_t{1024 * 1024}})

@@ -50,11 +50,10 @@ const std::vector<Sample>& samples() {
         const std::string glyph =
             R"(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24" viewBox="0 0 24 24">)"
             R"(<path d="M10 20v-6h4v6h5v-8h3L12 3 2 12h3v8z" fill="#1f6feb"/></svg>)";
-        const std::string badge =
-            R"(<svg xmlns="http://www.w3.org/2000/svg" width="48" height="48">)"
-            R"(<rect x="2" y="2" width="44" height="44" rx="8" fill="#0b3d91"/>)"
-            R"(<circle cx="24" cy="20" r="9" fill="none" stroke="#fff" stroke-width="3"/>)"
-            R"(<polygon points="12,40 24,28 36,40" fill="#ffd33d"/></svg>)";
+        const std::string badge = R"(<svg xmlns="http://www.w3.org/2000/svg" width="48" height="48">)"
+                                  R"(<rect x="2" y="2" width="44" height="44" rx="8" fill="#0b3d91"/>)"
+                                  R"(<circle cx="24" cy="20" r="9" fill="none" stroke="#fff" stroke-width="3"/>)"
+                                  R"(<polygon points="12,40 24,28 36,40" fill="#ffd33d"/></svg>)";
         const std::string logo =
             R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 512 256"><defs>)"
             R"(<linearGradient id="g" x1="0" y1="0" x2="1" y2="1"><stop offset="0" stop-color="#6a11cb"/>)"
@@ -63,10 +62,8 @@ const std::vector<Sample>& samples() {
             R"(<path d="M96 192V64h48l48 80 48-80h48v128h-40v-64l-56 88-56-88v64z" fill="#fff" opacity=".9"/>)"
             R"(<circle cx="400" cy="128" r="56" fill="none" stroke="#fff" stroke-width="16"/></svg>)";
         return std::vector<Sample>{
-            {"flat glyph 24 x 24", glyph},
-            {"flat badge 48 x 48", badge},
-            {"gradient logo 512 x 256", logo},
-            {"gzip, 200 paths", gzip(many_paths(200))},
+            {"flat glyph 24 x 24", glyph},     {"flat badge 48 x 48", badge},
+            {"gradient logo 512 x 256", logo}, {"gzip, 200 paths", gzip(many_paths(200))},
             {"2,000 paths", many_paths(2000)},
         };
     }();

@@ -149,8 +149,12 @@ int main(int argc, char** argv) {
     Json svgs = Json::object();
     for (int i = 0; i < accesses; ++i) {
         const std::string id = "a" + std::to_string(i);
-        items.push_back({{"id", id}, {"name", "Acesso " + std::to_string(i)}, {"type", "rdp"}, {"online", true},
-                         {"favorite", false}, {"iconUrl", "/api/v1/workspaces/bench/connections/" + id + "/icon"}});
+        items.push_back({{"id", id},
+                         {"name", "Acesso " + std::to_string(i)},
+                         {"type", "rdp"},
+                         {"online", true},
+                         {"favorite", false},
+                         {"iconUrl", "/api/v1/workspaces/bench/connections/" + id + "/icon"}});
         icons.push_back("bench/" + id);
         svgs["bench/" + id] = icon_svg(i);
     }
@@ -198,8 +202,9 @@ int main(int argc, char** argv) {
                    << "/icon\"\noutput = \"/dev/null\"\n";
     }
     const auto curl_started = Clock::now();
-    const auto curl = testing::run_program("/usr/bin/curl", {"--silent", "--show-error", "--fail", "--parallel",
-                                                    "--parallel-max", "8", "--config", list.string()},
+    const auto curl = testing::run_program("/usr/bin/curl",
+                                           {"--silent", "--show-error", "--fail", "--parallel", "--parallel-max", "8",
+                                            "--config", list.string()},
                                            home.path());
     const double curl_seconds = std::chrono::duration<double>(Clock::now() - curl_started).count();
     if (curl.status != 0) std::fprintf(stderr, "curl failed: %s\n", testing::describe(curl).c_str());
@@ -215,6 +220,7 @@ int main(int argc, char** argv) {
                 runtime::icon_threads);
     std::printf("peak descriptors  %4d   (before %d)\n", peak_descriptors, descriptors_before - 1);
     std::printf("runtime thread CPU %.3f s over %zu snapshots: %.1f us per snapshot\n", observer->runtime_cpu_,
-                observer->snapshots_at_done_, observer->runtime_cpu_ / static_cast<double>(observer->snapshots_at_done_) * 1e6);
+                observer->snapshots_at_done_,
+                observer->runtime_cpu_ / static_cast<double>(observer->snapshots_at_done_) * 1e6);
     return 0;
 }

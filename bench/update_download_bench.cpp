@@ -5,10 +5,10 @@
 //
 //   build/bench/update_download_bench [MiB]      (default 200)
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/random.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <spawn.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -146,7 +146,8 @@ int main(int argc, char** argv) {
     run_capture("openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:P-256 -out " + quoted(key));
     run_capture("openssl pkey -in " + quoted(key) + " -pubout -out " + quoted(public_pem));
     run_capture("openssl dgst -sha256 -sign " + quoted(key) + " -out " + quoted(signature) + " " + quoted(image));
-    const std::string public_key = run_capture("openssl pkey -pubin -in " + quoted(public_pem) + " -outform DER | base64 -w0");
+    const std::string public_key =
+        run_capture("openssl pkey -pubin -in " + quoted(public_pem) + " -outform DER | base64 -w0");
     const std::string signature_text = run_capture("base64 -w0 " + quoted(signature));
     const std::string sha256 = run_capture("sha256sum " + quoted(image)).substr(0, 64);
 
@@ -163,7 +164,7 @@ int main(int argc, char** argv) {
     std::printf("image of %zu MiB from the loopback stand-in, median of %d runs\n", mib, runs);
     print("download, hash, verify, store", ours);
     print("sha256sum + openssl dgst -verify (same file)", baseline);
-    std::printf("cpu ratio %.2f (limit 1.30); peak memory %.1f MiB (limit 64)\n", ours.cpu_seconds / baseline.cpu_seconds,
-                static_cast<double>(ours.peak_kib) / 1024.0);
+    std::printf("cpu ratio %.2f (limit 1.30); peak memory %.1f MiB (limit 64)\n",
+                ours.cpu_seconds / baseline.cpu_seconds, static_cast<double>(ours.peak_kib) / 1024.0);
     return 0;
 }

@@ -15,8 +15,8 @@
 
 namespace {
 
-using ombrivale::Result;
 using nlohmann::ordered_json;
+using ombrivale::Result;
 namespace api = ombrivale::api;
 
 template <class T>
@@ -30,7 +30,8 @@ namespace ombrivale::api {
 
 void to_json(ordered_json& out, const User& user) { out = {{"name", user.name}, {"email", user.email}}; }
 void to_json(ordered_json& out, const Workspace& workspace) {
-    out = {{"alias", workspace.alias}, {"name", optional_json(workspace.name)},
+    out = {{"alias", workspace.alias},
+           {"name", optional_json(workspace.name)},
            {"workspaceProvisioned", workspace.workspace_provisioned}};
 }
 void to_json(ordered_json& out, const Ctx& ctx) { out = {{"user", ctx.user}, {"organizations", ctx.organizations}}; }

@@ -64,10 +64,10 @@ void check_policy(std::string_view text) {
         return;
     }
     // Only a base: no user information, query or fragment to carry into every request.
-    const bool only_a_base =
-        parsed->username().empty() && parsed->password().empty() && !parsed->query() && !parsed->fragment();
-    const bool allowed =
-        only_a_base && (parsed->scheme() == "https" || (parsed->scheme() == "http" && is_loopback(*parsed)));
+    const bool only_a_base = parsed->username().empty() && parsed->password().empty() && !parsed->query() &&
+                             !parsed->fragment();
+    const bool allowed = only_a_base &&
+                         (parsed->scheme() == "https" || (parsed->scheme() == "http" && is_loopback(*parsed)));
     require(policed.has_value() == allowed);
     if (allowed) require(*policed == *parsed);
 }

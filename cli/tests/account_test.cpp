@@ -11,8 +11,8 @@
 
 #include "account/listing.h"
 #include "platform/keychain.h"
-#include "support/signed_in_stand_ins.h"
 #include "support/program_run.h"
+#include "support/signed_in_stand_ins.h"
 #include "support/temp_env.h"
 #include "vault/vault.h"
 
@@ -63,9 +63,11 @@ TEST(AccessTable, ColumnsCountCharactersAndTheLongestTextWidensEveryLine) {
         {"control characters cannot retitle, clear or forge a row: they show as escapes, counted as shown",
          {an_access("i\x1b[2J", "a\x1b]0;t\x07\rb\n★  forjado", api::ConnectionKind::Terminal, true, false),
           an_access("x", "Ação\t", api::ConnectionKind::Terminal, true, false)},
-         "   NOME" + std::string(26, ' ') + "TIPO      STATUS        ID\n"
-         "   a\\x1b]0;t\\x07\\rb\\n★  forjado  terminal  Disponível    i\\x1b[2J\n"
-         "   Ação\\t" + std::string(24, ' ') + "terminal  Disponível    x\n"},
+         "   NOME" + std::string(26, ' ') +
+             "TIPO      STATUS        ID\n"
+             "   a\\x1b]0;t\\x07\\rb\\n★  forjado  terminal  Disponível    i\\x1b[2J\n"
+             "   Ação\\t" +
+             std::string(24, ' ') + "terminal  Disponível    x\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -99,7 +101,7 @@ TEST(AccessJson, KeysInOrderWithNullsForWhatIsAbsentAndALinkOnlyForValidIds) {
 
 TEST(WorkspaceListing, MarksOnlyTheWorkspaceNamedByteForByte) {
     const std::vector<api::Workspace> listed = {{.alias = "acme", .name = "Acme", .workspace_provisioned = true},
-                                                 {.alias = "labs", .name = std::nullopt, .workspace_provisioned = true}};
+                                                {.alias = "labs", .name = std::nullopt, .workspace_provisioned = true}};
     struct Case {
         const char* name;
         std::optional<std::string> marked;
@@ -171,8 +173,9 @@ protected:
 
     static void set_workspaces(const json& organizations) {
         service_->call("POST", "/__control/fixture",
-                       json{{"context", {{"user", {{"name", "Ana"}, {"email", "ana@example.com"}}},
-                                         {"organizations", organizations}}}});
+                       json{{"context",
+                             {{"user", {{"name", "Ana"}, {"email", "ana@example.com"}}},
+                              {"organizations", organizations}}}});
     }
 
     TempDir home_;
@@ -188,8 +191,10 @@ protected:
 };
 
 TEST_F(AccountRealKeyring, WithoutALoginEveryListingAsksForOne) {
-    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {"ls"}, {"ls", "--json"}, {"workspace", "ls"}, {"workspace", "use", "acme"}}) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{"ls"},
+                                                                                      {"ls", "--json"},
+                                                                                      {"workspace", "ls"},
+                                                                                      {"workspace", "use", "acme"}}) {
         SCOPED_TRACE(args.front() + " " + args.back());
         const auto outcome = ombrivale(args);
         EXPECT_EQ(outcome.status, 255);
@@ -237,21 +242,26 @@ TEST_F(AccountRealKeyring, SignInPickAWorkspaceListAndSignOut) {
         {"--workspace before the subcommand", {"--workspace", "labs", "workspace", "ls"}, "  acme  Acme\n* labs  \n"},
         {"--workspace after it", {"workspace", "ls", "--workspace", "labs"}, "  acme  Acme\n* labs  \n"},
         {"--workspace not listed", {"workspace", "ls", "--workspace", "beta"}, "  acme  Acme\n  labs  \n"},
-        {"json", {"workspace", "ls", "--json"},
-         R"([{"alias":"acme","name":"Acme","current":true},{"alias":"labs","name":null,"current":false}])" "\n"},
-        {"table of the stored workspace", {"ls"},
+        {"json",
+         {"workspace", "ls", "--json"},
+         R"([{"alias":"acme","name":"Acme","current":true},{"alias":"labs","name":null,"current":false}])"
+         "\n"},
+        {"table of the stored workspace",
+         {"ls"},
          "   NOME                      TIPO              STATUS        ID\n"
          "★  Área de trabalho Windows  área de trabalho  Disponível    win-desk\n"
          "   ERP Contábil              aplicação         Disponível    erp-app\n"
          "   Servidor Linux            terminal          Disponível    srv-linux\n"
          "★  Banco de dados            terminal          Indisponível  ssh-db\n"
          "   Estação antiga            área de trabalho  Indisponível  old-desk\n"},
-        {"json of another workspace, this command only", {"ls", "--json", "--workspace", "labs"},
+        {"json of another workspace, this command only",
+         {"ls", "--json", "--workspace", "labs"},
          R"([{"id":"lab-1","name":"Laboratório de IA","type":"rdp","platform":null,"online":true,"favorite":false,)"
          R"("credential":null,"category":{"id":"cat-lab","name":"Pesquisa","position":0},)"
          R"("link":"ombrivale://connect/labs/lab-1"},)"
          R"({"id":"lab-app","name":"Análise de dados","type":"app","platform":null,"online":true,"favorite":false,)"
-         R"("credential":null,"category":null,"link":"ombrivale://connect/labs/lab-app"}])" "\n"},
+         R"("credential":null,"category":null,"link":"ombrivale://connect/labs/lab-app"}])"
+         "\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -264,7 +274,8 @@ TEST_F(AccountRealKeyring, SignInPickAWorkspaceListAndSignOut) {
 
     const auto listing = json::parse(ombrivale({"ls", "--json"}).out);
     ASSERT_EQ(listing.size(), 5u);
-    for (const auto& item : listing) EXPECT_EQ(item["link"], "ombrivale://connect/acme/" + item["id"].get<std::string>());
+    for (const auto& item : listing)
+        EXPECT_EQ(item["link"], "ombrivale://connect/acme/" + item["id"].get<std::string>());
 
     const auto logout = ombrivale({"logout"});
     EXPECT_EQ(logout.status, 0) << logout.err;

@@ -42,7 +42,8 @@ TEST_F(CommandTree, ParsesEveryCommandIntoItsValue) {
         {"connect, every option",
          {"connect", "ombrivale://connect/acme/x", "-c", "df -h /", "-t", "-l", "CORP\\ana"},
          with_defaults(cmd::Connect{"ombrivale://connect/acme/x", "df -h /", true, "CORP\\ana"})},
-        {"connect --command and a hyphen value", {"connect", "srv", "--command", "-"},
+        {"connect --command and a hyphen value",
+         {"connect", "srv", "--command", "-"},
          with_defaults(cmd::Connect{"srv", "-", false, std::nullopt})},
         {"workspace ls --json", {"workspace", "ls", "--json"}, with_defaults(cmd::Workspace{workspace_cmd::Ls{true}})},
         {"workspace use", {"workspace", "use", "Acme"}, with_defaults(cmd::Workspace{workspace_cmd::Use{"Acme"}})},
@@ -53,7 +54,8 @@ TEST_F(CommandTree, ParsesEveryCommandIntoItsValue) {
         {"credential set, key",
          {"credential", "set", "ana", "--key-file", "-", "--passphrase-stdin"},
          with_defaults(cmd::Credential{credential_cmd::Set{"ana", std::nullopt, false, "-", true}})},
-        {"credential generate", {"credential", "generate", "ana"},
+        {"credential generate",
+         {"credential", "generate", "ana"},
          with_defaults(cmd::Credential{credential_cmd::Generate{"ana"}})},
         {"credential rm", {"credential", "rm", "c-1"}, with_defaults(cmd::Credential{credential_cmd::Rm{"c-1"}})},
         {"skill", {"skill"}, with_defaults(cmd::Skill{})},
@@ -65,11 +67,14 @@ TEST_F(CommandTree, ParsesEveryCommandIntoItsValue) {
         {"--command=", {"connect", "--command=", "a"}, with_defaults(cmd::Connect{"a", "", false, std::nullopt})},
         {"--workspace= before the subcommand", {"--workspace=", "ls"}, with_defaults(cmd::Ls{false}, "")},
         {"--api-url=", {"login", "--api-url="}, Cli{std::nullopt, "", default_issuer, cmd::Login{}}},
-        {"--domain=", {"credential", "set", "ana", "--domain=", "--password-stdin"},
+        {"--domain=",
+         {"credential", "set", "ana", "--domain=", "--password-stdin"},
          with_defaults(cmd::Credential{credential_cmd::Set{"ana", "", true, std::nullopt, false}})},
-        {"a value that merely looks like an empty option", {"connect", "a", "-c", "--command="},
+        {"a value that merely looks like an empty option",
+         {"connect", "a", "-c", "--command="},
          with_defaults(cmd::Connect{"a", "--command=", false, std::nullopt})},
-        {"after --, a positional as typed", {"connect", "-c", "x", "--", "--command="},
+        {"after --, a positional as typed",
+         {"connect", "-c", "x", "--", "--command="},
          with_defaults(cmd::Connect{"--command=", "x", false, std::nullopt})},
     };
     for (const auto& c : cases) {
@@ -132,7 +137,8 @@ TEST_F(CommandTree, UsageErrorsGoToStandardErrorWithStatus255) {
         {"unknown shell", {"completion", "tcsh"}, "tcsh"},
         {"group without subcommand after an option", {"--workspace", "acme", "workspace"}, "A subcommand is required"},
         {"domain with a key", {"credential", "set", "ana", "--domain", "D", "--key-file", "k"}, "excludes"},
-        {"password from stdin with a key", {"credential", "set", "ana", "--password-stdin", "--key-file", "k"},
+        {"password from stdin with a key",
+         {"credential", "set", "ana", "--password-stdin", "--key-file", "k"},
          "excludes"},
         {"passphrase without a key", {"credential", "set", "ana", "--passphrase-stdin"}, "requires --key-file"},
         {"invalid UTF-8", {"connect", "caf\xE9"}, "UTF-8"},
@@ -166,7 +172,9 @@ TEST_F(CommandTree, HelpAndVersionGoToStandardOutputWithStatus0) {
         {"help", {"help"}, "Usage: ombrivale [OPTIONS] SUBCOMMAND", "Gera o completion do shell"},
         {"-h of a command", {"connect", "-h"}, "Usage: ombrivale connect [OPTIONS] ACESSO", "-l USUARIO"},
         {"help of a path", {"help", "workspace", "ls"}, "Usage: ombrivale workspace ls", "Imprime só JSON no stdout"},
-        {"help inside a group", {"credential", "help", "set"}, "Usage: ombrivale credential set",
+        {"help inside a group",
+         {"credential", "help", "set"},
+         "Usage: ombrivale credential set",
          "Lê a senha do stdin (sem TTY não há prompt)"},
         {"global options in a command's help", {"ls", "--help"}, "Usage: ombrivale ls", "(Env:OMBRIVALE_ISSUER)"},
     };
@@ -191,8 +199,8 @@ TEST_F(CommandTree, HelpAndVersionGoToStandardOutputWithStatus0) {
 
 TEST_F(CommandTree, RootHelpListsTheEnvironmentAndDefaultsButNoHiddenCommand) {
     auto help = std::get<ParserExit>(parse_command_line({"--help"})).out;
-    for (const char* expected : {"--workspace WORKSPACE", "--api-url API_URL", "(Env:OMBRIVALE_API_URL)",
-                                 default_api, "--issuer ISSUER", default_issuer, "Issuer do Keycloak (realm)"})
+    for (const char* expected : {"--workspace WORKSPACE", "--api-url API_URL", "(Env:OMBRIVALE_API_URL)", default_api,
+                                 "--issuer ISSUER", default_issuer, "Issuer do Keycloak (realm)"})
         EXPECT_NE(help.find(expected), std::string::npos) << expected;
     EXPECT_EQ(help.find("user-path"), std::string::npos);
 }

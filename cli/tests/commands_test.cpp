@@ -132,9 +132,9 @@ TEST_F(Commands, ConnectHandsTheSessionProgramTheRequestAndFollowsItsFirstReply)
 
         const auto starts = session_program_->starts();
         ASSERT_EQ(starts.size(), 1u);
-        EXPECT_EQ(starts[0].args, (std::vector<std::string>{"--api-url", service_->base_url() + "/", "--issuer",
-                                                            issuer_, "--workspace",
-                                                            "acme", "--connection", "win-desk"}));
+        EXPECT_EQ(starts[0].args,
+                  (std::vector<std::string>{"--api-url", service_->base_url() + "/", "--issuer", issuer_, "--workspace",
+                                            "acme", "--connection", "win-desk"}));
         const json request = json::parse(starts[0].request);
         EXPECT_EQ(request["credentialId"], "cred-1");
         EXPECT_EQ(request["grant"]["issuer"], issuer_);

@@ -26,8 +26,9 @@ TEST(CompletionTable, FollowsTheTreeWithGlobalOptionsEverywhereAndNoHiddenComman
 
     std::vector<std::string> keys;
     for (const auto& e : table) keys.push_back(e.key);
-    for (const char* key : {"ombrivale", "ombrivale__connect", "ombrivale__workspace__use", "ombrivale__credential__set",
-                            "ombrivale__skill__install", "ombrivale__completion", "ombrivale__help"})
+    for (const char* key :
+         {"ombrivale", "ombrivale__connect", "ombrivale__workspace__use", "ombrivale__credential__set",
+          "ombrivale__skill__install", "ombrivale__completion", "ombrivale__help"})
         EXPECT_TRUE(contains(keys, key)) << key;
     for (const auto& key : keys) EXPECT_EQ(key.find("user-path"), std::string::npos) << key;
 
@@ -63,7 +64,8 @@ TEST(CompletionScript, EveryShellNamesEveryCommandAndOption) {
         std::string text = script(*tree, c.shell);
         EXPECT_NE(text.find(c.registration), std::string::npos);
         for (const auto& e : table) {
-            for (const auto& [word, key] : e.subcommands) EXPECT_NE(text.find(word.text), std::string::npos) << word.text;
+            for (const auto& [word, key] : e.subcommands)
+                EXPECT_NE(text.find(word.text), std::string::npos) << word.text;
             for (const auto& option : e.options) {
                 auto bare = option.text.substr(option.text.find_first_not_of('-'));
                 EXPECT_NE(text.find(bare), std::string::npos) << option.text;

@@ -50,8 +50,8 @@ std::vector<std::string> named_ids(const Resolution& resolution) {
 
 TEST(ConnectResolve, PrefersIdThenExactNameThenAUniquePart) {
     const std::vector<api::Access> catalog = {
-        access("srv-1", "Servidor"),   access("srv-2", "servidor 2"), access("web-1", "Web"),
-        access("web-2", "Web"),        access("Web", "Área Fiscal"),  access("sigma", "ΟΔΟΣ"),
+        access("srv-1", "Servidor"), access("srv-2", "servidor 2"), access("web-1", "Web"),
+        access("web-2", "Web"),      access("Web", "Área Fiscal"),  access("sigma", "ΟΔΟΣ"),
     };
     struct Case {
         const char* name;
@@ -99,11 +99,11 @@ TEST(ConnectStoredCredential, MatchesUserAndDomainIgnoringAsciiCase) {
     const Case cases[] = {
         {"domain and user, both folded", "DOM\\joao", "c-a"},
         {"a user without domain text matches a credential without domain", "ANA", "c-c"},
-        {"only ASCII letters are folded", "joão", "Nenhuma credencial guardada para \"joão\" neste workspace: guarde "
-                                                 "uma com `ombrivale credential set`."},
+        {"only ASCII letters are folded", "joão",
+         "Nenhuma credencial guardada para \"joão\" neste workspace: guarde "
+         "uma com `ombrivale credential set`."},
         {"an empty domain text is a domain", "\\ana", "c-c"},
-        {"the bare user in two domains",
-         "joao",
+        {"the bare user in two domains", "joao",
          "Há mais de uma credencial guardada para \"joao\": use `-l DOMÍNIO\\usuário` (dom\\JOAO, OUTRO\\joao)."},
         {"a domain that holds nobody", "X\\joao",
          "Nenhuma credencial guardada para \"X\\joao\" neste workspace: guarde uma com `ombrivale credential set`."},
@@ -294,7 +294,8 @@ TEST_F(ConnectRealKeyring, RefusesWhatItCannotOpenWithoutStartingASession) {
         {"a link without an id",
          {"ombrivale://connect/acme"},
          "Link do acesso inválido. O formato é ombrivale://connect/<workspace>/<id>.\n"},
-        {"a link to another path", {"ombrivale://open/acme/srv-1"},
+        {"a link to another path",
+         {"ombrivale://open/acme/srv-1"},
          "Link do acesso inválido. O formato é ombrivale://connect/<workspace>/<id>.\n"},
         {"the scheme in capitals is a query",
          {"OMBRIVALE://connect/acme/srv-1"},
@@ -316,7 +317,8 @@ TEST_F(ConnectRealKeyring, RefusesWhatItCannotOpenWithoutStartingASession) {
          {"SERVIDOR", "-c", std::string(16384, 'x')},
          "\"Servidor\" é um acesso de área de trabalho: a execução (-c) só existe em acesso de terminal. Use um "
          "acesso de terminal do mesmo device (veja `ombrivale ls --json`).\n"},
-        {"-c on an application", {"Web", "-c", "ls"},
+        {"-c on an application",
+         {"Web", "-c", "ls"},
          "\"Área Fiscal\" é um acesso de aplicação: a execução (-c) só existe em acesso de terminal. Use um acesso "
          "de terminal do mesmo device (veja `ombrivale ls --json`).\n"},
         {"an empty -c", {"srv-1", "-c", ""}, "O comando de -c não pode ser vazio.\n"},
@@ -353,14 +355,12 @@ TEST_F(ConnectRealKeyring, EndsWithTheSessionProgramsAnswerWithoutATerminal) {
     };
     const Case cases[] = {
         {"credential refused", script_reply("credential_rejected"), "O servidor recusou a credencial.\n"},
-        {"stored credential gone",
-         script_reply("credential_not_found"),
+        {"stored credential gone", script_reply("credential_not_found"),
          "A credencial guardada não existe mais: guarde outra com `ombrivale credential set`, ou rode num terminal "
          "para digitá-la.\n"},
         {"credential required", script_reply("credential_required"), "A conexão caiu: conecte de novo.\n"},
         {"a failure with its message", script_reply("error", "Host inalcançável."), "Host inalcançável.\n"},
-        {"no answer at all",
-         "read",
+        {"no answer at all", "read",
          "A sessão terminou sem conectar. Veja o log em " + (data_dir() / "ombrivale.log").string() + ".\n"},
     };
     for (const Case& c : cases) {
@@ -377,8 +377,12 @@ TEST_F(ConnectRealKeyring, EndsWithTheSessionProgramsAnswerWithoutATerminal) {
 TEST_F(ConnectRealKeyring, UsesTheStoredCredentialThatDashLNames) {
     set_fixture({{"credentials",
                   {{"acme",
-                    {{{"id", "c-dom"}, {"username", "JOAO"}, {"domain", "dom"}, {"kind", "password"},
-                      {"createdAt", "2024-01-01T00:00:00Z"}, {"updatedAt", "2024-01-01T00:00:00Z"}}}}}}});
+                    {{{"id", "c-dom"},
+                      {"username", "JOAO"},
+                      {"domain", "dom"},
+                      {"kind", "password"},
+                      {"createdAt", "2024-01-01T00:00:00Z"},
+                      {"updatedAt", "2024-01-01T00:00:00Z"}}}}}}});
     script_sessions({script_reply("ok")});
     const Ran ran = run({"sem-cred", "-l", "DOM\\joao", "--workspace", "acme"});
     EXPECT_EQ(ran.status, 0) << describe(ran);
@@ -406,7 +410,8 @@ TEST_F(ConnectRealKeyring, AsksForATypedCredentialOnATerminal) {
     const Case cases[] = {
         {"saving offered",
          true,
-         {{"Usuário (DOMÍNIO\\usuário)", "ACME\\ana\r"}, {"Senha de ACME\\ana", "s3gr3d0\r"},
+         {{"Usuário (DOMÍNIO\\usuário)", "ACME\\ana\r"},
+          {"Senha de ACME\\ana", "s3gr3d0\r"},
           {"Guardar esta credencial?", "s"}},
          true},
         {"stored credentials not configured: nothing asked about saving",
@@ -442,7 +447,9 @@ TEST_F(ConnectRealKeyring, AsksAgainAfterARefusalStartingFromWhoWasRefused) {
                                     {{"O servidor recusou a credencial.", ""},
                                      {"Usuário (DOMÍNIO\\usuário)", ""},
                                      // Ctrl-U clears the stored credential's identity, pre-filled.
-                                     {"ACME\\ana", "\x15" "CORP\\bia\r"},
+                                     {"ACME\\ana",
+                                      "\x15"
+                                      "CORP\\bia\r"},
                                      {"Senha de CORP\\bia", "primeira\r"},
                                      {"Atualizar a credencial guardada?", "n"},
                                      {"O servidor recusou a credencial.", ""},
@@ -474,11 +481,10 @@ TEST_F(ConnectRealKeyring, AsksAgainAfterARefusalStartingFromWhoWasRefused) {
 
 TEST_F(ConnectRealKeyring, AsksForANewCredentialWhenTheStoredOneIsGone) {
     script_sessions({script_reply("credential_not_found"), script_reply("ok")});
-    const Ran ran = run_on_terminal({"srv-1", "--workspace", "acme"},
-                                    {{"A credencial guardada não existe mais.", ""},
-                                     {"Usuário (DOMÍNIO\\usuário)", "joao\r"},
-                                     {"Senha de joao", "x1\r"},
-                                     {"Guardar esta credencial?", "n"}});
+    const Ran ran = run_on_terminal({"srv-1", "--workspace", "acme"}, {{"A credencial guardada não existe mais.", ""},
+                                                                       {"Usuário (DOMÍNIO\\usuário)", "joao\r"},
+                                                                       {"Senha de joao", "x1\r"},
+                                                                       {"Guardar esta credencial?", "n"}});
     EXPECT_TRUE(ran.all_shown) << describe(ran);
     EXPECT_EQ(ran.status, 0) << describe(ran);
     const auto launched = launches("srv-1");
@@ -504,7 +510,8 @@ TEST_F(ConnectRealKeyring, LooksForTheSessionProgramBesideTheProgramsRealFile) {
     TempDir elsewhere;
     fs::create_symlink(exe(), elsewhere.path() / "ombrivale");
     script_sessions({script_reply("ok")});
-    const Ran linked = run_with_input(elsewhere.path() / "ombrivale", connect_args({"srv-1", "--workspace", "acme"}), "");
+    const Ran linked =
+        run_with_input(elsewhere.path() / "ombrivale", connect_args({"srv-1", "--workspace", "acme"}), "");
     EXPECT_EQ(linked.status, 0) << describe(linked);
     EXPECT_EQ(launches("srv-1").size(), 1u);
 

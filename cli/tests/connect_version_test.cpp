@@ -22,7 +22,8 @@ using ombrivale::testing::ScopedEnv;
 using ombrivale::testing::StandInService;
 using ombrivale::testing::TempDir;
 
-const std::string outdated = "Esta versão do ombrivale está desatualizada (mínima: v0.8.0). Atualize antes de conectar.\n";
+const std::string outdated =
+    "Esta versão do ombrivale está desatualizada (mínima: v0.8.0). Atualize antes de conectar.\n";
 
 // The version gate needs neither a login nor a workspace: it comes before both.
 class ConnectVersionGate : public ::testing::Test {

@@ -246,11 +246,12 @@ TEST_F(CredentialCommandRealKeyring, ListsAsATableAndAsJson) {
 
     const Ran listed = run({"ls", "--json"});
     EXPECT_EQ(listed.status, 0) << describe(listed);
-    EXPECT_EQ(listed.out,
-              R"([{"id":"cred-1","username":"ana","domain":"ACME","kind":"password","lastUsed":"2024-05-10T09:15:00Z"},)"
-              R"({"id":"cred-2","username":"deploy","domain":"","kind":"key","lastUsed":null},)"
-              R"({"id":"cred-3","username":"joão","domain":"","kind":"key","lastUsed":"2024-04-20T16:45:00Z"}])"
-              "\n");
+    EXPECT_EQ(
+        listed.out,
+        R"([{"id":"cred-1","username":"ana","domain":"ACME","kind":"password","lastUsed":"2024-05-10T09:15:00Z"},)"
+        R"({"id":"cred-2","username":"deploy","domain":"","kind":"key","lastUsed":null},)"
+        R"({"id":"cred-3","username":"joão","domain":"","kind":"key","lastUsed":"2024-04-20T16:45:00Z"}])"
+        "\n");
     EXPECT_EQ(listed.err, "");
 
     set_fixture({{"credentials", {{"acme", json::array()}}}});
@@ -334,7 +335,8 @@ TEST_F(CredentialCommandRealKeyring, ImportsAKeyFileAndHintsAtThePassphraseWitho
 
     service_->call("POST", "/__control/reset");
     const std::string locked_key = write_key(encrypted_key).string();
-    const Ran with_passphrase = run({"set", "deploy", "--key-file", locked_key, "--passphrase-stdin"}, "frase secreta\n");
+    const Ran with_passphrase =
+        run({"set", "deploy", "--key-file", locked_key, "--passphrase-stdin"}, "frase secreta\n");
     EXPECT_EQ(with_passphrase.status, 0) << describe(with_passphrase);
     EXPECT_EQ(saved_body()["passphrase"], "frase secreta");
     EXPECT_EQ(log_text().find("frase"), std::string::npos) << "a passphrase reached the log";
@@ -354,10 +356,11 @@ TEST_F(CredentialCommandRealKeyring, GeneratesAKeyWhosePublicHalfAloneGoesToStan
     EXPECT_EQ(std::count(ran.out.begin(), ran.out.end(), '\n'), 1);
     EXPECT_EQ(ran.err, "Chave gerada para deploy. Instale a chave pública no authorized_keys do usuário no device.\n");
 
-    service_->call("POST", "/__control/script", {{"method", "POST"},
-                                                 {"path", "/api/v1/workspaces/acme/credentials/generate"},
-                                                 {"status", 201},
-                                                 {"json", {{"id", "k1"}, {"username", "deploy"}, {"kind", "key"}}}});
+    service_->call("POST", "/__control/script",
+                   {{"method", "POST"},
+                    {"path", "/api/v1/workspaces/acme/credentials/generate"},
+                    {"status", 201},
+                    {"json", {{"id", "k1"}, {"username", "deploy"}, {"kind", "key"}}}});
     const Ran keyless = run({"generate", "deploy"});
     EXPECT_EQ(keyless.status, 255);
     EXPECT_EQ(keyless.out, "");

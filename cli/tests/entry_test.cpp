@@ -8,9 +8,9 @@
 #include <sstream>
 
 #include "skill/guide.h"
-#include "version.h"
 #include "support/log_capture.h"
 #include "support/temp_env.h"
+#include "version.h"
 
 namespace ombrivale::cli {
 namespace {

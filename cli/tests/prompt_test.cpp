@@ -50,22 +50,30 @@ TEST(PromptKeys, TurnsTerminalBytesIntoKeys) {
     };
     const Case cases[] = {
         {"printable text", "a1 ", false, {char_key("a"), char_key("1"), char_key(" ")}},
-        {"multi-byte characters", "ção€😀", false,
+        {"multi-byte characters",
+         "ção€😀",
+         false,
          {char_key("ç"), char_key("ã"), char_key("o"), char_key("€"), char_key("😀")}},
         {"arrows, CSI form", "\x1b[A\x1b[B\x1b[C\x1b[D", false, {key(Up), key(Down), key(Right), key(Left)}},
         {"arrows and home/end, SS3 form", "\x1bOA\x1bOD\x1bOH\x1bOF", false, {key(Up), key(Left), key(Home), key(End)}},
-        {"home, end and delete, every numbering", "\x1b[H\x1b[F\x1b[1~\x1b[4~\x1b[7~\x1b[8~\x1b[3~", false,
+        {"home, end and delete, every numbering",
+         "\x1b[H\x1b[F\x1b[1~\x1b[4~\x1b[7~\x1b[8~\x1b[3~",
+         false,
          {key(Home), key(End), key(Home), key(End), key(Home), key(End), key(Delete)}},
         {"modifiers do not change the key", "\x1b[1;5C\x1b[3;2~", false, {key(Right), key(Delete)}},
         {"unknown sequences are dropped whole", "\x1b[15~\x1b[200~x\x1bOPy", false, {char_key("x"), char_key("y")}},
-        {"control keys", "\r\n\x03\x7f\x08\x15", false,
+        {"control keys",
+         "\r\n\x03\x7f\x08\x15",
+         false,
          {key(Enter), key(Enter), key(Interrupt), key(Backspace), key(Backspace), key(KillLine)}},
         {"other control bytes mean nothing", "\x01\x04\x1a\tq", false, {char_key("q")}},
         {"a lone Escape shows itself by the silence", "\x1b", true, {key(Escape)}},
         {"without the silence it is still held", "\x1b", false, {}},
         {"an unfinished sequence before silence is an Escape", "\x1b[", true, {key(Escape)}},
         {"Escape with another key at once (Alt)", "\x1bx", false, {key(Escape)}},
-        {"ill-formed UTF-8 is dropped, the next byte starts afresh", "\xff\xc3x\xed\xa0\x80y\xc0\xafz", false,
+        {"ill-formed UTF-8 is dropped, the next byte starts afresh",
+         "\xff\xc3x\xed\xa0\x80y\xc0\xafz",
+         false,
          {char_key("x"), char_key("y"), char_key("z")}},
         {"an unfinished character before silence is dropped", "a\xe2\x82", true, {char_key("a")}},
     };
@@ -139,8 +147,14 @@ TEST(PromptHidden, AppendsAndErasesAtTheEndOnly) {
     const Case cases[] = {
         {"typing", "s3cr3t", "s3cr3t"},
         {"backspace takes a whole character", "senhã\x7f", "senh"},
-        {"backspace on nothing", "\x7f" "a", "a"},
-        {"Ctrl-U clears", "abc\x15" "d", "d"},
+        {"backspace on nothing",
+         "\x7f"
+         "a",
+         "a"},
+        {"Ctrl-U clears",
+         "abc\x15"
+         "d",
+         "d"},
         {"cursor keys are ignored", "ab\x1b[D\x1b[Hc\x1b[3~", "abc"},
     };
     for (const Case& c : cases) {
@@ -265,10 +279,14 @@ std::string settings_text(const termios& t) {
 template <class T>
 std::string describe(const Result<T>& result) {
     if (!result) return "error:" + result.error().what();
-    if constexpr (std::is_same_v<T, SecretString>) return "ok:" + std::string(result->view());
-    else if constexpr (std::is_same_v<T, bool>) return *result ? "ok:true" : "ok:false";
-    else if constexpr (std::is_same_v<T, std::string>) return "ok:" + *result;
-    else return "ok:" + std::to_string(*result);
+    if constexpr (std::is_same_v<T, SecretString>)
+        return "ok:" + std::string(result->view());
+    else if constexpr (std::is_same_v<T, bool>)
+        return *result ? "ok:true" : "ok:false";
+    else if constexpr (std::is_same_v<T, std::string>)
+        return "ok:" + *result;
+    else
+        return "ok:" + std::to_string(*result);
 }
 
 // Runs a prompt in a child process whose controlling terminal is a fresh pseudo-terminal, as a
@@ -430,7 +448,9 @@ TEST(PromptOnTerminal, AnswersAndRestoresTheTerminal) {
     const PtyCase cases[] = {
         {"select with arrows and j/k",
          [&] { return describe(select(chooser, kAccesses)); },
-         {{"> Servidor (terminal, id a1)", "\x1b[B"}, {"> servidor 2", "j"}, {"> Serviço", "k"},
+         {{"> Servidor (terminal, id a1)", "\x1b[B"},
+          {"> servidor 2", "j"},
+          {"> Serviço", "k"},
           {"> servidor 2", "\r"}},
          "ok:1",
          "Mais de um acesso corresponde a \"serv\": servidor 2 (área de trabalho, id b2)"},

@@ -28,9 +28,7 @@ protected:
 
     void SetUp() override { fs::create_directories(home()); }
 
-    static void installed_fine(const Result<void>& installed) {
-        ASSERT_TRUE(installed) << installed.error().what();
-    }
+    static void installed_fine(const Result<void>& installed) { ASSERT_TRUE(installed) << installed.error().what(); }
 
     static void write(const fs::path& path, const std::string& text) {
         fs::create_directories(path.parent_path());

@@ -13,9 +13,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -40,14 +40,14 @@ namespace {
 
 namespace fs = std::filesystem;
 using conversation::Outcome;
-using remote_shell::EscapeFilter;
-using remote_shell::EscapeResult;
 using nlohmann::json;
 using ombrivale::testing::ConnectProxy;
 using ombrivale::testing::PeerProcess;
 using ombrivale::testing::read_file;
 using ombrivale::testing::ScopedEnv;
 using ombrivale::testing::TestCertificates;
+using remote_shell::EscapeFilter;
+using remote_shell::EscapeResult;
 using Clock = std::chrono::steady_clock;
 
 // ---- The escape filter and the exit status, without a process ------------------------------------
@@ -85,7 +85,9 @@ TEST(RemoteShellEscapeFilter, HoldsATildeAtLineStartAndDisconnectsOnTildeDot) {
 
 TEST(TerminalAccessExitStatus, MapsTheOutcomeOntoTheStatusOrTheReason) {
     const auto outcome = [](std::optional<std::int64_t> exit, std::optional<std::string> reason, bool output_seen,
-                            bool logon_failed) { return Outcome{exit, std::move(reason), output_seen, logon_failed}; };
+                            bool logon_failed) {
+        return Outcome{exit, std::move(reason), output_seen, logon_failed};
+    };
     struct Case {
         const char* name;
         Outcome outcome;
@@ -424,9 +426,8 @@ TEST_F(TerminalCmdRealKeyring, InteractiveShellRunsRawFollowsTheWindowAndEndsWit
     EXPECT_TRUE((settings.c_lflag & ICANON) && (settings.c_lflag & ECHO) && (settings.c_lflag & ISIG))
         << "the terminal was left in raw mode";
     const json session = last_session();
-    EXPECT_EQ(session["open"],
-              json::parse(R"({"cols":100,"rows":30,"term":"xterm-stand-in","sealedCredential":)" +
-                          json(session["open"]["sealedCredential"]).dump() + "}"));
+    EXPECT_EQ(session["open"], json::parse(R"({"cols":100,"rows":30,"term":"xterm-stand-in","sealedCredential":)" +
+                                           json(session["open"]["sealedCredential"]).dump() + "}"));
     EXPECT_EQ(session["logon"], json::parse(R"({"credentialId":"cred-1"})"));
     EXPECT_EQ(sent_text(session), "ab\x03\rexit 3\r");
     EXPECT_EQ(session["origin"], "ombrivale-desktop://app");
@@ -444,9 +445,7 @@ TEST_F(TerminalCmdRealKeyring, TheLocalEscapeDisconnectsAndSendsOnlyWhatCameBefo
         {"as the very first keys", {"~."}, ""},
         {"after Enter", {"ls\r", "~."}, "ls\r"},
         {"a line and the escape in one read: the whole read is dropped", {"ls\r~."}, ""},
-        {"a tilde mid-line is a key, and so is one followed by another key",
-         {"a~.", "\r~x", "\r", "~."},
-         "a~.\r~x\r"},
+        {"a tilde mid-line is a key, and so is one followed by another key", {"a~.", "\r~x", "\r", "~."}, "a~.\r~x\r"},
     };
     play("echo-shell");
     for (const Case& c : cases) {
@@ -565,15 +564,31 @@ TEST_F(TerminalCmdRealKeyring, InteractiveClosingLinesAndStatuses) {
     };
     const Case cases[] = {
         {"the gateway closes", "close", "[conexão encerrada pelo gateway]", 0, "", {"OK"}},
-        {"the agent ends for inactivity", R"(exit:{"code":"IDLE"})", "[sessão encerrada: IDLE exit=None]", 255,
-         "Sessão encerrada por inatividade (60 min sem tráfego).", {}},
+        {"the agent ends for inactivity",
+         R"(exit:{"code":"IDLE"})",
+         "[sessão encerrada: IDLE exit=None]",
+         255,
+         "Sessão encerrada por inatividade (60 min sem tráfego).",
+         {}},
         {"an EXIT with neither key", "exit:{}", "[sessão encerrada:  exit=None]", 255, "Sessão encerrada: .", {}},
-        {"the device refuses the logon before any output", R"(exit:{"code":"LOGON_FAILED"})",
-         "[sessão encerrada: LOGON_FAILED exit=None]", 255, "O alvo recusou a credencial.", {"CREDENTIAL_REJECTED"}},
-        {"a refusal after output is not reported", R"(exit-after-output:{"code":"LOGON_FAILED"})",
-         "[sessão encerrada: LOGON_FAILED exit=None]", 0, "", {"OK"}},
-        {"a status of 256 is no success", R"(exit:{"code":"EXITED","exit":256})",
-         "[sessão encerrada: EXITED exit=Some(256)]", 1, "", {}},
+        {"the device refuses the logon before any output",
+         R"(exit:{"code":"LOGON_FAILED"})",
+         "[sessão encerrada: LOGON_FAILED exit=None]",
+         255,
+         "O alvo recusou a credencial.",
+         {"CREDENTIAL_REJECTED"}},
+        {"a refusal after output is not reported",
+         R"(exit-after-output:{"code":"LOGON_FAILED"})",
+         "[sessão encerrada: LOGON_FAILED exit=None]",
+         0,
+         "",
+         {"OK"}},
+        {"a status of 256 is no success",
+         R"(exit:{"code":"EXITED","exit":256})",
+         "[sessão encerrada: EXITED exit=Some(256)]",
+         1,
+         "",
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -668,9 +683,9 @@ TEST_F(TerminalCmdRealKeyring, ExecutionKeepsTheStreamsApartAndForwardsStandardI
         if (!c.input.empty()) kinds.push_back("DATA");
         kinds.push_back("STDIN_EOF");
         EXPECT_EQ(frame_kinds(session), kinds);
-        EXPECT_EQ(session["frames"][0]["json"],
-                  R"({"cols":80,"rows":24,"term":"xterm-stand-in","sealedCredential":)" +
-                      json(session["open"]["sealedCredential"]).dump() + R"(,"command":"cat")" + c.tty_key + "}");
+        EXPECT_EQ(session["frames"][0]["json"], R"({"cols":80,"rows":24,"term":"xterm-stand-in","sealedCredential":)" +
+                                                    json(session["open"]["sealedCredential"]).dump() +
+                                                    R"(,"command":"cat")" + c.tty_key + "}");
         EXPECT_EQ(session["errors"], json::array());
     }
 }
@@ -705,18 +720,33 @@ TEST_F(TerminalCmdRealKeyring, ExecutionEndsWithTheRemoteStatusOrTheReason) {
     };
     const Case cases[] = {
         {"the command's status", "echo-shell", "exit 3", 3, "", {"OK"}},
-        {"a command the agent does not know", "echo-shell", "nada", 127, "stand-in: command not found: nada\n",
-         {"OK"}},
+        {"a command the agent does not know", "echo-shell", "nada", 127, "stand-in: command not found: nada\n", {"OK"}},
         {"-1 as 255", R"(exit:{"code":"EXITED","exit":-1})", "x", 255, "", {"OK"}},
         {"256 is no success", R"(exit:{"code":"EXITED","exit":256})", "x", 1, "", {"OK"}},
-        {"a status with a refused logon counts as output", R"(exit:{"code":"LOGON_FAILED","exit":1})", "x", 1, "",
+        {"a status with a refused logon counts as output",
+         R"(exit:{"code":"LOGON_FAILED","exit":1})",
+         "x",
+         1,
+         "",
          {"OK"}},
-        {"the device refuses the logon", R"(exit:{"code":"LOGON_FAILED"})", "x", 255,
-         "O alvo recusou a credencial.\n", {"CREDENTIAL_REJECTED"}},
-        {"inactivity", R"(exit:{"code":"IDLE"})", "x", 255,
-         "Sessão encerrada por inatividade (60 min sem tráfego).\n", {}},
-        {"an agent without execution mode", "no-confirm", "x", 255,
-         "O agente do device não confirmou o modo execução: atualize o agente do device.\n", {}},
+        {"the device refuses the logon",
+         R"(exit:{"code":"LOGON_FAILED"})",
+         "x",
+         255,
+         "O alvo recusou a credencial.\n",
+         {"CREDENTIAL_REJECTED"}},
+        {"inactivity",
+         R"(exit:{"code":"IDLE"})",
+         "x",
+         255,
+         "Sessão encerrada por inatividade (60 min sem tráfego).\n",
+         {}},
+        {"an agent without execution mode",
+         "no-confirm",
+         "x",
+         255,
+         "O agente do device não confirmou o modo execução: atualize o agente do device.\n",
+         {}},
         {"a second confirmation", "confirm-twice", "x", 255, "execução: confirmação repetida\n", {}},
         {"the gateway closes before EXIT", "close", "x", 255, "O canal fechou antes do fim da execução.\n", {"OK"}},
     };

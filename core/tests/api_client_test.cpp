@@ -81,8 +81,8 @@ TEST_F(ApiClientTest, TheBearerTokenIsTheOnlyHeaderOfOurOwn) {
     ASSERT_TRUE(client().send("PUT", write_path, ordered_json{{"a", 1}}).has_value());
 
     // What the HTTP client itself always sends, plus the body's own description.
-    const std::set<std::string> allowed = {"host", "accept", "accept-encoding", "authorization",
-                                           "content-length", "content-type"};
+    const std::set<std::string> allowed = {"host",          "accept",         "accept-encoding",
+                                           "authorization", "content-length", "content-type"};
     const auto requests = recorded();
     ASSERT_EQ(requests.size(), 4u);
     for (const RecordedRequest& request : requests) {
@@ -96,7 +96,8 @@ TEST_F(ApiClientTest, TheBearerTokenIsTheOnlyHeaderOfOurOwn) {
 
 TEST_F(ApiClientTest, ATokenTheServiceRefusesIsAnExpiredLogin) {
     EXPECT_TRUE(is_expired_login(Client{config_, "someone-else"}.context()));
-    EXPECT_EQ(log_lines(), std::vector<std::string>{"INFO ombrivale_core::api: GET /api/v1/me/context 401 Unauthorized"});
+    EXPECT_EQ(log_lines(),
+              std::vector<std::string>{"INFO ombrivale_core::api: GET /api/v1/me/context 401 Unauthorized"});
 }
 
 TEST_F(ApiClientTest, NoAnswerIsTheHttpClientsErrorWithoutALogLine) {
@@ -164,8 +165,8 @@ TEST_F(ApiClientTest, ReadStatusesAndUnreadableBodies) {
         } else {
             EXPECT_TRUE(context) << failure_of(context);
         }
-        EXPECT_EQ(log_lines(),
-                  std::vector<std::string>{std::string("INFO ombrivale_core::api: GET /api/v1/me/context ") + c.status_text});
+        EXPECT_EQ(log_lines(), std::vector<std::string>{
+                                   std::string("INFO ombrivale_core::api: GET /api/v1/me/context ") + c.status_text});
     }
 
     answer_once("GET", context_path, 404, "");
@@ -194,7 +195,8 @@ TEST_F(ApiClientTest, CatalogListsTheAccessesInTheServicesOrder) {
     std::vector<std::string> ids;
     for (const Access& access : *items) ids.push_back(access.id);
     EXPECT_EQ(ids, (std::vector<std::string>{"win-desk", "erp-app", "srv-linux", "ssh-db", "old-desk"}));
-    EXPECT_EQ(log_lines(), std::vector<std::string>{"INFO ombrivale_core::api: GET /api/v1/workspaces/acme/catalog 200 OK"});
+    EXPECT_EQ(log_lines(),
+              std::vector<std::string>{"INFO ombrivale_core::api: GET /api/v1/workspaces/acme/catalog 200 OK"});
 
     service().set_fixture({{"catalogs", {{"acme", {{"items", json::array()}, {"total", 0}}}}}});
     const auto empty = client().catalog("acme");
@@ -250,15 +252,18 @@ TEST_F(ApiClientTest, ReadBodiesAreCappedAtTenMebibytes) {
     EXPECT_FALSE(over_cap.error().what().starts_with("json: ")) << over_cap.error().what();
 
     // Compressed answers are capped by what they inflate to.
-    service().script({{"path", acme_catalog_path}, {"body", empty_catalog_of_size(max_answer_bytes + 1)}, {"gzip", true}});
+    service().script(
+        {{"path", acme_catalog_path}, {"body", empty_catalog_of_size(max_answer_bytes + 1)}, {"gzip", true}});
     EXPECT_FALSE(client().catalog("acme"));
 }
 
 TEST_F(ApiClientTest, GzipAnswersAreInflated) {
-    service().script({{"path", acme_catalog_path},
-                      {"gzip", true},
-                      {"json", {{"items", {{{"id", "gz"}, {"name", "Compactado"}, {"type", "app"}, {"online", true},
-                                            {"favorite", false}}}}}}});
+    service().script(
+        {{"path", acme_catalog_path},
+         {"gzip", true},
+         {"json",
+          {{"items",
+            {{{"id", "gz"}, {"name", "Compactado"}, {"type", "app"}, {"online", true}, {"favorite", false}}}}}}});
     const auto items = client().catalog("acme");
     ASSERT_TRUE(items) << failure_of(items);
     ASSERT_EQ(items->size(), 1u);
@@ -278,10 +283,11 @@ TEST_F(ApiClientTest, IconOfTheFixture) {
     ASSERT_TRUE(missing) << failure_of(missing);
     EXPECT_FALSE(missing->has_value());
 
-    EXPECT_EQ(log_lines(), (std::vector<std::string>{
-                               "INFO ombrivale_core::api: GET /api/v1/workspaces/acme/connections/win-desk/icon 200 OK",
-                               "INFO ombrivale_core::api: GET /api/v1/workspaces/acme/connections/srv-linux/icon 404 Not Found",
-                           }));
+    EXPECT_EQ(log_lines(),
+              (std::vector<std::string>{
+                  "INFO ombrivale_core::api: GET /api/v1/workspaces/acme/connections/win-desk/icon 200 OK",
+                  "INFO ombrivale_core::api: GET /api/v1/workspaces/acme/connections/srv-linux/icon 404 Not Found",
+              }));
 }
 
 TEST_F(ApiClientTest, IconAnswers) {
@@ -297,13 +303,18 @@ TEST_F(ApiClientTest, IconAnswers) {
         {"no content", {{"status", 204}}, std::nullopt, "a api respondeu 204 No Content em " + path},
         {"created", {{"status", 201}, {"body", "x"}}, std::nullopt, "a api respondeu 201 Created em " + path},
         {"expired login", {{"status", 401}}, std::nullopt, LoginRequired::expired().message()},
-        {"binary bytes without a content type", {{"status", 200}, {"bodyBase64", "AP8AiQ=="}},
-         Icon{std::string("\x00\xff\x00\x89", 4), "application/octet-stream"}, ""},
+        {"binary bytes without a content type",
+         {{"status", 200}, {"bodyBase64", "AP8AiQ=="}},
+         Icon{std::string("\x00\xff\x00\x89", 4), "application/octet-stream"},
+         ""},
         {"media type kept as sent, parameters dropped",
          {{"status", 200}, {"body", "png"}, {"headers", {{"Content-Type", "Image/PNG ;q=1"}}}},
-         Icon{"png", "Image/PNG "}, ""},
-        {"gzip", {{"status", 200}, {"body", "<svg/>"}, {"gzip", true}, {"headers", {{"Content-Type", "image/svg+xml"}}}},
-         Icon{"<svg/>", "image/svg+xml"}, ""},
+         Icon{"png", "Image/PNG "},
+         ""},
+        {"gzip",
+         {{"status", 200}, {"body", "<svg/>"}, {"gzip", true}, {"headers", {{"Content-Type", "image/svg+xml"}}}},
+         Icon{"<svg/>", "image/svg+xml"},
+         ""},
         {"over the cap", {{"status", 200}, {"body", std::string(max_answer_bytes + 1, 'x')}}, std::nullopt, "<any>"},
     };
     for (const Case& c : cases) {
@@ -346,7 +357,8 @@ TEST_F(ApiClientTest, FavoriteAndUnfavoriteFlipTheMark) {
     EXPECT_EQ(requests[0].path, "/api/v1/workspaces/acme/connections/erp-app/favorite");
     EXPECT_EQ(requests[2].path, requests[0].path);
 
-    const std::string line = "INFO ombrivale_core::api: /api/v1/workspaces/acme/connections/erp-app/favorite 204 No Content";
+    const std::string line =
+        "INFO ombrivale_core::api: /api/v1/workspaces/acme/connections/erp-app/favorite 204 No Content";
     EXPECT_EQ(log_lines()[0], line);
     EXPECT_EQ(log_lines()[2], line);
 }
@@ -393,7 +405,7 @@ TEST_F(ApiClientTest, SendUsesPutOnlyForExactlyPut) {
         EXPECT_EQ(answer->dump(), R"({"ok":true})");
         EXPECT_EQ(recorded().at(0).method, c.sent);
         EXPECT_EQ(log_lines(), std::vector<std::string>{std::string("INFO ombrivale_core::api::connection: ") +
-                                                         c.method + " /api/v1/test/write 200 OK"});
+                                                        c.method + " /api/v1/test/write 200 OK"});
     }
 }
 
@@ -433,7 +445,7 @@ TEST_F(ApiClientTest, SendAnswers) {
         {"a value", 201, R"({"id":"c1","n":[1,2.5,null]})", R"({"id":"c1","n":[1,2.5,null]})", nullptr},
         {"repeated key: last value, first place", 200, R"({"a":1,"b":2,"a":{"c":3}})", R"({"a":{"c":3},"b":2})",
          nullptr},
-        {"over the cap", 200, std::string(max_answer_bytes + 1, ' ') , "null", nullptr},
+        {"over the cap", 200, std::string(max_answer_bytes + 1, ' '), "null", nullptr},
         {"refused with a code", 409, R"({"code":"CREDENTIAL_INVALID","message":"bad"})", nullptr,
          "a api recusou o pedido (409, CREDENTIAL_INVALID)"},
         {"empty code", 409, R"({"code":""})", nullptr, "a api recusou o pedido (409, )"},

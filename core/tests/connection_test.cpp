@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "api/credential/not_configured.h"
-#include "api/secret_body.h"
 #include "api/denied.h"
+#include "api/secret_body.h"
 
 namespace ombrivale::api::connection {
 namespace {

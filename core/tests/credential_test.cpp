@@ -81,7 +81,8 @@ TEST(CredentialRecordsTest, ListFailuresFailTheWholeAnswer) {
         {"id twice", list_with(R"({"id":"a","id":"b"})"), "duplicate field `id`"},
         {"kind in capitals", list_with("{" + good + R"(,"kind":"Password"})"),
          "unknown variant `Password`, expected `password` or `key`"},
-        {"kind ssh", list_with("{" + good + R"(,"kind":"ssh"})"), "unknown variant `ssh`, expected `password` or `key`"},
+        {"kind ssh", list_with("{" + good + R"(,"kind":"ssh"})"),
+         "unknown variant `ssh`, expected `password` or `key`"},
         {"kind null", list_with("{" + good + R"(,"kind":null})"), "expected value"},
         {"kind a number", list_with("{" + good + R"(,"kind":1})"), "expected value"},
         {"kind a boolean", list_with("{" + good + R"(,"kind":true})"), "expected value"},
@@ -160,9 +161,11 @@ TEST(CredentialRecordsTest, SavedCredentialFailuresFromTheAnswerValueAreBare) {
         {"kind in capitals", "{" + head + R"(,"kind":"Key"})", "unknown variant `Key`, expected `password` or `key`"},
         {"origin uploaded", "{" + head + R"(,"kind":"key","origin":"uploaded"})",
          "unknown variant `uploaded`, expected `imported` or `generated`"},
-        {"origin a number", "{" + head + R"(,"kind":"key","origin":1})", "invalid type: integer `1`, expected string or map"},
+        {"origin a number", "{" + head + R"(,"kind":"key","origin":1})",
+         "invalid type: integer `1`, expected string or map"},
         {"domain null", "{" + head + R"(,"kind":"key","domain":null})", "invalid type: null, expected a string"},
-        {"publicKey a number", "{" + head + R"(,"kind":"key","publicKey":5})", "invalid type: integer `5`, expected a string"},
+        {"publicKey a number", "{" + head + R"(,"kind":"key","publicKey":5})",
+         "invalid type: integer `5`, expected a string"},
         {"short array", R"(["c","u"])", "invalid length 3, expected struct SavedCredential with 7 elements"},
         {"array of eight", R"(["c","u","","key",null,null,null,"t"])",
          "invalid length 8, expected fewer elements in array"},
@@ -285,7 +288,8 @@ TEST_F(CredentialCallsTest, ListFailures) {
     };
     const Case cases[] = {
         {"503 without a body", 503, "", "a api respondeu 503 Service Unavailable em " + path},
-        {"503 with another code", 503, R"({"code":"MAINTENANCE"})", "a api respondeu 503 Service Unavailable em " + path},
+        {"503 with another code", 503, R"({"code":"MAINTENANCE"})",
+         "a api respondeu 503 Service Unavailable em " + path},
         {"503 whose code is not exactly it", 503, R"({"code":"credentials_not_configured"})",
          "a api respondeu 503 Service Unavailable em " + path},
         {"503 with the code not as a text", 503, R"({"code":["CREDENTIALS_NOT_CONFIGURED"]})",
@@ -329,7 +333,8 @@ TEST_F(CredentialCallsTest, RemoveCredential) {
               "INFO ombrivale_core::api::credential: DELETE /api/v1/workspaces/acme/credentials/cred-2 204 No Content");
 
     // The stand-in's own refusal of an id it does not know.
-    EXPECT_EQ(api_error_of(client().remove_credential("acme", "cred-2")), std::make_pair(404, std::string("CREDENTIAL_NOT_FOUND")));
+    EXPECT_EQ(api_error_of(client().remove_credential("acme", "cred-2")),
+              std::make_pair(404, std::string("CREDENTIAL_NOT_FOUND")));
 }
 
 TEST_F(CredentialCallsTest, RemoveStatuses) {
@@ -342,7 +347,8 @@ TEST_F(CredentialCallsTest, RemoveStatuses) {
     };
     const Case cases[] = {
         {"ok with a body that is not read", 200, "not json", std::nullopt},
-        {"not found", 404, R"({"code":"CREDENTIAL_NOT_FOUND","message":"x"})", std::pair(404, std::string("CREDENTIAL_NOT_FOUND"))},
+        {"not found", 404, R"({"code":"CREDENTIAL_NOT_FOUND","message":"x"})",
+         std::pair(404, std::string("CREDENTIAL_NOT_FOUND"))},
         {"HTML error page", 500, "<html>boom</html>", std::pair(500, std::string("sem código"))},
         {"code that is not text", 400, R"({"code":1})", std::pair(400, std::string("sem código"))},
         {"empty code", 409, R"({"code":""})", std::pair(409, std::string(""))},
@@ -370,7 +376,8 @@ TEST_F(CredentialCallsTest, RemoveStatuses) {
 }
 
 TEST_F(CredentialCallsTest, SavingCallsSendTheirBodiesInKeyOrder) {
-    const SecretString private_key = secret_of("-----BEGIN OPENSSH PRIVATE KEY-----\nabc\n-----END OPENSSH PRIVATE KEY-----\n");
+    const SecretString private_key =
+        secret_of("-----BEGIN OPENSSH PRIVATE KEY-----\nabc\n-----END OPENSSH PRIVATE KEY-----\n");
     const auto imported = client().import_credential_key("acme", "joana", private_key, secret_of(""));
     ASSERT_TRUE(imported) << failure_of(imported);
     EXPECT_EQ(imported->username, "joana");
@@ -398,7 +405,8 @@ TEST_F(CredentialCallsTest, SavingCallsSendTheirBodiesInKeyOrder) {
               "  \"username\": \"joana\",\n"
               "  \"domain\": \"\",\n"
               "  \"kind\": \"key\",\n"
-              "  \"privateKey\": \"-----BEGIN OPENSSH PRIVATE KEY-----\\nabc\\n-----END OPENSSH PRIVATE KEY-----\\n\",\n"
+              "  \"privateKey\": \"-----BEGIN OPENSSH PRIVATE KEY-----\\nabc\\n-----END OPENSSH PRIVATE "
+              "KEY-----\\n\",\n"
               "  \"passphrase\": \"\"\n"
               "}");
     EXPECT_EQ(requests[1].method, "PUT");
@@ -424,15 +432,20 @@ TEST_F(CredentialCallsTest, SavingCallsSendTheirBodiesInKeyOrder) {
 }
 
 TEST_F(CredentialCallsTest, ImportSendsTheCallersPassphraseAndNeverADomain) {
-    const auto imported = client().import_credential_key("acme", "ops", secret_of("-----BEGIN ENCRYPTED PRIVATE KEY-----"),
+    const auto imported = client().import_credential_key("acme", "ops",
+                                                         secret_of("-----BEGIN ENCRYPTED PRIVATE KEY-----"),
                                                          secret_of("frase secreta"));
     ASSERT_TRUE(imported) << failure_of(imported);
     const auto sent = nlohmann::json::parse(recorded().at(0).body);
-    EXPECT_EQ(sent, (nlohmann::json{{"username", "ops"}, {"domain", ""}, {"kind", "key"},
-                          {"privateKey", "-----BEGIN ENCRYPTED PRIVATE KEY-----"}, {"passphrase", "frase secreta"}}));
+    EXPECT_EQ(sent, (nlohmann::json{{"username", "ops"},
+                                    {"domain", ""},
+                                    {"kind", "key"},
+                                    {"privateKey", "-----BEGIN ENCRYPTED PRIVATE KEY-----"},
+                                    {"passphrase", "frase secreta"}}));
 
     // The stand-in refuses an encrypted key without its passphrase, as the service does.
-    const auto locked = client().import_credential_key("acme", "ops", secret_of("-----BEGIN ENCRYPTED PRIVATE KEY-----"),
+    const auto locked = client().import_credential_key("acme", "ops",
+                                                       secret_of("-----BEGIN ENCRYPTED PRIVATE KEY-----"),
                                                        SecretString());
     EXPECT_EQ(api_error_of(locked), std::make_pair(422, std::string("CREDENTIAL_INVALID")));
 }
@@ -488,8 +501,9 @@ TEST_F(CredentialCallsTest, SetConnectionCredentialBindsIt) {
     EXPECT_EQ(requests.at(0).path, "/api/v1/workspaces/acme/connections/erp-app/credential");
     EXPECT_EQ(requests.at(0).body, "{\n  \"credentialId\": \"cred-2\"\n}");
     EXPECT_EQ(requests.at(2).body, "{\n  \"credentialId\": \"\"\n}");
-    EXPECT_EQ(log_lines().at(0), "INFO ombrivale_core::api::connection: PUT "
-                                 "/api/v1/workspaces/acme/connections/erp-app/credential 204 No Content");
+    EXPECT_EQ(log_lines().at(0),
+              "INFO ombrivale_core::api::connection: PUT "
+              "/api/v1/workspaces/acme/connections/erp-app/credential 204 No Content");
 
     // The answer's body is dropped, whatever it holds; refusals are `send`'s.
     answer_once("PUT", "/api/v1/workspaces/acme/connections/erp-app/credential", 200, R"({"unexpected":true})");
@@ -498,7 +512,8 @@ TEST_F(CredentialCallsTest, SetConnectionCredentialBindsIt) {
               std::make_pair(404, std::string("CREDENTIAL_NOT_FOUND")));
     answer_once("PUT", "/api/v1/workspaces/acme/connections/erp-app/credential", 422,
                 R"({"code":"EXECUTION_UNSUPPORTED","minAgentVersion":"2.3.0"})");
-    EXPECT_TRUE(client().set_connection_credential("acme", "erp-app", "cred-1").error().is<connection::ExecutionUnsupported>());
+    EXPECT_TRUE(
+        client().set_connection_credential("acme", "erp-app", "cred-1").error().is<connection::ExecutionUnsupported>());
 }
 
 TEST_F(CredentialCallsTest, InvalidIdentifiersFailBeforeAnyRequest) {
@@ -511,11 +526,14 @@ TEST_F(CredentialCallsTest, InvalidIdentifiersFailBeforeAnyRequest) {
     };
     const Case cases[] = {
         {"list, blank", failure_of(calls.list_credentials("a b")), "Workspace inválido: \"a b\"."},
-        {"remove, slash in the id", failure_of(calls.remove_credential("acme", "cred/1")), "Credencial inválida: \"cred/1\"."},
-        {"remove, both bad: the workspace", failure_of(calls.remove_credential("", "a/b")), "Workspace inválido: \"\"."},
+        {"remove, slash in the id", failure_of(calls.remove_credential("acme", "cred/1")),
+         "Credencial inválida: \"cred/1\"."},
+        {"remove, both bad: the workspace", failure_of(calls.remove_credential("", "a/b")),
+         "Workspace inválido: \"\"."},
         {"remove, empty id", failure_of(calls.remove_credential("acme", "")), "Credencial inválida: \"\"."},
         {"generate, slash", failure_of(calls.generate_credential("a/b", "u")), "Workspace inválido: \"a/b\"."},
-        {"import, empty", failure_of(calls.import_credential_key("", "u", secret, secret)), "Workspace inválido: \"\"."},
+        {"import, empty", failure_of(calls.import_credential_key("", "u", secret, secret)),
+         "Workspace inválido: \"\"."},
         {"change, non-ASCII", failure_of(calls.change_credential_password("área", "u", "", secret)),
          "Workspace inválido: \"área\"."},
         {"bind, bad connection", failure_of(calls.set_connection_credential("acme", "x.y", "cred-1")),

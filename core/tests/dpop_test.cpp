@@ -125,9 +125,9 @@ bool verifies_with_jwk(const ordered_json& jwk, const std::string& signing_input
 // OpenSSL's own PKCS#8 document of a fresh key on `curve`.
 std::vector<unsigned char> openssl_pkcs8(const char* curve) {
     std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", curve),
-                                                           &EVP_PKEY_free);
+                                                            &EVP_PKEY_free);
     std::unique_ptr<PKCS8_PRIV_KEY_INFO, decltype(&PKCS8_PRIV_KEY_INFO_free)> info(EVP_PKEY2PKCS8(key.get()),
-                                                                                 &PKCS8_PRIV_KEY_INFO_free);
+                                                                                   &PKCS8_PRIV_KEY_INFO_free);
     unsigned char* der = nullptr;
     const int size = i2d_PKCS8_PRIV_KEY_INFO(info.get(), &der);
     std::vector<unsigned char> document(der, der + size);
@@ -142,7 +142,8 @@ TEST(DpopKey, IsAPkcs8DocumentOfTheFixedLayout) {
                                             0x48, 0xCE, 0x3D, 0x02, 0x01, 0x06, 0x08, 0x2A, 0x86, 0x48, 0xCE, 0x3D,
                                             0x03, 0x01, 0x07, 0x04, 0x6D, 0x30, 0x6B, 0x02, 0x01, 0x01, 0x04, 0x20};
     EXPECT_EQ(std::vector(key.begin(), key.begin() + 36), prefix);
-    EXPECT_EQ(std::vector(key.begin() + 68, key.begin() + 74), (std::vector<unsigned char>{0xA1, 0x44, 0x03, 0x42, 0x00, 0x04}));
+    EXPECT_EQ(std::vector(key.begin() + 68, key.begin() + 74),
+              (std::vector<unsigned char>{0xA1, 0x44, 0x03, 0x42, 0x00, 0x04}));
     // OpenSSL reads our document as the P-256 key it describes, and writes the same bytes back.
     const unsigned char* cursor = key.data();
     std::unique_ptr<PKCS8_PRIV_KEY_INFO, decltype(&PKCS8_PRIV_KEY_INFO_free)> info(
@@ -166,8 +167,9 @@ TEST(DpopProof, CarriesTheExactHeaderAndClaimsAndVerifiesWithItsOwnJwk) {
     const std::string url = "https://id.example/realms/x/protocol/openid-connect/token?ignored=1";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto before = std::chrono::duration_cast<std::chrono::seconds>(
-                                std::chrono::system_clock::now().time_since_epoch()).count();
+        const auto before =
+            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+                .count();
         auto proof = dpop_proof(key, url, c.nonce);
         ASSERT_TRUE(proof) << failure_of(proof);
         const Proof decoded = decode(*proof);
@@ -221,7 +223,12 @@ TEST(DpopProof, RefusesKeysThatAreNotOurP256Document) {
     const Case cases[] = {
         {"64 bytes", std::vector<unsigned char>(good.begin(), good.begin() + 64)},
         {"137 bytes", std::vector<unsigned char>(good.begin(), good.end() - 1)},
-        {"139 bytes", [&] { auto k = good; k.push_back(0); return k; }()},
+        {"139 bytes",
+         [&] {
+             auto k = good;
+             k.push_back(0);
+             return k;
+         }()},
         {"secp256k1 document", openssl_pkcs8("secp256k1")},
         {"another curve's identifier", other_curve_oid},
         {"public point of another key", foreign_point},
@@ -357,8 +364,11 @@ TEST_F(DpopTokenRequest, RetriesOnceWithTheServerNonceAndSendsTheForm) {
 // "200 Connection established".
 TEST(DpopTokenRequestThroughAProxy, RetriesOnceWithTheServerNonce) {
     ProxiedTlsService proxied;
-    proxied.service().script({{"method", "POST"}, {"path", token_path}, {"status", 400},
-                              {"headers", {{"DPoP-Nonce", "n-1"}}}, {"json", {{"error", "use_dpop_nonce"}}}});
+    proxied.service().script({{"method", "POST"},
+                              {"path", token_path},
+                              {"status", 400},
+                              {"headers", {{"DPoP-Nonce", "n-1"}}},
+                              {"json", {{"error", "use_dpop_nonce"}}}});
     proxied.service().script(
         {{"method", "POST"}, {"path", token_path}, {"json", {{"access_token", "at"}, {"refresh_token", "rt-2"}}}});
     const FormPair form[] = {{"grant_type", "refresh_token"}, {"refresh_token", "rt-1"}};
@@ -390,26 +400,62 @@ TEST_F(DpopTokenRequest, MapsEachRefusalAndUnreadableAnswer) {
         std::string warning;  // empty: none
     };
     const Case cases[] = {
-        {"nonce request without a nonce header", 400, {{"error", "use_dpop_nonce"}}, json::object(),
-         "o Keycloak recusou o pedido (400 Bad Request)", "token endpoint: 400 Bad Request use_dpop_nonce ()"},
-        {"nonce header with a byte above 0x7E", 400, {{"error", "use_dpop_nonce"}}, {{"DPoP-Nonce", "n\u00e9"}},
-         "o Keycloak recusou o pedido (400 Bad Request)", "token endpoint: 400 Bad Request use_dpop_nonce ()"},
+        {"nonce request without a nonce header",
+         400,
+         {{"error", "use_dpop_nonce"}},
+         json::object(),
+         "o Keycloak recusou o pedido (400 Bad Request)",
+         "token endpoint: 400 Bad Request use_dpop_nonce ()"},
+        {"nonce header with a byte above 0x7E",
+         400,
+         {{"error", "use_dpop_nonce"}},
+         {{"DPoP-Nonce", "n\u00e9"}},
+         "o Keycloak recusou o pedido (400 Bad Request)",
+         "token endpoint: 400 Bad Request use_dpop_nonce ()"},
         {"body that is not JSON", 400, "<html>oops</html>", json::object(),
          "o Keycloak recusou o pedido (400 Bad Request)", "token endpoint: 400 Bad Request  ()"},
-        {"invalid_grant", 400, {{"error", "invalid_grant"}, {"error_description", "gone"}}, json::object(), expired,
+        {"invalid_grant",
+         400,
+         {{"error", "invalid_grant"}, {"error_description", "gone"}},
+         json::object(),
+         expired,
          "token endpoint: 400 Bad Request invalid_grant (gone)"},
-        {"invalid_grant with a null description", 400, {{"error", "invalid_grant"}, {"error_description", nullptr}},
-         json::object(), expired, "token endpoint: 400 Bad Request invalid_grant ()"},
-        {"invalid_dpop_proof", 401, {{"error", "invalid_dpop_proof"}}, json::object(), expired,
+        {"invalid_grant with a null description",
+         400,
+         {{"error", "invalid_grant"}, {"error_description", nullptr}},
+         json::object(),
+         expired,
+         "token endpoint: 400 Bad Request invalid_grant ()"},
+        {"invalid_dpop_proof",
+         401,
+         {{"error", "invalid_dpop_proof"}},
+         json::object(),
+         expired,
          "token endpoint: 401 Unauthorized invalid_dpop_proof ()"},
-        {"capitalised code", 400, {{"error", "Invalid_grant"}}, json::object(),
-         "o Keycloak recusou o pedido (400 Bad Request)", "token endpoint: 400 Bad Request Invalid_grant ()"},
-        {"redirect", 302, "", {{"Location", "/elsewhere"}}, "o Keycloak recusou o pedido (302 Found)",
+        {"capitalised code",
+         400,
+         {{"error", "Invalid_grant"}},
+         json::object(),
+         "o Keycloak recusou o pedido (400 Bad Request)",
+         "token endpoint: 400 Bad Request Invalid_grant ()"},
+        {"redirect",
+         302,
+         "",
+         {{"Location", "/elsewhere"}},
+         "o Keycloak recusou o pedido (302 Found)",
          "token endpoint: 302 Found  ()"},
-        {"unknown status", 599, {{"error", "x"}}, json::object(), "o Keycloak recusou o pedido (599 <unknown status code>)",
+        {"unknown status",
+         599,
+         {{"error", "x"}},
+         json::object(),
+         "o Keycloak recusou o pedido (599 <unknown status code>)",
          "token endpoint: 599 <unknown status code> x ()"},
-        {"success without access token", 200, {{"refresh_token", "rt"}}, json::object(),
-         "missing field `access_token` at line 1 column 22", ""},
+        {"success without access token",
+         200,
+         {{"refresh_token", "rt"}},
+         json::object(),
+         "missing field `access_token` at line 1 column 22",
+         ""},
         {"success with garbage", 200, "\x01garbage", json::object(), "", ""},
         {"success with trailing text", 200, R"({"access_token":"at"} x)", json::object(), "", ""},
     };

@@ -58,8 +58,8 @@ TEST_F(HttpTest, EveryStatusIsAResponseAndRedirectsAreNotFollowed) {
         const char* body;
     };
     const Case cases[] = {
-        {"ok", 200, "fine"},           {"no content", 204, ""},          {"redirect", 302, "moved"},
-        {"unauthorized", 401, "who?"}, {"forbidden", 403, "no"},         {"not found", 404, "gone"},
+        {"ok", 200, "fine"},           {"no content", 204, ""},  {"redirect", 302, "moved"},
+        {"unauthorized", 401, "who?"}, {"forbidden", 403, "no"}, {"not found", 404, "gone"},
         {"unavailable", 503, "later"},
     };
     const std::pair<const char*, Agent> agents[] = {{"ordinary", agent_with_timeout(5s)},
@@ -100,8 +100,12 @@ TEST_F(HttpTest, SendsTheMethodBodyAndOnlyTheHeadersGiven) {
     };
     const Case cases[] = {
         {"get with a bearer", "GET", {{"Authorization", "Bearer t"}}, std::nullopt, with({"authorization"}), ""},
-        {"put with json", "PUT", {{"Content-Type", "application/json; charset=utf-8"}}, "{\n  \"a\": 1\n}",
-         with({"content-type", "content-length"}), "application/json; charset=utf-8"},
+        {"put with json",
+         "PUT",
+         {{"Content-Type", "application/json; charset=utf-8"}},
+         "{\n  \"a\": 1\n}",
+         with({"content-type", "content-length"}),
+         "application/json; charset=utf-8"},
         // Not announced as a web form just because it has a body.
         {"post without a content type", "POST", {}, "", with({"content-length"}), ""},
         {"delete without a body", "DELETE", {}, std::nullopt, always, ""},
@@ -165,7 +169,8 @@ TEST_F(HttpTest, BodyLimitCountsInflatedBytes) {
             EXPECT_EQ(response->body->size(), c.size);
         } else {
             ASSERT_FALSE(response->body);
-            EXPECT_EQ(response->body.error().what(), "o corpo da resposta passa de " + std::to_string(c.limit) + " bytes");
+            EXPECT_EQ(response->body.error().what(),
+                      "o corpo da resposta passa de " + std::to_string(c.limit) + " bytes");
         }
     }
 }
@@ -200,10 +205,8 @@ TEST_F(HttpTest, TimeLimits) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        service_.script({{"path", "/slow"},
-                         {"body", "done"},
-                         {"headDelayMs", c.head_delay_ms},
-                         {"bodyDelayMs", c.body_delay_ms}});
+        service_.script(
+            {{"path", "/slow"}, {"body", "done"}, {"headDelayMs", c.head_delay_ms}, {"bodyDelayMs", c.body_delay_ms}});
         auto response = get(c.agent, "/slow");
         if (c.outcome == Case::Failure) {
             EXPECT_FALSE(response);
@@ -237,14 +240,12 @@ TEST_F(HttpTest, AStopRequestCancelsTheTransfer) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         service_.reset();
-        service_.script({{"path", "/slow"},
-                         {"body", "done"},
-                         {"headDelayMs", c.head_delay_ms},
-                         {"bodyDelayMs", c.body_delay_ms}});
+        service_.script(
+            {{"path", "/slow"}, {"body", "done"}, {"headDelayMs", c.head_delay_ms}, {"bodyDelayMs", c.body_delay_ms}});
         std::stop_source stop;
         if (c.stop_before_sending) stop.request_stop();
-        auto sent = std::async(std::launch::async,
-                               [&] { return get(agent_with_timeout(120s, stop.get_token()), "/slow"); });
+        auto sent =
+            std::async(std::launch::async, [&] { return get(agent_with_timeout(120s, stop.get_token()), "/slow"); });
         if (!c.stop_before_sending) {
             ASSERT_TRUE(testing::wait_until([&] { return !service_.requests().empty(); }));
             stop.request_stop();
@@ -297,9 +298,11 @@ TEST_F(HttpProxyTest, TheServersAnswerComesThroughTheTunnel) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         proxied_.service().reset();
-        proxied_.service().script(
-            {{"method", c.method}, {"path", "/answer"}, {"status", c.status}, {"headers", {{"X-Case", c.name}}},
-             {"body", c.body}});
+        proxied_.service().script({{"method", c.method},
+                                   {"path", "/answer"},
+                                   {"status", c.status},
+                                   {"headers", {{"X-Case", c.name}}},
+                                   {"body", c.body}});
         const Request request{c.method, proxied_.base_url() + "/answer", {}, std::nullopt};
         auto response = agent_with_timeout(10s).send(request, c.body_limit);
         ASSERT_TRUE(response) << response.error().what();
@@ -341,8 +344,7 @@ std::uint16_t closed_port() {
 
 TEST(HttpAgent, ConnectionRefusedIsAnErrorWithLibcurlsMessage) {
     const std::uint16_t port = closed_port();
-    auto response =
-        agent_with_timeout(5s).send(get_request("http://127.0.0.1:" + std::to_string(port) + "/"), 1);
+    auto response = agent_with_timeout(5s).send(get_request("http://127.0.0.1:" + std::to_string(port) + "/"), 1);
     ASSERT_FALSE(response);
     EXPECT_NE(response.error().what().find(std::to_string(port)), std::string::npos) << response.error().what();
 }

@@ -76,10 +76,12 @@ TEST(I18nTest, LooksUpTextsAndFillsPlaceholders) {
         const char* expected;
     };
     const Case cases[] = {
-        {"English", Language::En, "warnings.linkRefused", {},
-         "The link doesn't match an access item in your catalog."},
+        {"English", Language::En, "warnings.linkRefused", {}, "The link doesn't match an access item in your catalog."},
         {"Portuguese", Language::Pt, "warnings.linkRefused", {}, "O link não corresponde a um acesso do seu catálogo."},
-        {"System reads the Portuguese table", Language::System, "warnings.linkRefused", {},
+        {"System reads the Portuguese table",
+         Language::System,
+         "warnings.linkRefused",
+         {},
          "O link não corresponde a um acesso do seu catálogo."},
         {"a group gives its key", Language::En, "warnings", {}, "warnings"},
         {"an unknown group gives the key", Language::En, "nothing.linkRefused", {}, "nothing.linkRefused"},
@@ -87,17 +89,32 @@ TEST(I18nTest, LooksUpTextsAndFillsPlaceholders) {
         {"an empty segment matches nothing", Language::En, "catalog..windowTitle", {}, "catalog..windowTitle"},
         {"a trailing dot matches nothing", Language::En, "warnings.dismiss.", {}, "warnings.dismiss."},
         {"empty key", Language::En, "", {}, ""},
-        {"one placeholder", Language::En, "warnings.versionOutdated", {{"min", "0.8.0"}},
+        {"one placeholder",
+         Language::En,
+         "warnings.versionOutdated",
+         {{"min", "0.8.0"}},
          "This version of ombrivale is outdated (minimum: 0.8.0). Update before connecting."},
-        {"two placeholders", Language::Pt, "session.reconnecting", {{"n", "2"}, {"total", "5"}},
+        {"two placeholders",
+         Language::Pt,
+         "session.reconnecting",
+         {{"n", "2"}, {"total", "5"}},
          "Reconectando… tentativa 2 de 5"},
-        {"a placeholder without a pair stays", Language::Pt, "session.reconnecting", {{"n", "2"}},
+        {"a placeholder without a pair stays",
+         Language::Pt,
+         "session.reconnecting",
+         {{"n", "2"}},
          "Reconectando… tentativa 2 de {total}"},
         {"an unused pair changes nothing", Language::En, "warnings.dismiss", {{"n", "2"}}, "Ok"},
-        {"a value is not filled by its own pair", Language::En, "account.version", {{"version", "{version}!"}},
+        {"a value is not filled by its own pair",
+         Language::En,
+         "account.version",
+         {{"version", "{version}!"}},
          "Version {version}!"},
-        {"a later pair fills an earlier value", Language::En, "account.version",
-         {{"version", "{n}"}, {"n", "1.0"}}, "Version 1.0"},
+        {"a later pair fills an earlier value",
+         Language::En,
+         "account.version",
+         {{"version", "{n}"}, {"n", "1.0"}},
+         "Version 1.0"},
         {"pairs also fill a key given back", Language::En, "missing.{n}", {{"n", "x"}}, "missing.x"},
     };
     for (const auto& c : cases) {
@@ -145,7 +162,7 @@ TEST(I18nTest, ReadsOnlyTheExactLanguageTexts) {
         const char* text;
         Language expected;
     };
-    const Case cases[] = {{"pt", Language::Pt}, {"en", Language::En}, {"system", Language::System},
+    const Case cases[] = {{"pt", Language::Pt},     {"en", Language::En},   {"system", Language::System},
                           {"PT", Language::System}, {"", Language::System}, {"en-US", Language::System}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -7,8 +7,8 @@
 
 #include <chrono>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,8 +32,8 @@ namespace ombrivale::identity {
 namespace {
 
 using nlohmann::json;
-using ombrivale::testing::FakeKeychain;
 using ombrivale::testing::failure_of;
+using ombrivale::testing::FakeKeychain;
 using ombrivale::testing::LogCapture;
 using ombrivale::testing::login_required;
 using ombrivale::testing::ScopedEnv;
@@ -253,8 +253,8 @@ TEST_F(IdentityProvider, ResumeSavesOnlyARotatedRefreshToken) {
     ASSERT_TRUE(session) << failure_of(session);
     EXPECT_EQ(session->access_token, "at-1");
     // The session of the login stays; the answer's session_state is not used.
-    EXPECT_EQ(vault_text(), R"({"issuer":")" + issuer_ + R"(","refresh_token":"rt-2","dpop_key":")" + key_ +
-                                R"(","session":"s-1"})");
+    EXPECT_EQ(vault_text(),
+              R"({"issuer":")" + issuer_ + R"(","refresh_token":"rt-2","dpop_key":")" + key_ + R"(","session":"s-1"})");
     EXPECT_THAT(log_lines(), ElementsAre("INFO ombrivale_core::identity: sessão renovada"));
     const auto requests = service().requests();
     ASSERT_EQ(requests.size(), 1u);
@@ -290,8 +290,11 @@ TEST_F(IdentityProvider, ResumeFailuresLeaveTheStoredLoginAsItWas) {
     const Case cases[] = {
         {"garbage", 200, "<garbage>", std::nullopt, "expected value at line 1 column 1"},
         {"object of another shape", 200, json::array({1, 2}), std::nullopt, ""},
-        {"grant ended", 400, {{"error", "invalid_grant"}, {"error_description", nullptr}},
-         LoginRequired::Case::Expired, ""},
+        {"grant ended",
+         400,
+         {{"error", "invalid_grant"}, {"error_description", nullptr}},
+         LoginRequired::Case::Expired,
+         ""},
         {"provider error page", 503, "<html>down</html>", std::nullopt,
          "o Keycloak recusou o pedido (503 Service Unavailable)"},
     };
@@ -315,8 +318,8 @@ TEST_F(IdentityProvider, ResumeWithoutAUsableLoginSendsNothing) {
     // One trailing "/" makes it another issuer.
     put_vault_text(stored_json(stored_of(issuer_ + "/", "rt", key_, std::nullopt)).view());
     EXPECT_EQ(login_required(Session::resume(config_, keychain_)), LoginRequired::Case::NotLoggedIn);
-    EXPECT_THAT(log_lines(), ElementsAre("WARN ombrivale_core::identity: o login guardado é de outro issuer (" +
-                                         issuer_ + "/)"));
+    EXPECT_THAT(log_lines(),
+                ElementsAre("WARN ombrivale_core::identity: o login guardado é de outro issuer (" + issuer_ + "/)"));
 
     put_vault_text(stored_json(stored_of(issuer_, "rt", key_ + "=", std::nullopt)).view());
     EXPECT_EQ(failure_of(Session::resume(config_, keychain_)), "a chave DPoP guardada não está em base64url válido");
@@ -351,7 +354,7 @@ TEST_F(IdentityProvider, LogoutRemovesTheLoginWhateverTheProviderSays) {
     struct Case {
         const char* name;
         std::string issuer;
-        int status;  // 0: no answer scripted
+        int status;           // 0: no answer scripted
         std::string outcome;  // "refused", or the error's text
         std::vector<std::string> log;
     };

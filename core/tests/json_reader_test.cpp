@@ -34,11 +34,9 @@ struct Tree {
 };
 
 constexpr std::array<std::string_view, 2> shade_texts{"light", "dark"};
-constexpr auto probe_fields = json::record("Probe",
-    json::field("text", &Probe::text),
-    json::field("count", &Probe::count),
-    json::field("shade", &Probe::shade),
-    json::field("tags", &Probe::tags, json::defaulted));
+constexpr auto probe_fields = json::record("Probe", json::field("text", &Probe::text),
+                                           json::field("count", &Probe::count), json::field("shade", &Probe::shade),
+                                           json::field("tags", &Probe::tags, json::defaulted));
 constexpr auto tree_fields = json::record("Tree", json::field("c", &Tree::c, json::defaulted));
 
 json::Status read_json(json::Reader& in, Shade& out) { return json::read_variant(in, out, shade_texts); }
@@ -91,12 +89,8 @@ TEST(JsonReaderTest, SyntaxErrorsNameWhereReadingStopped) {
 
 TEST(JsonReaderTest, StringsAreDecodedAndMustBeValidUtf8) {
     const std::vector<std::pair<std::string, std::string>> accepted = {
-        {R"("plain")", "plain"},
-        {"\"Conexão 🚀\"", "Conexão 🚀"},
-        {R"("a\"\\\/\b\f\n\r\t")", "a\"\\/\b\f\n\r\t"},
-        {R"("\u00e9\u00C9")", "éÉ"},
-        {R"("\ud83d\ude80!")", "🚀!"},
-        {"\"\x7f\"", "\x7f"},
+        {R"("plain")", "plain"},     {"\"Conexão 🚀\"", "Conexão 🚀"}, {R"("a\"\\\/\b\f\n\r\t")", "a\"\\/\b\f\n\r\t"},
+        {R"("\u00e9\u00C9")", "éÉ"}, {R"("\ud83d\ude80!")", "🚀!"},    {"\"\x7f\"", "\x7f"},
     };
     for (const auto& [text, decoded] : accepted) {
         SCOPED_TRACE(text);
@@ -111,9 +105,11 @@ TEST(JsonReaderTest, StringsAreDecodedAndMustBeValidUtf8) {
          "lone leading surrogate in hex escape at line 1 column 13"},
         {"leading surrogate then text", R"("\ud800x")", "unexpected end of hex escape at line 1 column 8"},
         {"unterminated", R"("abc)", "EOF while parsing a string at line 1 column 4"},
-        {"raw control character", "\"a\x01z\"", "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 3"},
+        {"raw control character", "\"a\x01z\"",
+         "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 3"},
         // The line break itself was taken, so reading stopped at the start of the next line.
-        {"raw line break", "\"a\nb\"", "control character (\\u0000-\\u001F) found while parsing a string at line 2 column 0"},
+        {"raw line break", "\"a\nb\"",
+         "control character (\\u0000-\\u001F) found while parsing a string at line 2 column 0"},
         // Invalid UTF-8 is reported at the closing quote.
         {"stray byte", "\"a\xff\"", "invalid unicode code point at line 1 column 4"},
         {"encoded surrogate", "\"\xed\xa0\x80\"", "invalid unicode code point at line 1 column 5"},
@@ -151,7 +147,8 @@ TEST(JsonReaderTest, NumbersKeepTheirRangeAndKind) {
     EXPECT_EQ(json::read_document<std::uint64_t>("18446744073709551615"), UINT64_MAX);
     EXPECT_EQ(json::read_document<std::int64_t>("0"), 0);
     expect_failures<std::int64_t>({
-        {"above i64", "9223372036854775808", "invalid value: integer `9223372036854775808`, expected i64 at line 1 column 19"},
+        {"above i64", "9223372036854775808",
+         "invalid value: integer `9223372036854775808`, expected i64 at line 1 column 19"},
         {"above u64", "18446744073709551616",
          "invalid type: floating point `1.8446744073709552e19`, expected i64 at line 1 column 20"},
         {"below i64", "-9223372036854775809",
@@ -188,7 +185,8 @@ TEST(JsonReaderTest, WrongKindsAreDescribedAsFound) {
         {"false", "false", "invalid type: boolean `false`, expected a string at line 1 column 5"},
     });
     expect_failures<bool>({
-        {"text with escapes", R"("a\"b\n\u0001")", "invalid type: string \"a\\\"b\\n\\u{1}\", expected a boolean at line 1 column 14"},
+        {"text with escapes", R"("a\"b\n\u0001")",
+         "invalid type: string \"a\\\"b\\n\\u{1}\", expected a boolean at line 1 column 14"},
         {"cut true", "tru", "EOF while parsing a value at line 1 column 3"},
         {"wrong true", "trux", "expected ident at line 1 column 4"},
     });
@@ -207,7 +205,8 @@ TEST(JsonReaderTest, RecordsReadFromObjects) {
         {"defaulted list refuses null", R"({"text":"a","count":1,"tags":null})",
          "invalid type: null, expected a sequence at line 1 column 33"},
         {"duplicate", R"({"text":"a","text":"b"})", "duplicate field `text` at line 1 column 18"},
-        {"duplicate optional given null", R"({"shade":null,"shade":null})", "duplicate field `shade` at line 1 column 21"},
+        {"duplicate optional given null", R"({"shade":null,"shade":null})",
+         "duplicate field `shade` at line 1 column 21"},
         {"duplicate before a bad value", R"({"text":"a","text" :})", "duplicate field `text` at line 1 column 19"},
         {"not a record", "5", "invalid type: integer `5`, expected struct Probe at line 1 column 1"},
         {"null record", "null", "invalid type: null, expected struct Probe at line 1 column 4"},
@@ -218,7 +217,8 @@ TEST(JsonReaderTest, RecordsReadFromArraysInTableOrder) {
     EXPECT_EQ(json::read_document<Probe>(R"(["a",1,null])"), (Probe{"a", 1, std::nullopt, {}}));
     EXPECT_EQ(json::read_document<Probe>(R"(["a",1,"light",["t"]])"), (Probe{"a", 1, Shade::Light, {"t"}}));
     expect_failures<Probe>({
-        {"optional not marked defaulted", R"(["a",1])", "invalid length 2, expected struct Probe with 4 elements at line 1 column 7"},
+        {"optional not marked defaulted", R"(["a",1])",
+         "invalid length 2, expected struct Probe with 4 elements at line 1 column 7"},
         {"empty", "[]", "invalid length 0, expected struct Probe with 4 elements at line 1 column 2"},
         {"one too many", R"(["a",1,null,[],5])", "trailing characters at line 1 column 16"},
         {"comma after last", R"(["a",1,null,[],])", "trailing comma at line 1 column 16"},

@@ -44,10 +44,14 @@ TEST(LogLineTest, Format) {
         std::initializer_list<log::Field> fields;
         const char* line;
     } cases[] = {
-        {"info is right-aligned", log::Level::Info, {},
+        {"info is right-aligned",
+         log::Level::Info,
+         {},
          "2026-12-03T04:05:06.000007Z  INFO ombrivale_core::api: GET /x 200 OK\n"},
         {"warn", log::Level::Warn, {}, "2026-12-03T04:05:06.000007Z  WARN ombrivale_core::api: GET /x 200 OK\n"},
-        {"error with fields", log::Level::Error, {{"status", "503"}, {"path", "/a b"}},
+        {"error with fields",
+         log::Level::Error,
+         {{"status", "503"}, {"path", "/a b"}},
          "2026-12-03T04:05:06.000007Z ERROR ombrivale_core::api: GET /x 200 OK status=503 path=/a b\n"},
     };
     for (const auto& c : cases) {
@@ -79,11 +83,14 @@ TEST(LogLineTest, ShowsControlCharactersAsEscapesAndCapsTheLine) {
         std::initializer_list<log::Field> fields;
         std::string line;
     } cases[] = {
-        {"a forged line", "recusado\n2026-12-03T04:05:06.000007Z  INFO x: ok\x1b[2J\a", {},
+        {"a forged line",
+         "recusado\n2026-12-03T04:05:06.000007Z  INFO x: ok\x1b[2J\a",
+         {},
          start + "recusado\\n2026-12-03T04:05:06.000007Z  INFO x: ok\\x1b[2J\\x07\n"},
-        {"carriage return, tab, NUL and DEL", std::string("a\rb\tc\0d\x7f", 8), {},
-         start + "a\\rb\\tc\\x00d\\x7f\n"},
-        {"C1 controls, other text as it is", "\u009b31m \u0085 açaí \\x1b ✓", {},
+        {"carriage return, tab, NUL and DEL", std::string("a\rb\tc\0d\x7f", 8), {}, start + "a\\rb\\tc\\x00d\\x7f\n"},
+        {"C1 controls, other text as it is",
+         "\u009b31m \u0085 açaí \\x1b ✓",
+         {},
          start + "\\u009b31m \\u0085 açaí \\x1b ✓\n"},
         {"bytes that are not UTF-8", "a\xff\xc3(b", {}, start + "a\uFFFD\uFFFD(b\n"},
         {"fields too", "m", {{"na\nme", "va\x1blue"}}, start + "m na\\nme=va\\x1blue\n"},

@@ -64,7 +64,8 @@ std::string exchange_raw(std::uint16_t port, std::string_view request) {
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
         ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
         char chunk[4096];
-        for (ssize_t n; (n = ::recv(fd, chunk, sizeof chunk, 0)) > 0;) answer.append(chunk, static_cast<std::size_t>(n));
+        for (ssize_t n; (n = ::recv(fd, chunk, sizeof chunk, 0)) > 0;)
+            answer.append(chunk, static_cast<std::size_t>(n));
     }
     ::close(fd);
     return answer;
@@ -73,8 +74,9 @@ std::string exchange_raw(std::uint16_t port, std::string_view request) {
 std::string page(std::string_view status, std::string_view message) {
     const std::string body =
         R"(<!doctype html><meta charset="utf-8"><title>Ombrivale</title><p>)" + std::string(message) + "</p>";
-    return "HTTP/1.1 " + std::string(status) + "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
-           std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    return "HTTP/1.1 " + std::string(status) +
+           "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\nConnection: close\r\n\r\n" + body;
 }
 
 // One provider for the suite; each test gets its own data directory, browser profile and log, and
@@ -137,7 +139,8 @@ protected:
     // The provider's recording of token and logout requests, from request `from` on.
     static json provider_requests(std::size_t from = 0) {
         const json all = json::parse(idp_->call("GET", "/__control/requests"));
-        return json(std::vector<json>(all.begin() + static_cast<std::ptrdiff_t>(std::min(from, all.size())), all.end()));
+        return json(
+            std::vector<json>(all.begin() + static_cast<std::ptrdiff_t>(std::min(from, all.size())), all.end()));
     }
     static std::vector<std::string> log_lines() { return LogCapture::instance().lines(); }
 
@@ -164,19 +167,23 @@ TEST_F(LoginEndToEndRealKeyring, SignsInThroughTheBrowserAndResumesWithARotatedT
     EXPECT_EQ(pending->state.size(), 22u);
     EXPECT_EQ(pending->code_verifier.size(), 43u);
     EXPECT_EQ(pending->auth_url.href(),
-              issuer_ + "/protocol/openid-connect/auth?response_type=code&client_id=ombrivale-desktop"
-                        "&redirect_uri=http%3A%2F%2F127.0.0.1%3A" + std::to_string(port) + "%2Fcallback"
-                        "&scope=openid+organization%3A*+offline_access&code_challenge=" +
+              issuer_ +
+                  "/protocol/openid-connect/auth?response_type=code&client_id=ombrivale-desktop"
+                  "&redirect_uri=http%3A%2F%2F127.0.0.1%3A" +
+                  std::to_string(port) +
+                  "%2Fcallback"
+                  "&scope=openid+organization%3A*+offline_access&code_challenge=" +
                   s256(pending->code_verifier.view()) + "&code_challenge_method=S256&state=" + pending->state);
 
     const auto session = finish_with_browser(std::move(*pending), "");
     ASSERT_TRUE(session) << failure_of(session);
     EXPECT_THAT(live_access_tokens(), Contains(session->access_token));
     EXPECT_THAT(browser_log(), HasSubstr("callback answered 200"));
-    EXPECT_EQ(log_lines(), (std::vector<std::string>{
-                               "INFO ombrivale_core::identity: login iniciado; aguardando o redirect em "
-                               "http://127.0.0.1:" + std::to_string(port) + "/callback",
-                               "INFO ombrivale_core::identity: login concluído"}));
+    EXPECT_EQ(log_lines(),
+              (std::vector<std::string>{"INFO ombrivale_core::identity: login iniciado; aguardando o redirect em "
+                                        "http://127.0.0.1:" +
+                                            std::to_string(port) + "/callback",
+                                        "INFO ombrivale_core::identity: login concluído"}));
 
     const auto login = stored();
     ASSERT_TRUE(login);
@@ -300,9 +307,8 @@ TEST_F(LoginEndToEndRealKeyring, ServesStrayRequestsAndAnswersTheCallbackOnlyAft
     ASSERT_TRUE(pending) << failure_of(pending);
     const std::uint16_t port = pending->listener.port();
     const std::string state = pending->state;
-    auto finished = std::async(std::launch::async, [&] {
-        return std::move(*pending).finish(config_, *keychain_, *browser_);
-    });
+    auto finished =
+        std::async(std::launch::async, [&] { return std::move(*pending).finish(config_, *keychain_, *browser_); });
 
     EXPECT_EQ(exchange_raw(port, "GET /favicon.ico HTTP/1.1\r\n\r\n"), page("404 Not Found", "Página não encontrada."));
     EXPECT_EQ(exchange_raw(port, "GET\r\n"), page("404 Not Found", "Página não encontrada."));  // target "/"
@@ -334,9 +340,8 @@ TEST_F(LoginEndToEndRealKeyring, AStoppedLoginClosesItsListenerAndKeepsTheStored
     const std::uint16_t port = pending->listener.port();
     const std::string state = pending->state;
     const ListenerStop stop = pending->stopper();
-    auto finished = std::async(std::launch::async, [&] {
-        return std::move(*pending).finish(config_, *keychain_, *browser_);
-    });
+    auto finished =
+        std::async(std::launch::async, [&] { return std::move(*pending).finish(config_, *keychain_, *browser_); });
 
     stop.stop();
     EXPECT_EQ(failure_of(finished.get()), "o login foi cancelado");

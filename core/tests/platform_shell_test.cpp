@@ -26,8 +26,8 @@ TEST(PkexecElevation, HandsEveryArgumentOverUntouched) {
     ScopedEnv log_env("OMBRIVALE_TEST_PKEXEC_LOG", log.string());
     ScopedEnv mode("OMBRIVALE_TEST_PKEXEC", "exit:0");
     // Words a shell would split, expand or end a command at.
-    const std::vector<std::string> argv{"/bin/sh", "-c", R"(echo "$1")", "sh", "a b", "it's", "$(touch x)", "",
-                                        "line\nbreak", "-n"};
+    const std::vector<std::string> argv{"/bin/sh",    "-c", R"(echo "$1")", "sh", "a b", "it's",
+                                        "$(touch x)", "",   "line\nbreak",  "-n"};
 
     ASSERT_EQ(failure_of(platform::pkexec_elevation(testing::stand_in_pkexec())->run(argv)), "<no failure>");
     EXPECT_EQ(recorded_arguments(log), argv);

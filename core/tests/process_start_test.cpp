@@ -16,7 +16,8 @@ namespace ombrivale::platform {
 namespace {
 
 bool is_null_device(int fd) {
-    struct stat seen {}, null {};
+    struct stat seen {
+    }, null{};
     return ::fstat(fd, &seen) == 0 && ::stat("/dev/null", &null) == 0 && S_ISCHR(seen.st_mode) &&
            seen.st_rdev == null.st_rdev;
 }
@@ -55,12 +56,8 @@ TEST(ProcessStart, ClosedStandardDescriptorsGetDevNullAndTheProcessIsNotDumpable
         std::vector<int> closed;
     };
     const Case cases[] = {
-        {"none closed", {}},
-        {"standard input", {0}},
-        {"standard output", {1}},
-        {"standard error", {2}},
-        {"output and error", {1, 2}},
-        {"all three", {0, 1, 2}},
+        {"none closed", {}},     {"standard input", {0}},      {"standard output", {1}},
+        {"standard error", {2}}, {"output and error", {1, 2}}, {"all three", {0, 1, 2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -31,12 +31,11 @@ struct Case {
 // ---- context answer ----
 
 TEST(ContextRecordsTest, ReadsUserAndWorkspaces) {
-    const auto ctx = read_context_body(
-        R"({"v":1,"user":{"name":"Ana","x":[]},"organizations":[)"
-        R"({"alias":"a","name":null,"workspaceProvisioned":true,"extra":{"k":null}},)"
-        R"({"alias":"b","workspaceProvisioned":false},)"
-        R"(["c","Cê",true]]} )"
-        "\r\n\t");
+    const auto ctx = read_context_body(R"({"v":1,"user":{"name":"Ana","x":[]},"organizations":[)"
+                                       R"({"alias":"a","name":null,"workspaceProvisioned":true,"extra":{"k":null}},)"
+                                       R"({"alias":"b","workspaceProvisioned":false},)"
+                                       R"(["c","Cê",true]]} )"
+                                       "\r\n\t");
     ASSERT_TRUE(ctx) << ctx.error().what();
     EXPECT_EQ(*ctx, (Ctx{User{"Ana", ""},
                          {Workspace{"a", std::nullopt, true}, Workspace{"b", std::nullopt, false},
@@ -52,13 +51,15 @@ TEST(ContextRecordsTest, FailuresCarryTheMessageAndItsPlace) {
     const std::vector<Case> cases = {
         {"empty object", "{}", "missing field `organizations` at line 1 column 2"},
         {"empty array", "[]", "invalid length 1, expected struct Ctx with 2 elements at line 1 column 2"},
-        {"user null", R"({"user":null,"organizations":[]})", "invalid type: null, expected struct User at line 1 column 12"},
+        {"user null", R"({"user":null,"organizations":[]})",
+         "invalid type: null, expected struct User at line 1 column 12"},
         {"organizations null", R"({"organizations":null})",
          "invalid type: null, expected a sequence at line 1 column 21"},
         {"provisioned as text", R"({"organizations":[{"alias":"a","workspaceProvisioned":"true"}]})",
          "invalid type: string \"true\", expected a boolean at line 1 column 60"},
         {"alias and provisioned missing", R"({"organizations":[{}]})", "missing field `alias` at line 1 column 20"},
-        {"alias twice", R"({"organizations":[{"alias":"a","alias":"b"}]})", "duplicate field `alias` at line 1 column 38"},
+        {"alias twice", R"({"organizations":[{"alias":"a","alias":"b"}]})",
+         "duplicate field `alias` at line 1 column 38"},
         {"second value", R"({"organizations":[]} {"organizations":[]})", "trailing characters at line 1 column 22"},
         {"short workspace array", R"({"organizations":[["a",null]]})",
          "invalid length 2, expected struct Workspace with 3 elements at line 1 column 28"},
@@ -92,19 +93,18 @@ Access minimal() { return Access{"1", "Área", ConnectionKind::Desktop, true, fa
 TEST(CatalogRecordsTest, ReadsAccessesInObjectAndArrayForms) {
     EXPECT_EQ(read_catalog_body(R"({"items":[],"total":3,"page":{"n":1}})"), std::vector<Access>{});
     EXPECT_EQ(read_catalog_body(catalog_of(minimal_access)), std::vector<Access>{minimal()});
-    EXPECT_EQ(read_catalog_body(catalog_of(
-                  R"({"id":"1","name":"Área","type":"rdp","online":true,"favorite":false,)"
-                  R"("iconUrl":null,"platform":null,"credential":null,"category":null})")),
+    EXPECT_EQ(read_catalog_body(catalog_of(R"({"id":"1","name":"Área","type":"rdp","online":true,"favorite":false,)"
+                                           R"("iconUrl":null,"platform":null,"credential":null,"category":null})")),
               std::vector<Access>{minimal()});
     EXPECT_EQ(read_catalog_body(catalog_of(R"(["1","Área","rdp",true,false,null])")), std::vector<Access>{minimal()});
     EXPECT_EQ(read_catalog_body(catalog_of(R"(["1","Área",{"rdp":null},true,false,null])")),
               std::vector<Access>{minimal()});
 
-    const auto full = read_catalog_body(catalog_of(
-        R"({"category":{"id":"k","name":"Ká","position":-9223372036854775808},"id":"2","name":"T",)"
-        R"("type":"terminal","online":false,"favorite":true,"iconUrl":"/i.png","platform":"linux",)"
-        R"("credential":{"id":"c","username":"u"}},)"
-        R"(["3","A","app",true,true,"/a.png","mac",["c","u"],["k","K",-5]])"));
+    const auto full = read_catalog_body(
+        catalog_of(R"({"category":{"id":"k","name":"Ká","position":-9223372036854775808},"id":"2","name":"T",)"
+                   R"("type":"terminal","online":false,"favorite":true,"iconUrl":"/i.png","platform":"linux",)"
+                   R"("credential":{"id":"c","username":"u"}},)"
+                   R"(["3","A","app",true,true,"/a.png","mac",["c","u"],["k","K",-5]])"));
     ASSERT_TRUE(full) << full.error().what();
     EXPECT_EQ(*full, (std::vector<Access>{
                          {"2", "T", ConnectionKind::Terminal, false, true, "/i.png", "linux",
@@ -126,7 +126,8 @@ TEST(CatalogRecordsTest, FailuresCarryTheMessageAndItsPlace) {
     const std::string null_domain = with(R"("type":"app","credential":{"id":"c","username":"u","domain":null})");
     const std::string float_position = with(R"("type":"app","category":{"id":"k","name":"K","position":2.0})");
     const std::string negative_zero = with(R"("type":"app","category":{"id":"k","name":"K","position":-0})");
-    const std::string big_position = with(R"("type":"app","category":{"id":"k","name":"K","position":9223372036854775808})");
+    const std::string big_position =
+        with(R"("type":"app","category":{"id":"k","name":"K","position":9223372036854775808})");
     const std::string no_position = with(R"("type":"app","category":{"id":"k","name":"K"})");
     const std::string icon_twice = with(R"("type":"app","iconUrl":null,"iconUrl":"x")");
     const std::string no_name_no_favorite = catalog_of(R"({"id":"1","type":"rdp","online":true})");
@@ -144,7 +145,8 @@ TEST(CatalogRecordsTest, FailuresCarryTheMessageAndItsPlace) {
          "unknown variant `RDP`, expected one of `rdp`, `app`, `terminal`" + after(capitals, R"("RDP")")},
         {"type null", null_type, "expected value" + after(null_type, R"("type":n)")},
         {"type number", number_type, "expected value" + after(number_type, R"("type":3)")},
-        {"type object with a value", unit_type, "invalid type: integer `1`, expected unit" + after(unit_type, R"({"rdp":1)")},
+        {"type object with a value", unit_type,
+         "invalid type: integer `1`, expected unit" + after(unit_type, R"({"rdp":1)")},
         {"domain null", null_domain, "invalid type: null, expected a string" + after(null_domain, R"("domain":null)")},
         {"position 2.0", float_position,
          "invalid type: floating point `2.0`, expected i64" + after(float_position, "2.0")},
@@ -193,7 +195,8 @@ TEST(CredentialRefTextTest, NullIsAbsentAndAnythingElseIsTheRecord) {
         {"empty", "", "EOF while parsing a value at line 1 column 0"},
         {"after null", "null x", "trailing characters at line 1 column 6"},
         {"no username", R"({"id":"c"})", "missing field `username` at line 1 column 10"},
-        {"one element", R"(["c"])", "invalid length 1, expected struct CredentialRef with 3 elements at line 1 column 5"},
+        {"one element", R"(["c"])",
+         "invalid length 1, expected struct CredentialRef with 3 elements at line 1 column 5"},
         {"number", "5", "invalid type: integer `5`, expected struct CredentialRef at line 1 column 1"},
     };
     for (const auto& c : cases) {

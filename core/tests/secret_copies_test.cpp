@@ -122,7 +122,8 @@ TEST_F(SecretRequests, NoCopyOfASecretIsLeftInTheHeapOnItsWayToTheWire) {
          }},
         {"a password typed for a terminal",
          [](const api::Client& client, const SecretString& secret) {
-             const api::connection::Logon logon{api::connection::Logon::Typed{"ana", "", SecretString(secret.view()), false}};
+             const api::connection::Logon logon{
+                 api::connection::Logon::Typed{"ana", "", SecretString(secret.view()), false}};
              (void)terminal::issue_terminal_token(client, "acme", "srv-1", "PK", logon, std::nullopt);
          }},
         // The answer repeats the refresh token and is long enough to arrive in several pieces.

@@ -67,13 +67,19 @@ TEST(SessionRequest, HoldsOnlyTheKeysThatApplyInOrderOnOneCompactLine) {
     };
     const Case cases[] = {
         {"stored login, stored credential, window without icon", desktop, grant_json, stored_logon("cred-1"),
-         R"({"kind":"rdp","name":"Área \"1\"","grant":)" + std::string(grant_json) + R"(,"credentialId":"cred-1"})" "\n"},
+         R"({"kind":"rdp","name":"Área \"1\"","grant":)" + std::string(grant_json) +
+             R"(,"credentialId":"cred-1"})"
+             "\n"},
         {"no stored login, typed credential, no window", none, std::nullopt, typed_logon("p\"w\\\n\x01", true),
-         R"({"username":"ana","domain":"CORP","password":"p\"w\\\n\u0001","store":true})" "\n"},
+         R"({"username":"ana","domain":"CORP","password":"p\"w\\\n\u0001","store":true})"
+         "\n"},
         {"window with icon, typed credential not to be kept", app, std::nullopt, typed_logon("x", false),
-         R"({"kind":"app","name":"Editor","icon":"aWNv","username":"ana","domain":"CORP","password":"x","store":false})" "\n"},
+         R"({"kind":"app","name":"Editor","icon":"aWNv","username":"ana","domain":"CORP","password":"x","store":false})"
+         "\n"},
         {"terminal, stored login, stored credential", terminal, grant_json, stored_logon("c"),
-         R"({"kind":"terminal","name":"sh","grant":)" + std::string(grant_json) + R"(,"credentialId":"c"})" "\n"},
+         R"({"kind":"terminal","name":"sh","grant":)" + std::string(grant_json) +
+             R"(,"credentialId":"c"})"
+             "\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -85,8 +91,10 @@ TEST(SessionRequest, AnOverflowingRequestStillComesOutWhole) {
     // A password far beyond the room set aside makes the buffer move; nothing may be lost on the way.
     const std::optional<WindowIdentity> none;
     const Logon logon = typed_logon(std::string(50000, 'p'), false);
-    EXPECT_EQ(line_of(Opening{none, std::nullopt, logon}),
-              R"({"username":"ana","domain":"CORP","password":")" + std::string(50000, 'p') + R"(","store":false})" "\n");
+    EXPECT_EQ(line_of(Opening{none, std::nullopt, logon}), R"({"username":"ana","domain":"CORP","password":")" +
+                                                               std::string(50000, 'p') +
+                                                               R"(","store":false})"
+                                                               "\n");
 }
 
 TEST(WindowIdentity, SendsTheIconOnlyUpTo131072Bytes) {
@@ -121,12 +129,15 @@ TEST(SessionReply, ReadsObjectsAndArraysAndTakesAnythingElseAsTheEmptyReply) {
     };
     const Case cases[] = {
         {"status word alone", R"({"logon":"ok"})", {"ok", "", std::nullopt}},
-        {"all three keys, others ignored", R"({"x":[1,{}],"logon":"ok","message":"m","credential":{"id":"k1","username":"ana"}})",
+        {"all three keys, others ignored",
+         R"({"x":[1,{}],"logon":"ok","message":"m","credential":{"id":"k1","username":"ana"}})",
          {"ok", "m", ana}},
         {"null credential", R"({"logon":"ok","credential":null})", {"ok", "", std::nullopt}},
         {"array form", R"(["error","no route",["k2","bob","CORP"]])", {"error", "no route", bob}},
         {"short array form", R"(["credential_required"])", {"credential_required", "", std::nullopt}},
-        {"line end and Unicode white space around", "\xc2\xa0\t {\"logon\":\"ok\"} \xe3\x80\x80\r\n", {"ok", "", std::nullopt}},
+        {"line end and Unicode white space around",
+         "\xc2\xa0\t {\"logon\":\"ok\"} \xe3\x80\x80\r\n",
+         {"ok", "", std::nullopt}},
         {"null message", R"({"logon":"ok","message":null})", {}},
         {"repeated key", R"({"logon":"ok","logon":"ok"})", {}},
         {"missing status word", R"({"message":"m"})", {}},
@@ -206,7 +217,9 @@ protected:
         ASSERT_TRUE(identity::save_stored(keychain_, stored));
     }
 
-    std::filesystem::path record_path(const std::string& connection) const { return dir_.path() / (connection + ".json"); }
+    std::filesystem::path record_path(const std::string& connection) const {
+        return dir_.path() / (connection + ".json");
+    }
     nlohmann::json recorded(const std::string& connection) const {
         return nlohmann::json::parse(read_file(record_path(connection)));
     }
@@ -231,11 +244,12 @@ TEST_F(SessionLaunch, StartsTheProgramWithItsCommandLineAndWritesItOneRequestLin
     EXPECT_EQ(launched->first_reply, (Reply{"ok", "", std::nullopt}));
 
     const nlohmann::json record = recorded("c1");
-    EXPECT_EQ(record["args"], nlohmann::json({stub, "--api-url", "https://api.example.test/", "--issuer",
-                                              "https://id.example.test/realms/acme", "--workspace", "acme",
-                                              "--connection", "c1"}));
+    EXPECT_EQ(record["args"],
+              nlohmann::json({stub, "--api-url", "https://api.example.test/", "--issuer",
+                              "https://id.example.test/realms/acme", "--workspace", "acme", "--connection", "c1"}));
     EXPECT_EQ(record["request"], R"({"kind":"rdp","name":"Sala 3","grant":)" + std::string(grant_json) +
-                                     R"(,"credentialId":"cred-1"})" "\n");
+                                     R"(,"credentialId":"cred-1"})"
+                                     "\n");
     // We ignore SIGPIPE; the program we start must not inherit that.
     EXPECT_EQ(record["sigpipe"], "default");
     EXPECT_EQ(LogCapture::instance().lines(),
@@ -262,9 +276,13 @@ TEST_F(SessionLaunch, ClassifiesWhatTheProgramAnswersFirst) {
         {"garbage", "read\nreply garbage", {Outcome::Failed{see_the_log()}}},
         {"empty line", "read\nreply ", {Outcome::Failed{see_the_log()}}},
         {"error without message", "read\nreply {\"logon\":\"error\"}", {Outcome::Failed{see_the_log()}}},
-        {"error with message", "read\nreply {\"logon\":\"error\",\"message\":\"host down\"}", {Outcome::Failed{"host down"}}},
+        {"error with message",
+         "read\nreply {\"logon\":\"error\",\"message\":\"host down\"}",
+         {Outcome::Failed{"host down"}}},
         {"null message", "read\nreply {\"logon\":\"ok\",\"message\":null}", {Outcome::Failed{see_the_log()}}},
-        {"opened with credential", "read\nsleep 100\nreply [\"ok\",\"\",[\"k1\",\"ana\",\"CORP\"]]", {Outcome::Opened{ana}}},
+        {"opened with credential",
+         "read\nsleep 100\nreply [\"ok\",\"\",[\"k1\",\"ana\",\"CORP\"]]",
+         {Outcome::Opened{ana}}},
         {"credential required", "read\nreply {\"logon\":\"credential_required\"}", {Outcome::CredentialRequired{}}},
     };
     for (const Case& c : cases) {
@@ -387,7 +405,8 @@ TEST(SiblingExe, NamesAFileBesideTheRunningExecutable) {
     ASSERT_TRUE(sibling) << sibling.error().what();
     EXPECT_TRUE(sibling->is_absolute());
     EXPECT_EQ(sibling->filename(), "ombrivale-session");
-    EXPECT_TRUE(std::filesystem::equivalent(sibling->parent_path(), std::filesystem::canonical("/proc/self/exe").parent_path()));
+    EXPECT_TRUE(std::filesystem::equivalent(sibling->parent_path(),
+                                            std::filesystem::canonical("/proc/self/exe").parent_path()));
 }
 
 }  // namespace

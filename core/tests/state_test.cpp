@@ -98,15 +98,21 @@ TEST_F(StateFileTest, ReadingFallsBackFieldByFieldAndWarnsOnlyForTextThatIsNotJs
         {"empty object", "{}", {}},
         {"empty file", "", {}, "EOF while parsing a value at line 1 column 0"},
         {"second value after the object", "{} {}", {}, "trailing characters at line 1 column 4"},
-        {"file cut short by a writer", R"({"workspace":"a","recent_work)", {}, "EOF while parsing a string at line 1 column 29"},
-        {"syntax error inside a known value", R"({"preferences":{"theme":}})", {}, "expected value at line 1 column 25"},
+        {"file cut short by a writer",
+         R"({"workspace":"a","recent_work)",
+         {},
+         "EOF while parsing a string at line 1 column 29"},
+        {"syntax error inside a known value",
+         R"({"preferences":{"theme":}})",
+         {},
+         "expected value at line 1 column 25"},
         {"top-level array", R"(["a",{"theme":"dark"},["a"]])", {}},
         {"top-level string", R"("workspace")", {}},
         {"workspace of another type", R"({"workspace":5,"recent_workspaces":["a"]})", with_recent(std::nullopt, {"a"})},
         {"workspace null", R"({"workspace":null})", {}},
         {"empty workspace alias counts", R"({"workspace":""})", with_recent("", {""})},
-        {"workspace missing from recent goes in front, three kept", R"({"workspace":"w","recent_workspaces":["a","b","c"]})",
-         with_recent("w", {"w", "a", "b"})},
+        {"workspace missing from recent goes in front, three kept",
+         R"({"workspace":"w","recent_workspaces":["a","b","c"]})", with_recent("w", {"w", "a", "b"})},
         {"workspace among a long recent list keeps it whole",
          R"({"workspace":"c","recent_workspaces":["a","b","c","d","e"]})", with_recent("c", {"a", "b", "c", "d", "e"})},
         {"recent list with a number", R"({"recent_workspaces":["a",1,"b"]})", {}},
@@ -116,12 +122,15 @@ TEST_F(StateFileTest, ReadingFallsBackFieldByFieldAndWarnsOnlyForTextThatIsNotJs
         {"a repeated key of the wrong type resets", R"({"workspace":"a","workspace":7})", {}},
         {"unknown keys at any depth", R"({"x":[[[{"y":null}]]],"preferences":{"z":{"theme":"dark"},"view":"list"}})",
          with_preferences({Theme::System, Language::System, false, View::List, {}})},
-        {"every preference set", R"({"preferences":{"theme":"dark","language":"pt","retina_default":true,"view":"list",)"
-                                 R"("collapsed_sections":["favorites","category:7"]}})",
+        {"every preference set",
+         R"({"preferences":{"theme":"dark","language":"pt","retina_default":true,"view":"list",)"
+         R"("collapsed_sections":["favorites","category:7"]}})",
          with_preferences({Theme::Dark, Language::Pt, true, View::List, {"favorites", "category:7"}})},
         {"light and en", R"({"preferences":{"theme":"light","language":"en"}})",
          with_preferences({Theme::Light, Language::En, false, View::Grid, {}})},
-        {"words are exact", R"({"preferences":{"theme":"Dark","language":"EN","retina_default":"true","view":"List"}})", {}},
+        {"words are exact",
+         R"({"preferences":{"theme":"Dark","language":"EN","retina_default":"true","view":"List"}})",
+         {}},
         {"other forms of a word", R"({"preferences":{"theme":{"dark":null},"language":["pt"],"view":null}})", {}},
         {"preferences not an object", R"({"preferences":["dark","pt",true,"list",[]]})", {}},
         {"collapsed sections with null", R"({"preferences":{"collapsed_sections":["others",null],"view":"list"}})",
@@ -170,7 +179,8 @@ TEST_F(StateFileTest, WhatIsWrittenReadsBackTheSame) {
     const LocalState states[] = {
         {},
         {"", {Theme::Light, Language::System, false, View::Grid, {}}, {""}},
-        {"açaí \"x\"\\\n\t\x01/", {Theme::System, Language::Pt, false, View::Grid, {"others", "category:ü"}},
+        {"açaí \"x\"\\\n\t\x01/",
+         {Theme::System, Language::Pt, false, View::Grid, {"others", "category:ü"}},
          {"açaí \"x\"\\\n\t\x01/", "b", "c"}},
         {std::nullopt, {Theme::Dark, Language::En, true, View::List, {}}, {"a", "b", "c", "d", "e"}},
     };
@@ -247,7 +257,8 @@ TEST_F(StateFileTest, AFileThatIsNoRegularFileIsUnreadable) {
         ASSERT_TRUE(c.put(path_));
         LogCapture::instance().clear();
         EXPECT_EXIT(exit_within_bounds([&] {
-                        const bool defaults = read_at(path_) == LocalState{} && current_workspace().value() == std::nullopt;
+                        const bool defaults = read_at(path_) == LocalState{} &&
+                                              current_workspace().value() == std::nullopt;
                         const auto lines = log_lines();
                         for (const auto& line : lines) std::fprintf(stderr, "%s\n", line.c_str());
                         return defaults && lines == std::vector(2, warning("ilegível", "não é um arquivo comum"));
@@ -260,7 +271,8 @@ TEST_F(StateFileTest, AFileThatIsNoRegularFileIsUnreadable) {
 }
 
 TEST_F(StateFileTest, SettingPreferencesKeepsTheRestAndDropsUnknownKeys) {
-    write_file(path_, R"({"extra":1,"recent_workspaces":["b","a"],"workspace":"a","preferences":{"view":"list","x":2}})");
+    write_file(path_,
+               R"({"extra":1,"recent_workspaces":["b","a"],"workspace":"a","preferences":{"view":"list","x":2}})");
     const Preferences chosen{Theme::Light, Language::Pt, true, View::Grid, {"favorites"}};
     ASSERT_TRUE(set_preferences(chosen));
     EXPECT_EQ(read_file(path_),
@@ -278,10 +290,16 @@ TEST_F(StateFileTest, CurrentWorkspaceGoesToTheFrontOfAtMostThreeRecent) {
     };
     const Case cases[] = {
         {"one already listed moves up", R"({"workspace":"a","recent_workspaces":["a","b","c"]})", "b", {"b", "a", "c"}},
-        {"a new one pushes the oldest out", R"({"workspace":"a","recent_workspaces":["a","b","c"]})", "x", {"x", "a", "b"}},
+        {"a new one pushes the oldest out",
+         R"({"workspace":"a","recent_workspaces":["a","b","c"]})",
+         "x",
+         {"x", "a", "b"}},
         {"empty file", "", "a", {"a"}},
         {"every copy removed", R"({"recent_workspaces":["a","b","a","a"]})", "a", {"a", "b"}},
-        {"long list cut to three", R"({"workspace":"c","recent_workspaces":["a","b","c","d","e"]})", "e", {"e", "a", "b"}},
+        {"long list cut to three",
+         R"({"workspace":"c","recent_workspaces":["a","b","c","d","e"]})",
+         "e",
+         {"e", "a", "b"}},
         {"aliases compared byte for byte", R"({"recent_workspaces":["A","a "]})", "a", {"a", "A", "a "}},
     };
     for (const Case& c : cases) {

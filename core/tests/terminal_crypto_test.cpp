@@ -18,7 +18,8 @@ using ombrivale::testing::hex_of;
 // Computed by tests/peers/terminal-vectors.js with node's crypto, independently of our code.
 constexpr const char* client_scalar = "1f1f1f1f1f1f1f1f1f1f1f1f1f1f1f1f1f1f1f1f1f1f1f1f1f1f1f1f1f1f1f1f";
 constexpr const char* client_public_key =
-    "046bf85d5fe84598b10ca6199ec09ccd7d35dcd7195fdd1dc7737a0c67006ef251b952f25eec1deed1fca191838990466357d314adfb7e9760b8d9afc8f39a95ad";
+    "046bf85d5fe84598b10ca6199ec09ccd7d35dcd7195fdd1dc7737a0c67006ef251b952f25eec1deed1fca191838990466357d314adfb7e9760"
+    "b8d9afc8f39a95ad";
 constexpr const char* agent_key_uncompressed =
     "BPHk34PUnJe/Au1Eo8a2J36AE20rCNcQG/7IM1Gsmk2CGwYC0LT5KnIwJ9QRfominr6qGbSXEp9XkgFak80Iz/E=";
 constexpr const char* agent_key_compressed = "A/Hk34PUnJe/Au1Eo8a2J36AE20rCNcQG/7IM1Gsmk2C";
@@ -35,7 +36,8 @@ constexpr const char* client_ping_sealed = "a3201b64706fd41ff547a9db65bcaa40";
 
 std::vector<unsigned char> from_hex(std::string_view hex) {
     std::vector<unsigned char> out;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<unsigned char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        out.push_back(static_cast<unsigned char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
     return out;
 }
 
@@ -72,7 +74,8 @@ TEST(TerminalKeysTest, DerivationMatchesTheVectorAndWipesTheSharedSecret) {
 TEST(TerminalKeysTest, CiphersSealAndOpenLikeTheAgent) {
     SessionKeys keys = derive_vector_keys();
 
-    auto data = keys.sealer.seal(frame_nonce(Direction::ClientToAgent, 0), kind_byte(FrameKind::Data), bytes_of("ls -l\n"));
+    auto data =
+        keys.sealer.seal(frame_nonce(Direction::ClientToAgent, 0), kind_byte(FrameKind::Data), bytes_of("ls -l\n"));
     ASSERT_TRUE(data);
     EXPECT_EQ(hex_of(*data), client_data_sealed);
     auto ping = keys.sealer.seal(frame_nonce(Direction::ClientToAgent, 3), kind_byte(FrameKind::Ping), {});

@@ -53,7 +53,11 @@ TEST(TerminalFramesTest, EncryptedFrameIsLengthKindCounterAndSealedBytes) {
     const Bytes tag(16, 0xab);
     const Bytes frame = encode_encrypted_frame(6, 3, tag);
     EXPECT_EQ(frame.size(), 29u);
-    EXPECT_EQ(hex_of(frame), "00000019" "06" "0000000000000003" + hex_of(tag));
+    EXPECT_EQ(hex_of(frame),
+              "00000019"
+              "06"
+              "0000000000000003" +
+                  hex_of(tag));
 
     const auto split = split_encrypted_frame(std::span(frame).subspan(4));
     ASSERT_TRUE(split);
@@ -72,9 +76,11 @@ TEST(TerminalFramesTest, BodyShorterThanHeaderAndTagIsTruncated) {
 TEST(TerminalFramesTest, ClearFrameIsCompactJsonUpToTheCeiling) {
     const auto hello_frame = encode_clear_frame(hello("g.r.s", PublicKey{0x04}));
     ASSERT_TRUE(hello_frame);
-    const std::string json = R"({"v":1,"grant":"g.r.s","bpk":"BAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA="})";
+    const std::string json =
+        R"({"v":1,"grant":"g.r.s","bpk":"BAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA="})";
     EXPECT_EQ(text_of(std::span(*hello_frame).subspan(4)), json);
-    EXPECT_EQ(hex_of(std::span(*hello_frame).first(4)), "000000" + hex_of(Bytes{static_cast<unsigned char>(json.size())}));
+    EXPECT_EQ(hex_of(std::span(*hello_frame).first(4)),
+              "000000" + hex_of(Bytes{static_cast<unsigned char>(json.size())}));
 
     // A JSON string of n characters is n + 2 bytes long.
     EXPECT_TRUE(encode_clear_frame(std::string(max_json_size - 2, 'x')));
@@ -160,10 +166,12 @@ TEST(HelloReplyTest, AcceptsOnlyTheIntegerVersionOneWithoutAnErrorCode) {
         {"version 2", R"({"v":2})", R"(HELLO_OK inválido: {"v":2})"},
         {"float one", R"({"v":1.0})", R"(HELLO_OK inválido: {"v":1.0})"},
         {"string one", R"({"v":"1"})", R"(HELLO_OK inválido: {"v":"1"})"},
-        {"no version, shown compact", "{ \"ok\" : true,\n \"n\": [1, 2] }", R"(HELLO_OK inválido: {"ok":true,"n":[1,2]})"},
+        {"no version, shown compact", "{ \"ok\" : true,\n \"n\": [1, 2] }",
+         R"(HELLO_OK inválido: {"ok":true,"n":[1,2]})"},
         {"not an object", R"([1])", R"(HELLO_OK inválido: [1])"},
         {"not JSON", "v=1", "expected value at line 1 column 1"},
-        {"over the ceiling", R"({"v":1,"pad":")" + std::string(max_json_size, ' ') + "\"}", "terminal: payload JSON acima do teto"},
+        {"over the ceiling", R"({"v":1,"pad":")" + std::string(max_json_size, ' ') + "\"}",
+         "terminal: payload JSON acima do teto"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -220,11 +228,14 @@ TEST(TerminalTargetTest, OpenPayloadSendsCommandAndTtyOnlyWhenMeaningful) {
         const char* json;
     };
     const Case cases[] = {
-        {"interactive terminal", {"xterm-256color", "sealed", std::nullopt, 120, 40, true},
+        {"interactive terminal",
+         {"xterm-256color", "sealed", std::nullopt, 120, 40, true},
          R"({"cols":120,"rows":40,"term":"xterm-256color","sealedCredential":"sealed"})"},
-        {"command without a terminal", {"dumb", "s", "ls -l \"x\"", 80, 24, false},
+        {"command without a terminal",
+         {"dumb", "s", "ls -l \"x\"", 80, 24, false},
          R"({"cols":80,"rows":24,"term":"dumb","sealedCredential":"s","command":"ls -l \"x\""})"},
-        {"command with a terminal", {"xterm", "s", "top", 65535, 0, true},
+        {"command with a terminal",
+         {"xterm", "s", "top", 65535, 0, true},
          R"({"cols":65535,"rows":0,"term":"xterm","sealedCredential":"s","command":"top","tty":true})"},
     };
     for (const Case& c : cases) {

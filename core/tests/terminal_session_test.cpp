@@ -67,8 +67,10 @@ void record(Transcript& transcript, Event event) {
     std::visit(
         [&](auto& value) {
             using T = std::decay_t<decltype(value)>;
-            if constexpr (std::is_same_v<T, Event::Stdout>) transcript.out.append(value.bytes.begin(), value.bytes.end());
-            if constexpr (std::is_same_v<T, Event::Stderr>) transcript.err.append(value.bytes.begin(), value.bytes.end());
+            if constexpr (std::is_same_v<T, Event::Stdout>)
+                transcript.out.append(value.bytes.begin(), value.bytes.end());
+            if constexpr (std::is_same_v<T, Event::Stderr>)
+                transcript.err.append(value.bytes.begin(), value.bytes.end());
             if constexpr (std::is_same_v<T, Event::ExecConfirmed>) ++transcript.confirmations;
             if constexpr (std::is_same_v<T, Event::Exit>) transcript.exit = value;
         },
@@ -150,7 +152,8 @@ TerminalSession opened(const Gateway& gateway, std::string_view scenario,
 
 std::vector<std::string> frame_kinds(const json& recorded) {
     std::vector<std::string> kinds;
-    for (const json& frame : recorded["frames"]) kinds.push_back(frame["kind"].is_string() ? frame["kind"].get<std::string>() : frame["kind"].dump());
+    for (const json& frame : recorded["frames"])
+        kinds.push_back(frame["kind"].is_string() ? frame["kind"].get<std::string>() : frame["kind"].dump());
     return kinds;
 }
 
@@ -184,7 +187,8 @@ TEST_F(TerminalSessionTest, InteractiveShellEchoesResizesAndExits) {
     EXPECT_EQ(recorded["errors"], json::array());
     EXPECT_EQ(recorded["origin"], origin);
     EXPECT_EQ(recorded["protocols"], nullptr);
-    EXPECT_EQ(recorded["frames"][0]["json"], R"({"cols":80,"rows":24,"term":"xterm-256color","sealedCredential":"sealed:e30="})");
+    EXPECT_EQ(recorded["frames"][0]["json"],
+              R"({"cols":80,"rows":24,"term":"xterm-256color","sealedCredential":"sealed:e30="})");
     EXPECT_EQ(recorded["resizes"], json::parse(R"([{"cols":132,"rows":43}])"));
     EXPECT_EQ(frame_kinds(recorded), (std::vector<std::string>{"OPEN", "RESIZE", "DATA", "DATA"}));
     for (std::size_t i = 0; i < recorded["frames"].size(); ++i) EXPECT_EQ(recorded["frames"][i]["counter"], i);
@@ -229,13 +233,16 @@ TEST_F(TerminalSessionTest, ScenariosDeliverEveryEventInOrder) {
         std::optional<Event::Exit> exit;
     };
     const Case cases[] = {
-        {"separate error output", "stderr", "run", "to stdout\nstdout again\n", "to stderr\n", Event::Exit{0, "EXITED"}},
+        {"separate error output", "stderr", "run", "to stdout\nstdout again\n", "to stderr\n",
+         Event::Exit{0, "EXITED"}},
         {"pings answered on the way", "pings", std::nullopt, "pong received\r\n", "", Event::Exit{0, "EXITED"}},
         {"a frame split across messages", "split", std::nullopt, "split frame\r\n", "", Event::Exit{0, "EXITED"}},
-        {"frames coalesced into one message", "coalesce", std::nullopt, "one\r\ntwo\r\nthree\r\n", "", Event::Exit{0, "EXITED"}},
+        {"frames coalesced into one message", "coalesce", std::nullopt, "one\r\ntwo\r\nthree\r\n", "",
+         Event::Exit{0, "EXITED"}},
         {"frames in the message of HELLO's answer", "hello-coalesced", std::nullopt, "early\r\nlate\r\n", "",
          Event::Exit{0, "EXITED"}},
-        {"exit reason without status", R"(exit:{"code":"IDLE"})", std::nullopt, "", "", Event::Exit{std::nullopt, "IDLE"}},
+        {"exit reason without status", R"(exit:{"code":"IDLE"})", std::nullopt, "", "",
+         Event::Exit{std::nullopt, "IDLE"}},
         {"non-integer status", R"(exit:{"exit":1.5})", std::nullopt, "", "", Event::Exit{std::nullopt, ""}},
         {"status of a failed command", "echo-shell", "exit 42", "", "", Event::Exit{42, "EXITED"}},
     };
@@ -515,8 +522,8 @@ protected:
     }
 
     static Gateway tls_gateway(const std::string& name) {
-        return Gateway({"--tls-cert", certificates_->certificate(name).string(), "--tls-key",
-                        certificates_->key(name).string()});
+        return Gateway(
+            {"--tls-cert", certificates_->certificate(name).string(), "--tls-key", certificates_->key(name).string()});
     }
 
     static TestCertificates* certificates_;

@@ -10,10 +10,10 @@
 namespace ombrivale::terminal {
 namespace {
 
+using api::connection::Logon;
 using nlohmann::json;
 using nlohmann::ordered_json;
 using ombrivale::testing::StandInSuite;
-using api::connection::Logon;
 
 constexpr const char* token_path = "/api/v1/workspaces/acme/connections/srv-1/token";
 constexpr const char* auth_path = "/api/v1/workspaces/acme/connections/srv-1/auth";
@@ -50,8 +50,8 @@ TEST_F(TerminalTokenTest, RequestBodyNamesTheLogonThenTheKeyThenTheCommand) {
     const Case cases[] = {
         {"stored credential, no command", Logon{Logon::Stored{"cred-1"}}, std::nullopt,
          R"({"credentialId":"cred-1","browserPublicKey":"PK=="})"},
-        {"typed credential with empty domain and a command", Logon{Logon::Typed{"ana", "", SecretString(std::string_view("s3nha")), false}},
-         "uname -a | tr a b",
+        {"typed credential with empty domain and a command",
+         Logon{Logon::Typed{"ana", "", SecretString(std::string_view("s3nha")), false}}, "uname -a | tr a b",
          R"({"username":"ana","domain":"","password":"s3nha","store":false,"browserPublicKey":"PK==","command":"uname -a | tr a b"})"},
     };
     for (const Case& c : cases) {
@@ -84,7 +84,13 @@ TEST_F(TerminalTokenTest, ReadsTheTokenAndRefusesAnIncompleteOne) {
     };
     const Case cases[] = {
         {"complete", 200, full_token, "sealed", nullptr},
-        {"unknown keys ignored", 201, [] { json t = full_token; t["ttl"] = 30; return t; }(), "sealed", nullptr},
+        {"unknown keys ignored", 201,
+         [] {
+             json t = full_token;
+             t["ttl"] = 30;
+             return t;
+         }(),
+         "sealed", nullptr},
         {"without sealed credential", 200, without_sealed, std::nullopt, nullptr},
         {"null sealed credential", 200, null_sealed, std::nullopt, nullptr},
         {"without grant", 200, without_grant, std::nullopt, "missing field `grant`"},
@@ -95,7 +101,8 @@ TEST_F(TerminalTokenTest, ReadsTheTokenAndRefusesAnIncompleteOne) {
         SCOPED_TRACE(c.name);
         service().reset();
         answer(token_path, c.status, c.body);
-        const auto token = issue_terminal_token(client(), "acme", "srv-1", "PK", Logon{Logon::Stored{"c"}}, std::nullopt);
+        const auto token =
+            issue_terminal_token(client(), "acme", "srv-1", "PK", Logon{Logon::Stored{"c"}}, std::nullopt);
         if (c.error) {
             ASSERT_FALSE(token);
             EXPECT_EQ(token.error().what(), c.error);
@@ -131,7 +138,10 @@ TEST_F(TerminalTokenTest, ReportSendsTheResultAndReadsAnyCredentialItCan) {
         std::optional<api::CredentialRef> credential;
     };
     const Case cases[] = {
-        {"accepted, credential bound", false, 200, {{"credential", {{"id", "c9"}, {"username", "root"}}}},
+        {"accepted, credential bound",
+         false,
+         200,
+         {{"credential", {{"id", "c9"}, {"username", "root"}}}},
          api::CredentialRef{"c9", "root", ""}},
         {"rejected, nothing bound", true, 200, json::object(), std::nullopt},
         {"null credential", false, 200, {{"credential", nullptr}}, std::nullopt},
@@ -146,7 +156,8 @@ TEST_F(TerminalTokenTest, ReportSendsTheResultAndReadsAnyCredentialItCan) {
         const auto reported = report_auth(client(), "acme", "srv-1", c.rejected);
         ASSERT_TRUE(reported) << reported.error().what();
         EXPECT_EQ(*reported, c.credential);
-        EXPECT_EQ(sent_body().dump(), c.rejected ? R"({"resultCode":"CREDENTIAL_REJECTED"})" : R"({"resultCode":"OK"})");
+        EXPECT_EQ(sent_body().dump(),
+                  c.rejected ? R"({"resultCode":"CREDENTIAL_REJECTED"})" : R"({"resultCode":"OK"})");
     }
 }
 

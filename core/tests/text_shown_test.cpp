@@ -16,9 +16,14 @@ TEST(TextShown, OneLineWithNoSayOverDirection) {
         {"an override cannot turn an extension around", "invoice\u202Eexe.pdf", "invoiceexe.pdf"},
         {"every explicit direction control goes", "a\u202Ab\u202Bc\u202Cd\u202De\u2066f\u2067g\u2068h\u2069i",
          "abcdefghi"},
-        {"marks and right-to-left letters stay", "\u200F\u05E9\u05DC\u05D5\u05DD\u200E", "\u200F\u05E9\u05DC\u05D5\u05DD\u200E"},
+        {"marks and right-to-left letters stay", "\u200F\u05E9\u05DC\u05D5\u05DD\u200E",
+         "\u200F\u05E9\u05DC\u05D5\u05DD\u200E"},
         {"line breaks and tabs become spaces, CR LF one", "a\r\nb\nc\rd\te\u2028f\u2029g\u0085h", "a b c d e f g h"},
-        {"other controls go", std::string("a\x1b[2J\x07\x00\x7f" "b\xc2\x9b", 11), "a[2Jb"},
+        {"other controls go",
+         std::string("a\x1b[2J\x07\x00\x7f"
+                     "b\xc2\x9b",
+                     11),
+         "a[2Jb"},
         {"bytes that are not UTF-8 pass through", "x\xff\xc2", "x\xff\xc2"},
         {"empty", "", ""},
     };

@@ -15,7 +15,10 @@ TEST(TextVisible, ControlCharactersBecomeEscapesAndNothingElseChanges) {
         {"plain text, accents and a domain's backslash", "Ação DOMÍNIO\\ana ★", "Ação DOMÍNIO\\ana ★"},
         {"line ends and tab by their letters", "a\r\nb\tc", "a\\r\\nb\\tc"},
         {"other C0 controls and DEL in hex", std::string("\x1b[2J\x07\x00\x7f", 7), "\\x1b[2J\\x07\\x00\\x7f"},
-        {"C1 controls by their code point", "a\xc2\x9b" "2J\xc2\x80\xc2\x9f", "a\\u009b2J\\u0080\\u009f"},
+        {"C1 controls by their code point",
+         "a\xc2\x9b"
+         "2J\xc2\x80\xc2\x9f",
+         "a\\u009b2J\\u0080\\u009f"},
         {"characters next to the C1 range stay", "\xc2\xa0\xc3\x89", "\xc2\xa0\xc3\x89"},
         {"a lone lead byte at the end stays", "x\xc2", "x\xc2"},
         {"empty", "", ""},
@@ -28,7 +31,8 @@ TEST(TextVisible, ControlCharactersBecomeEscapesAndNothingElseChanges) {
 }
 
 TEST(TextVisible, AMessageKeepsItsLineBreaksOnly) {
-    EXPECT_EQ(visible_lines("Mais de um acesso:\n  a\x1b]0;x\x07\n  b\r"), "Mais de um acesso:\n  a\\x1b]0;x\\x07\n  b\\r");
+    EXPECT_EQ(visible_lines("Mais de um acesso:\n  a\x1b]0;x\x07\n  b\r"),
+              "Mais de um acesso:\n  a\\x1b]0;x\\x07\n  b\\r");
     EXPECT_EQ(visible_lines(visible("a\nb")), "a\\nb") << "text escaped before stays as it was";
 }
 

@@ -143,9 +143,8 @@ TEST_F(UpdateInstall, StagesFromTheServiceAndInstallsAtTheNextStart) {
                                {"sha256", entry.sha256},
                                {"signature", entry.signature},
                                {"downloadUrl", entry.download_url}}}}}};
-    service.set_fixture(
-        {{"version", document},
-         {"images", {{"/downloads/ombrivale-0.8.0.squashfs", {{"file", released_image().string()}}}}}});
+    service.set_fixture({{"version", document},
+                         {"images", {{"/downloads/ombrivale-0.8.0.squashfs", {{"file", released_image().string()}}}}}});
     const auto config = Config::make(service.base_url(), "https://idp.example.com/realms/r").value();
     const auto staged_update = stage_update(config, maker_.public_key());
     ASSERT_TRUE(staged_update) << staged_update.error().what();
@@ -236,8 +235,7 @@ TEST_F(UpdateInstall, ChecksTheStagedImageAgainBeforeOpeningIt) {
         std::string error;
     };
     const Case cases[] = {
-        {"an image changed since it was staged",
-         [&](Pending&) { test::write_text(staged(), "something else"); },
+        {"an image changed since it was staged", [&](Pending&) { test::write_text(staged(), "something else"); },
          "atualização recusada: sha256 não corresponde ao anunciado"},
         {"a record whose signature is someone else's",
          [&](Pending& record) { record.signature = SigningKey().sign(bytes_of(read_file(staged()))); },
@@ -294,7 +292,8 @@ TEST_F(UpdateInstall, ReportsImagesThatHoldNoUsableBundle) {
          "o .app do dmg não é uma pasta do próprio dmg: Ombrivale.app", ""},
         {"an Info.plist without the version",
          [&] {
-             test::write_text(bundle / "Contents" / "Info.plist", "<plist><dict><key>A</key><string>B</string></dict></plist>");
+             test::write_text(bundle / "Contents" / "Info.plist",
+                              "<plist><dict><key>A</key><string>B</string></dict></plist>");
              test::squash(bundle, released_image());
          },
          "não foi possível ler CFBundleShortVersionString de " + extraction, "/root/Ombrivale.app/Contents/Info.plist"},
@@ -423,7 +422,8 @@ TEST_F(UpdateInstall, InstallsOnlyIntoABundle) {
     };
     const Case cases[] = {
         {"fewer than three folders above", "/ombrivale-app", "executável fora de um bundle"},
-        {"the root as the bundle", "/a/b/ombrivale-app", "executável fora de um bundle .app (build de desenvolvimento?)"},
+        {"the root as the bundle", "/a/b/ombrivale-app",
+         "executável fora de um bundle .app (build de desenvolvimento?)"},
         {"a development build", home_.path() / "build-dir" / "MacOS" / "bin" / "ombrivale-app",
          "executável fora de um bundle .app (build de desenvolvimento?)"},
     };

@@ -50,7 +50,8 @@ protected:
         test::write_text(file, content);
         image["file"] = file.string();
         service().set_fixture({{"images", {{"/downloads/" + name, image}}}});
-        return {"0.8.0", sha256_hex(content), signer.sign(bytes_of(content)), service().base_url() + "/downloads/" + name};
+        return {"0.8.0", sha256_hex(content), signer.sign(bytes_of(content)),
+                service().base_url() + "/downloads/" + name};
     }
     static void offer(const std::optional<PlatformInfo>& entry) {
         json platforms = json::object();
@@ -63,7 +64,8 @@ protected:
     stdfs::path staged() const { return updates() / ("ombrivale-" + std::string(platform_key) + ".squashfs"); }
     stdfs::path record() const { return data() / "update-pending.json"; }
     std::string expected_record(const PlatformInfo& entry) const {
-        return pending_json({std::string(platform_key), staged().string(), entry.version, entry.sha256, entry.signature})
+        return pending_json(
+                   {std::string(platform_key), staged().string(), entry.version, entry.sha256, entry.signature})
             .value();
     }
     TempDir home_;
@@ -120,16 +122,17 @@ TEST_F(UpdateStaging, RefusesOrFailsWithoutTouchingTheEarlierStaging) {
     const PlatformInfo truncated = serve("truncated.squashfs", image, maker_, {{"truncateAfter", 5}});
     PlatformInfo redirected = good;
     redirected.download_url = service().base_url() + "/downloads/moved.squashfs";
-    service().script({{"path", "/downloads/moved.squashfs"}, {"status", 302}, {"headers", {{"Location", good.download_url}}}});
+    service().script(
+        {{"path", "/downloads/moved.squashfs"}, {"status", 302}, {"headers", {{"Location", good.download_url}}}});
     serve("newer.squashfs", image, maker_);  // the images above replaced the fixture's
 
     const Case cases[] = {
-        {"a digest that differs", other_digest, maker_.public_key(), "atualização recusada: sha256 não corresponde ao anunciado",
-         true},
-        {"a signature by someone else", stranger_signed, maker_.public_key(), "atualização recusada: assinatura inválida",
-         true},
-        {"an application built with another key", good, stranger.public_key(), "atualização recusada: assinatura inválida",
-         true},
+        {"a digest that differs", other_digest, maker_.public_key(),
+         "atualização recusada: sha256 não corresponde ao anunciado", true},
+        {"a signature by someone else", stranger_signed, maker_.public_key(),
+         "atualização recusada: assinatura inválida", true},
+        {"an application built with another key", good, stranger.public_key(),
+         "atualização recusada: assinatura inválida", true},
         {"a built-in key that is not base64", good, "not a key",
          "atualização recusada: chave pública em base64 inválida: " + not_base64, true},
         {"an image that is not there", missing, maker_.public_key(), "download da atualização respondeu 404 Not Found",

@@ -95,8 +95,8 @@ inline std::string sha256_hex(std::string_view content) {
     return text;
 }
 
-inline void write_text(const stdfs::path& path, std::string_view text, stdfs::perms perms = stdfs::perms::owner_read |
-                                                                                         stdfs::perms::owner_write) {
+inline void write_text(const stdfs::path& path, std::string_view text,
+                       stdfs::perms perms = stdfs::perms::owner_read | stdfs::perms::owner_write) {
     stdfs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
     stdfs::permissions(path, perms);
@@ -110,7 +110,8 @@ inline std::string info_plist(std::string_view version) {
   <key>CFBundleExecutable</key>
   <string>ombrivale-app</string>
   <key>CFBundleShortVersionString</key>
-  <string>)" + std::string(version) + R"(</string>
+  <string>)" +
+           std::string(version) + R"(</string>
 </dict>
 </plist>
 )";
@@ -121,8 +122,9 @@ inline std::string info_plist(std::string_view version) {
 inline void write_bundle(const stdfs::path& app, std::string_view version, std::string_view name) {
     write_text(app / "Contents" / "Info.plist", info_plist(version));
     write_text(app / "Contents" / "MacOS" / "ombrivale-app",
-               "#!/bin/sh\nprintf '%s' '" + std::string(name) + "' > \"$OMBRIVALE_TEST_MARKER.tmp\"\n"
-               "mv \"$OMBRIVALE_TEST_MARKER.tmp\" \"$OMBRIVALE_TEST_MARKER\"\n",
+               "#!/bin/sh\nprintf '%s' '" + std::string(name) +
+                   "' > \"$OMBRIVALE_TEST_MARKER.tmp\"\n"
+                   "mv \"$OMBRIVALE_TEST_MARKER.tmp\" \"$OMBRIVALE_TEST_MARKER\"\n",
                stdfs::perms::owner_all | stdfs::perms::group_read | stdfs::perms::group_exec);
 }
 
@@ -131,10 +133,10 @@ inline stdfs::path source_dir() { return stdfs::path(OMBRIVALE_CORE_SOURCE_DIR).
 // Runs the release script on `app`; the version-document entry it printed.
 inline PlatformInfo release_image(const stdfs::path& app, const stdfs::path& key_pem, const std::string& url,
                                   const stdfs::path& image) {
-    const auto run = testing::run_with_input((source_dir() / "scripts" / "release-image").string(),
-                                             {"--key", key_pem.string(), "--url", url, "--output", image.string(),
-                                              app.string()},
-                                             "");
+    const auto run =
+        testing::run_with_input((source_dir() / "scripts" / "release-image").string(),
+                                {"--key", key_pem.string(), "--url", url, "--output", image.string(), app.string()},
+                                "");
     if (run.status != 0) throw std::runtime_error("release-image failed: " + run.err);
     const auto entry = nlohmann::json::parse(run.out);
     return {entry.at("version"), entry.at("sha256"), entry.at("signature"), entry.at("downloadUrl")};
@@ -143,9 +145,10 @@ inline PlatformInfo release_image(const stdfs::path& app, const stdfs::path& key
 // A SquashFS image holding `folder` itself at its root, as the release script builds it, without
 // the script's insistence on a bundle with a version.
 inline void squash(const stdfs::path& folder, const stdfs::path& image) {
-    const auto run = testing::run_with_input(
-        "/usr/bin/mksquashfs", {folder.string(), image.string(), "-keep-as-directory", "-noappend", "-no-xattrs", "-quiet"},
-        "");
+    const auto run = testing::run_with_input("/usr/bin/mksquashfs",
+                                             {folder.string(), image.string(), "-keep-as-directory", "-noappend",
+                                              "-no-xattrs", "-quiet"},
+                                             "");
     if (run.status != 0) throw std::runtime_error("mksquashfs failed: " + run.err);
 }
 
@@ -170,7 +173,8 @@ inline mode_t mode_of(const stdfs::path& path) {
 inline std::vector<std::string> names_in(const stdfs::path& folder) {
     std::vector<std::string> names;
     std::error_code ignored;
-    for (const auto& entry : stdfs::directory_iterator(folder, ignored)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : stdfs::directory_iterator(folder, ignored))
+        names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }

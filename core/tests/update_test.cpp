@@ -82,8 +82,8 @@ TEST(UpdateIsOlder, OrdersSemanticVersions) {
 
 TEST(UpdateIsOlder, FollowsPreReleasePrecedence) {
     // Each orders before the next, the ladder of the semantic versioning rules.
-    const char* ladder[] = {"1.0.0-alpha", "1.0.0-alpha.1", "1.0.0-alpha.beta", "1.0.0-beta",
-                            "1.0.0-beta.2", "1.0.0-beta.11", "1.0.0-rc.1",      "1.0.0"};
+    const char* ladder[] = {"1.0.0-alpha",  "1.0.0-alpha.1", "1.0.0-alpha.beta", "1.0.0-beta",
+                            "1.0.0-beta.2", "1.0.0-beta.11", "1.0.0-rc.1",       "1.0.0"};
     for (std::size_t i = 0; i + 1 < std::size(ladder); ++i) {
         SCOPED_TRACE(std::string(ladder[i]) + " < " + ladder[i + 1]);
         EXPECT_TRUE(is_older(ladder[i], ladder[i + 1]));
@@ -118,8 +118,8 @@ TEST(UpdateVersionInfo, ReadsTheDocumentByTheServicesRules) {
     const Case cases[] = {
         {"the object form, unknown keys ignored",
          R"({"minVersion":"0.7.0","notes":[1,{"x":null}],"platforms":{"k":)" + entry + "}}", ""},
-        {"the array form", R"(["0.7.0",{"k":["0.8.0","ab12","c2lnbmF0dXJl","https://downloads.example.com/o.squashfs"]}])",
-         ""},
+        {"the array form",
+         R"(["0.7.0",{"k":["0.8.0","ab12","c2lnbmF0dXJl","https://downloads.example.com/o.squashfs"]}])", ""},
         {"a platform key given twice keeps the later entry",
          R"({"minVersion":"0.7.0","platforms":{"k":)" + build_json("9.9.9").dump() + R"(,"k":)" + entry + "}}", ""},
         {"minVersion missing", R"({"platforms":{}})", "missing field `minVersion` at line 1 column 16"},
@@ -136,7 +136,8 @@ TEST(UpdateVersionInfo, ReadsTheDocumentByTheServicesRules) {
          "invalid length 3, expected struct PlatformInfo with 4 elements at line 1 column 50"},
         {"a number where the version goes", R"({"minVersion":7,"platforms":{}})",
          "invalid type: integer `7`, expected a string at line 1 column 15"},
-        {"not a record", R"("0.7.0")", "invalid type: string \"0.7.0\", expected struct VersionInfo at line 1 column 7"},
+        {"not a record", R"("0.7.0")",
+         "invalid type: string \"0.7.0\", expected struct VersionInfo at line 1 column 7"},
         {"a short document array", R"(["0.7.0"])",
          "invalid length 1, expected struct VersionInfo with 2 elements at line 1 column 9"},
     };
@@ -296,8 +297,11 @@ TEST_F(UpdateCheck, ReportsStatusesAndBadDocuments) {
         {"a redirect is not followed",
          {{"status", 302}, {"headers", {{"Location", "/elsewhere"}}}},
          "a api respondeu 302 Found em /api/desktop/version"},
-        {"a status without a phrase", {{"status", 599}}, "a api respondeu 599 <unknown status code> em /api/desktop/version"},
-        {"a document without platforms", {{"json", {{"minVersion", "1.0.0"}}}},
+        {"a status without a phrase",
+         {{"status", 599}},
+         "a api respondeu 599 <unknown status code> em /api/desktop/version"},
+        {"a document without platforms",
+         {{"json", {{"minVersion", "1.0.0"}}}},
          "json: missing field `platforms` at line 1 column 22"},
         {"not JSON", {{"body", "<html>"}}, "json: expected value at line 1 column 1"},
     };
@@ -362,8 +366,9 @@ TEST_F(UpdateCheck, UsesAFreshCacheAndRefreshesAStaleOne) {
         SCOPED_TRACE(c.name);
         service_->reset();
         offer(document("0.7.0", json::object()));
-        const json cache = cache_of(c.age ? std::optional(static_cast<std::int64_t>(now_seconds) - *c.age) : std::nullopt,
-                                    c.info ? json::parse(version_info_json(*c.info).dump()) : json());
+        const json cache =
+            cache_of(c.age ? std::optional(static_cast<std::int64_t>(now_seconds) - *c.age) : std::nullopt,
+                     c.info ? json::parse(version_info_json(*c.info).dump()) : json());
         write_cache(cache.dump());
 
         EXPECT_EQ(refreshed_info(config(), now), c.asks ? served : c.info);
@@ -391,8 +396,8 @@ TEST_F(UpdateCheck, AFreshAnswerOfAnotherServiceIsNoCache) {
         write_cache(cache_of(now_seconds, document("9.0.0", json::object()), c.api_url).dump());
         EXPECT_EQ(min_version_block(config(), program_version, now), std::nullopt);
         EXPECT_EQ(request_count(), 1u);
-        EXPECT_EQ(cache_on_disk(), cache_of(cache_on_disk()["checked_at"].get<std::int64_t>(),
-                                            document("0.7.0", json::object())));
+        EXPECT_EQ(cache_on_disk(),
+                  cache_of(cache_on_disk()["checked_at"].get<std::int64_t>(), document("0.7.0", json::object())));
     }
 }
 
@@ -406,7 +411,9 @@ TEST_F(UpdateCheck, ACacheThatIsNoRegularFileIsNoCacheAndIsReplaced) {
         fs::create_directories(cache_file().parent_path());
         fs::remove(cache_file());
         ASSERT_TRUE(c.put(cache_file()));
-        EXPECT_EXIT(exit_within_bounds([&] { return refreshed_info(config(), now) == VersionInfo{"0.7.0", {}}; }),
+        EXPECT_EXIT(exit_within_bounds([&] {
+                        return refreshed_info(config(), now) == VersionInfo{"0.7.0", {}};
+                    }),
                     ::testing::ExitedWithCode(0), "");
         if (HasFailure()) return;  // the parent would block where the child did
         EXPECT_EQ(request_count(), 1u);
@@ -506,8 +513,8 @@ TEST_F(UpdateCheck, OffersANewerBuildForThisPlatformOnly) {
          R"({"minVersion":"0.1.0","platforms":{")" + key + R"(":)" + build_json("0.7.0").dump() + R"(,")" + key +
              R"(":)" + build_json("0.9.0").dump() + "}}",
          "0.9.0"},
-        {"a minimum above the running version plays no part",
-         document("9.0.0", {{key, build_json("0.7.2")}}).dump(), std::nullopt},
+        {"a minimum above the running version plays no part", document("9.0.0", {{key, build_json("0.7.2")}}).dump(),
+         std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -83,7 +83,8 @@ TEST(UpdateCheckImage, AcceptsOnlyTheAnnouncedImageSignedByTheBuiltInKey) {
     origin[0] = 0x04;
     const std::string point_off_curve = encoding::encode_base64(origin);
 
-    const std::string bad_base64 = "assinatura em base64 inválida: base64 inválido: texto fora do base64 padrão com preenchimento";
+    const std::string bad_base64 =
+        "assinatura em base64 inválida: base64 inválido: texto fora do base64 padrão com preenchimento";
     struct Case {
         const char* name;
         std::string sha256;

@@ -10,8 +10,8 @@
 
 #include "config/data_dir.h"
 #include "encoding/base64.h"
-#include "support/hostile_file.h"
 #include "support/fake_keychain.h"
+#include "support/hostile_file.h"
 #include "support/log_capture.h"
 #include "support/temp_env.h"
 #include "vault/vault.h"
@@ -26,7 +26,8 @@ using testing::read_file;
 using testing::ScopedEnv;
 using testing::TempDir;
 
-constexpr const char* unusable_warning = "WARN ombrivale_core::vault: o conteúdo do cofre não se lê; tratado como sem login";
+constexpr const char* unusable_warning =
+    "WARN ombrivale_core::vault: o conteúdo do cofre não se lê; tratado como sem login";
 
 // A UTF-8 text of exactly `size` bytes (at least 2) that is not all ASCII.
 std::string secret_of_size(std::size_t size, char fill = 'a') { return "ç" + std::string(size - 2, fill); }
@@ -142,38 +143,45 @@ TEST_P(VaultStore, UnreadableContentIsNoLoginWithAWarning) {
         void (*spoil)(platform::Keychain&, const std::filesystem::path& file);
     };
     const Case cases[] = {
-        {"nonce byte changed", [](auto&, const auto& file) {
+        {"nonce byte changed",
+         [](auto&, const auto& file) {
              auto data = read_file(file);
              data[0] ^= 1;
              write_file(file, data);
          }},
-        {"ciphertext byte changed", [](auto&, const auto& file) {
+        {"ciphertext byte changed",
+         [](auto&, const auto& file) {
              auto data = read_file(file);
              data[data.size() / 2] ^= 0x80;
              write_file(file, data);
          }},
-        {"tag byte changed", [](auto&, const auto& file) {
+        {"tag byte changed",
+         [](auto&, const auto& file) {
              auto data = read_file(file);
              data.back() ^= 1;
              write_file(file, data);
          }},
         {"file cut to 27 bytes", [](auto&, const auto& file) { std::filesystem::resize_file(file, 27); }},
-        {"file cut to nonce and tag", [](auto&, const auto& file) {
+        {"file cut to nonce and tag",
+         [](auto&, const auto& file) {
              auto data = read_file(file);
              write_file(file, data.substr(0, 12) + data.substr(data.size() - 16));
          }},
         {"file deleted", [](auto&, const auto& file) { std::filesystem::remove(file); }},
-        {"key of 31 bytes", [](auto& keychain, const auto&) {
+        {"key of 31 bytes",
+         [](auto& keychain, const auto&) {
              std::vector<unsigned char> key(31, 7);
              ASSERT_TRUE(set(keychain, "aes256gcm:" + encoding::encode_base64(key)));
          }},
-        {"key in non-canonical base64", [](auto& keychain, const auto&) {
+        {"key in non-canonical base64",
+         [](auto& keychain, const auto&) {
              std::vector<unsigned char> key(32, 7);
              auto text = encoding::encode_base64(key);
              text[text.size() - 2] = 'D';  // sets unused bits before the padding
              ASSERT_TRUE(set(keychain, "aes256gcm:" + text));
          }},
-        {"another key", [](auto& keychain, const auto&) {
+        {"another key",
+         [](auto& keychain, const auto&) {
              std::vector<unsigned char> key(32, 7);
              ASSERT_TRUE(set(keychain, "aes256gcm:" + encoding::encode_base64(key)));
          }},

@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include <QGuiApplication>
 #include <QtQml/qqmlextensionplugin.h>
+#include <QGuiApplication>
 
 #include "platform/process_start.h"
-#include "shell/app_shell.h"
 #include "platform/services.h"
+#include "shell/app_shell.h"
 #include "shell/runtime_parts.h"
 
 Q_IMPORT_QML_PLUGIN(OmbrivalePlugin)
@@ -26,5 +26,7 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral("ombrivale"));
     // The command line as given: Qt has taken out only the options it handles itself.
     const std::vector<std::string> args(argv, argv + argc);
-    return ombrivale::desktop::run_application(app, args, ombrivale::desktop::runtime_parts(ombrivale::platform::system_services()));
+    return ombrivale::desktop::run_application(app, args,
+                                               ombrivale::desktop::runtime_parts(
+                                                   ombrivale::platform::system_services()));
 }

@@ -8,8 +8,8 @@
 #include "presenters/credential_prompt.h"
 #include "presenters/credential_sheets.h"
 #include "presenters/credentials_manager.h"
-#include "rules/edited_field.h"
 #include "presenters/sheet_dismissal.h"
+#include "rules/edited_field.h"
 #include "support/snapshots.h"
 
 namespace ombrivale::desktop {
@@ -32,10 +32,10 @@ StoredCredential stored(std::string id, std::string username, std::string domain
 
 TEST(SheetDismissal, SendsTheClosingActionOnlyWhileTheSnapshotShowsTheSheet) {
     interface::Snapshot all = testing::ready({});
-    all.credentialDialog = interface::CredentialDialog{};
+    all.credentialDialog = interface::CredentialDialog {};
     all.credentialsOpen = true;
-    all.changePasswordDialog = interface::ChangePasswordDialog{};
-    all.newKeyDialog = interface::NewKeyDialog{};
+    all.changePasswordDialog = interface::ChangePasswordDialog {};
+    all.newKeyDialog = interface::NewKeyDialog {};
     all.removeCredentialConfirm = stored("c1", "ana");
     const interface::Snapshot none = testing::ready({});
     struct Case {
@@ -70,16 +70,35 @@ TEST(CredentialPrompt, ShowsTheStoredCredentialsOrTheTypedFields) {
         PromptLook look;
     };
     const Case cases[] = {
-        {"still loading", std::nullopt, std::nullopt, true, {PromptLook::Stored::Loading, {}, std::nullopt, true, true}},
-        {"nothing stored: no picker, the fields", std::vector<StoredCredential>{}, std::nullopt, true,
+        {"still loading",
+         std::nullopt,
+         std::nullopt,
+         true,
+         {PromptLook::Stored::Loading, {}, std::nullopt, true, true}},
+        {"nothing stored: no picker, the fields",
+         std::vector<StoredCredential>{},
+         std::nullopt,
+         true,
          {PromptLook::Stored::Nothing, {}, std::nullopt, true, true}},
-        {"a stored credential chosen hides the fields and the toggle", list, "c1", true,
+        {"a stored credential chosen hides the fields and the toggle",
+         list,
+         "c1",
+         true,
          {PromptLook::Stored::Picker, {{"c1", "CORP\\ana"}, {"c2", "bob"}, other}, 0, false, false}},
-        {"typing: the other row is chosen", list, std::nullopt, true,
+        {"typing: the other row is chosen",
+         list,
+         std::nullopt,
+         true,
          {PromptLook::Stored::Picker, {{"c1", "CORP\\ana"}, {"c2", "bob"}, other}, 2, true, true}},
-        {"no storing where the workspace keeps none", std::vector<StoredCredential>{}, std::nullopt, false,
+        {"no storing where the workspace keeps none",
+         std::vector<StoredCredential>{},
+         std::nullopt,
+         false,
          {PromptLook::Stored::Nothing, {}, std::nullopt, true, false}},
-        {"a chosen id that is not listed", list, "gone", true,
+        {"a chosen id that is not listed",
+         list,
+         "gone",
+         true,
          {PromptLook::Stored::Picker, {{"c1", "CORP\\ana"}, {"c2", "bob"}, other}, std::nullopt, false, false}},
     };
     for (const auto& c : cases) {
@@ -137,13 +156,17 @@ TEST(CredentialsManager, RowsShowKindKeyAndDomain) {
         CredentialRowLook row;
     };
     const Case cases[] = {
-        {"a password, the only kind that changes", password,
+        {"a password, the only kind that changes",
+         password,
          {"ana", "CORP", {"credentials.kind.password", {}}, std::nullopt, std::nullopt, true}},
-        {"a generated key with its public half", generated,
+        {"a generated key with its public half",
+         generated,
          {"deploy", std::nullopt, {"credentials.kind.keyGenerated", {}}, "ssh-ed25519 AAAA", "SHA256:x", false}},
-        {"a key without origin reads as imported, and without a public key shows no fingerprint", no_origin,
+        {"a key without origin reads as imported, and without a public key shows no fingerprint",
+         no_origin,
          {"ops", "CORP", {"credentials.kind.keyImported", {}}, std::nullopt, std::nullopt, false}},
-        {"an imported key", imported,
+        {"an imported key",
+         imported,
          {"ops", "CORP", {"credentials.kind.keyImported", {}}, std::nullopt, std::nullopt, false}},
     };
     for (const auto& c : cases) {
@@ -187,7 +210,8 @@ TEST(CredentialsManager, LastUseIsAnInternetDateTime) {
 }
 
 TEST(CredentialSheets, TitlesNameTheCredential) {
-    EXPECT_EQ(remove_title(stored("c1", "ana", "CORP")), (TextRef{"credentials.removeTitle", {{"identity", "CORP\\ana"}}}));
+    EXPECT_EQ(remove_title(stored("c1", "ana", "CORP")),
+              (TextRef{"credentials.removeTitle", {{"identity", "CORP\\ana"}}}));
     EXPECT_EQ(remove_title(stored("c1", "ana")), (TextRef{"credentials.removeTitle", {{"identity", "ana"}}}));
     EXPECT_EQ(remove_title(std::nullopt), (TextRef{"credentials.removeTitle", {{"identity", ""}}}));
     interface::ChangePasswordDialog change;
@@ -244,7 +268,7 @@ TEST(CredentialSheets, NewKeyFormAndOutcome) {
     EXPECT_EQ(look.submit, (TextRef{"credentials.keyDialog.importSubmit", {}}));
     EXPECT_TRUE(look.paste_fields);
     // An answer without a public key shows an empty key line.
-    dialog.result = interface::SavedCredential{};
+    dialog.result = interface::SavedCredential {};
     look = new_key_look(dialog);
     EXPECT_TRUE(look.outcome);
     EXPECT_EQ(look.public_key, "");

@@ -77,7 +77,8 @@ void expect_plan_turns(const Rows& from, const Rows& to, const std::vector<ListC
 std::vector<ListChange> plan(const Rows& from, const Rows& to) {
     const auto old_keys = keys(from.names);
     const auto new_keys = keys(to.names);
-    const auto changes = plan_list_changes(old_keys, new_keys, [&](std::size_t, std::size_t at) { return !to.changed[at]; });
+    const auto changes =
+        plan_list_changes(old_keys, new_keys, [&](std::size_t, std::size_t at) { return !to.changed[at]; });
     EXPECT_TRUE(changes.has_value());
     return changes.value_or(std::vector<ListChange>{});
 }
@@ -91,15 +92,17 @@ TEST(KeyedChanges, FewestChangesThatTurnOneListIntoTheNext) {
     };
     const Case cases[] = {
         {"nothing changed", "abcd", "abcd", {}},
-        {"a search narrows: ranges go, bottom first", "abcdefg", "adg",
+        {"a search narrows: ranges go, bottom first",
+         "abcdefg",
+         "adg",
          {{Kind::Remove, 4, 5, 0}, {Kind::Remove, 1, 2, 0}}},
-        {"a search widens: ranges come, top first", "adg", "abcdefg",
+        {"a search widens: ranges come, top first",
+         "adg",
+         "abcdefg",
          {{Kind::Insert, 1, 2, 0}, {Kind::Insert, 4, 5, 0}}},
         {"one row changed content", "abcd", "ab*cd", {{Kind::Update, 1, 1, 0}}},
-        {"an access became a favourite: it leaves and comes in elsewhere", "xabc", "bxac",
-         {{Kind::Move, 2, 2, 0}}},
-        {"everything replaced", "abc", "xyz",
-         {{Kind::Remove, 0, 2, 0}, {Kind::Insert, 0, 2, 0}}},
+        {"an access became a favourite: it leaves and comes in elsewhere", "xabc", "bxac", {{Kind::Move, 2, 2, 0}}},
+        {"everything replaced", "abc", "xyz", {{Kind::Remove, 0, 2, 0}, {Kind::Insert, 0, 2, 0}}},
         {"from empty", "", "ab", {{Kind::Insert, 0, 1, 0}}},
         {"to empty", "ab", "", {{Kind::Remove, 0, 1, 0}}},
     };

@@ -36,7 +36,8 @@ TEST(AgentsPage, OnlyAnAbsoluteWebAddressOfTheCurrentWorkspace) {
     };
     const Case cases[] = {
         {"https", "acme", "https://app.example/w/acme/app#agentes", "https://app.example/w/acme/app#agentes"},
-        {"http on loopback", "acme", "http://127.0.0.1:8080/w/acme/app#agentes", "http://127.0.0.1:8080/w/acme/app#agentes"},
+        {"http on loopback", "acme", "http://127.0.0.1:8080/w/acme/app#agentes",
+         "http://127.0.0.1:8080/w/acme/app#agentes"},
         {"no current workspace", std::nullopt, "https://app.example/w/acme/app#agentes", std::nullopt},
         {"no address for the workspace", "acme", std::nullopt, std::nullopt},
         {"an empty base leaves a relative address", "acme", "/w/acme/app#agentes", std::nullopt},
@@ -60,7 +61,8 @@ TEST(AgentsPage, OnlyAnAbsoluteWebAddressOfTheCurrentWorkspace) {
             EXPECT_EQ(asked, c.workspace);
         }
     }
-    EXPECT_EQ(agents_page(nullptr, [](std::string_view, i18n::Language) { return std::optional<std::string>("https://x"); }),
+    EXPECT_EQ(agents_page(nullptr,
+                          [](std::string_view, i18n::Language) { return std::optional<std::string>("https://x"); }),
               std::nullopt);
 }
 
@@ -68,7 +70,9 @@ TEST(Preferences, UpdateCaptionWhileAnUpdateIsOnOffer) {
     interface::Snapshot snapshot = testing::ready({});
     EXPECT_EQ(update_caption(nullptr), std::nullopt);
     EXPECT_EQ(update_caption(&snapshot), std::nullopt);
-    snapshot.updateNotice = interface::UpdateNotice{"1.2.3", false, true, false};
+    snapshot.updateNotice = interface::UpdateNotice {
+        "1.2.3", false, true, false
+    };
     EXPECT_EQ(update_caption(&snapshot), (TextRef{"account.update.downloading", {{"version", "1.2.3"}}}));
     snapshot.updateNotice->downloading = false;
     EXPECT_EQ(update_caption(&snapshot), (TextRef{"account.update.action", {{"version", "1.2.3"}}}));

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "rules/launch_args.h"
 #include "presenters/smoke.h"
+#include "rules/launch_args.h"
 #include "support/snapshots.h"
 
 namespace ombrivale::desktop {
@@ -31,7 +31,9 @@ TEST(LaunchArgs, SmokeAnywhereAndTheFirstLinkAfterTheProgram) {
          "ombrivale://connect/acme/a"},
         {"another scheme is skipped", {"ombrivale-app", "https://x", "ombrivale://x"}, false, "ombrivale://x"},
         {"scheme is case-sensitive", {"ombrivale-app", "OMBRIVALE://connect/acme/a"}, false, std::nullopt},
-        {"a link that names no access still goes to the engine", {"ombrivale-app", "ombrivale://nope"}, false,
+        {"a link that names no access still goes to the engine",
+         {"ombrivale-app", "ombrivale://nope"},
+         false,
          "ombrivale://nope"},
         {"the program path is never the link", {"ombrivale://connect/acme/a"}, false, std::nullopt},
         {"empty command line", {}, false, std::nullopt},
@@ -44,9 +46,9 @@ TEST(LaunchArgs, SmokeAnywhereAndTheFirstLinkAfterTheProgram) {
 }
 
 TEST(Smoke, TheStatusDecidesHowTheSelfTestEnds) {
-    const auto three_sections = ready({section("favorites", "Favoritos", {item("a"), item("b")}),
-                                       section("category:1", "Vazia", {}),
-                                       section("others", "Outros", {item("c"), item("d"), item("e"), item("f"), item("g")})});
+    const auto three_sections =
+        ready({section("favorites", "Favoritos", {item("a"), item("b")}), section("category:1", "Vazia", {}),
+               section("others", "Outros", {item("c"), item("d"), item("e"), item("f"), item("g")})});
     struct Case {
         const char* name;
         interface::Snapshot snapshot;

@@ -22,7 +22,9 @@ std::function<void(State&)> item_changed(std::string id, std::function<void(Item
     };
 }
 
-State with_favorite(std::string id) { return with(signed_in(), item_changed(id, [](Item& i) { i.access.favorite = true; })); }
+State with_favorite(std::string id) {
+    return with(signed_in(), item_changed(id, [](Item& i) { i.access.favorite = true; }));
+}
 
 TEST(FavoritesReducer, Arms) {
     const Case cases[] = {

@@ -39,11 +39,11 @@ TEST(Init, FirstStateAndEffectsFromTheStateFileAndTheLaunchLink) {
         std::optional<deep_link::Link> link;
         Start start;
     } cases[] = {
-        {"no state file: the defaults, loading, and the stored login resumed and updates checked",
-         LocalState{}, std::nullopt, Start{.state = loading(), .effects = resume_and_check}},
+        {"no state file: the defaults, loading, and the stored login resumed and updates checked", LocalState{},
+         std::nullopt, Start{.state = loading(), .effects = resume_and_check}},
         {"the workspace, the recent ones and the preferences as the file has them; the language resolved",
-         LocalState{.workspace = "acme", .preferences = chosen, .recent_workspaces = {"acme", "beta"}},
-         std::nullopt, Start{.state = remembered, .effects = resume_and_check}},
+         LocalState{.workspace = "acme", .preferences = chosen, .recent_workspaces = {"acme", "beta"}}, std::nullopt,
+         Start{.state = remembered, .effects = resume_and_check}},
         {"a launch link waits for the resume and asks nothing of its own yet", LocalState{}, link,
          Start{.state = link_waiting,
                .effects = {Effect::None{}, Effect::ResumeSession{.session = 0}, Effect::CheckUpdate{}}}},

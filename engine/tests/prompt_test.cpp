@@ -226,16 +226,14 @@ TEST(PromptReducer, StoredCredentialsForThePrompt) {
                                                .result = std::move(result)};
     };
     const Case cases[] = {
-        {"passwords only, the first preselected", prompting(), loaded(listed),
-         prompt_becomes([](CredentialDialog& p) {
+        {"passwords only, the first preselected", prompting(), loaded(listed), prompt_becomes([](CredentialDialog& p) {
              p.stored = passwords;
              p.selected_id = "p1";
          }),
          Effect::None{}},
         {"the access's bound credential preselected when listed",
          with(signed_in(), [](State& s) { s.credential_dialog = CredentialDialog::empty_for("d1"); }),
-         loaded(listed, "d1"),
-         prompt_becomes([](CredentialDialog& p) {
+         loaded(listed, "d1"), prompt_becomes([](CredentialDialog& p) {
              p.stored = passwords;
              p.selected_id = "c1";
          }),
@@ -254,13 +252,11 @@ TEST(PromptReducer, StoredCredentialsForThePrompt) {
              p.store = false;
          }),
          Effect::None{}},
-        {"a failed list still lets the user type and store",
-         prompting([](CredentialDialog& p) {
+        {"a failed list still lets the user type and store", prompting([](CredentialDialog& p) {
              p.store_available = false;
              p.username = "ana";
          }),
-         loaded(std::unexpected("500")),
-         prompt_becomes([](CredentialDialog& p) {
+         loaded(std::unexpected("500")), prompt_becomes([](CredentialDialog& p) {
              p.stored.emplace();
              p.store_available = true;
          }),
@@ -465,7 +461,8 @@ TEST(PromptReducer, TypedPasswordIsSharedNeverCopied) {
     update(state, Action::CredentialPasswordChanged{.value = typed});
     const CredentialDialog snapshot = *state.credential_dialog;
     EXPECT_EQ(snapshot.password.view().data(), typed.view().data());
-    const auto launch_effect = std::get<Effect::OpenSessionWithPassword>(update(state, Action::CredentialSubmitted{}).value);
+    const auto launch_effect =
+        std::get<Effect::OpenSessionWithPassword>(update(state, Action::CredentialSubmitted{}).value);
     EXPECT_EQ(launch_effect.password.view().data(), typed.view().data());
 }
 

@@ -29,8 +29,7 @@ api::Access favorite(api::Access a) {
     return a;
 }
 
-State catalog(std::vector<api::Access> accesses, std::string search = "",
-              std::vector<std::string> collapsed = {}) {
+State catalog(std::vector<api::Access> accesses, std::string search = "", std::vector<std::string> collapsed = {}) {
     State state = signed_in();
     state.items = items_of(accesses);
     state.search = std::move(search);
@@ -77,7 +76,9 @@ TEST(FoldAccents, LowerCasesFullyThenDropsThePortugueseAccents) {
         {"full mapping: one letter becomes two", "\u0130", "i\u0307"},
         {"full mapping: a final sigma", "ΟΔΟΣ ÁΣΑ", "οδος aσα"},
         {"a lower-case letter longer than its capital", "ȺȺȺ", "ⱥⱥⱥ"},
-        {"bytes that are not UTF-8 stay, the letters around them fold", "\xFF\xC3Á\xC3", "\xFF\xC3" "a\xC3"},
+        {"bytes that are not UTF-8 stay, the letters around them fold", "\xFF\xC3Á\xC3",
+         "\xFF\xC3"
+         "a\xC3"},
         {"a name", "João Pessoa", "joao pessoa"},
         {"a long name", "SERVIDOR DE PRODUÇÃO Nº 1234 — SÃO PAULO", "servidor de producao nº 1234 — sao paulo"},
     };
@@ -88,8 +89,7 @@ TEST(FoldAccents, LowerCasesFullyThenDropsThePortugueseAccents) {
 }
 
 TEST(Sections, SearchIgnoresCaseAndAccents) {
-    const std::vector<api::Access> accesses{named("jp", "João Pessoa"), named("sp", "São Paulo"),
-                                            named("rio", "Rio")};
+    const std::vector<api::Access> accesses{named("jp", "João Pessoa"), named("sp", "São Paulo"), named("rio", "Rio")};
     struct Case {
         const char* name;
         std::string search;
@@ -166,9 +166,24 @@ TEST(ItemList, ReplacingAnItemKeepsTheIndexRight) {
 TEST(ItemList, SortsNamesAsBytes) {
     using namespace std::string_literals;
     const std::vector<std::string> names{
-        "", "Servidor Produção 10", "Servidor Produção 9", "Servidor Produção 10", "Servidor Produção 1",
-        "Servidor\0\0"s, "Servidor ", "Servidor\0"s, "Servidor", "Servidor Produção", std::string(40, 'a'),
-        std::string(40, 'a') + "b", std::string(39, 'a'), std::string(40, 'a'), "\xFF", "é", "e", "",
+        "",
+        "Servidor Produção 10",
+        "Servidor Produção 9",
+        "Servidor Produção 10",
+        "Servidor Produção 1",
+        "Servidor\0\0"s,
+        "Servidor ",
+        "Servidor\0"s,
+        "Servidor",
+        "Servidor Produção",
+        std::string(40, 'a'),
+        std::string(40, 'a') + "b",
+        std::string(39, 'a'),
+        std::string(40, 'a'),
+        "\xFF",
+        "é",
+        "e",
+        "",
     };
     std::vector<api::Access> accesses;
     for (std::size_t at = 0; at < names.size(); ++at) accesses.push_back(named(std::to_string(at), names[at]));
@@ -178,7 +193,8 @@ TEST(ItemList, SortsNamesAsBytes) {
 
     const Items items = items_of(accesses);
     EXPECT_EQ(items->index().by_name, expected);
-    for (std::uint32_t rank = 0; rank < expected.size(); ++rank) EXPECT_EQ(items->index().rank_of[expected[rank]], rank);
+    for (std::uint32_t rank = 0; rank < expected.size(); ++rank)
+        EXPECT_EQ(items->index().rank_of[expected[rank]], rank);
 }
 
 TEST(Sections, GroupingOrderTitlesAndCollapse) {
@@ -200,9 +216,11 @@ TEST(Sections, GroupingOrderTitlesAndCollapse) {
                   named("ae", "ébano"), named("z", "zeta")}),
          {{"others", std::nullopt, false, {"A", "a1", "a2", "b", "z", "ae"}}}},
         {"a lone section has no title and is never collapsed",
-         catalog({named("x", "x")}, "", {"others"}), {{"others", std::nullopt, false, {"x"}}}},
+         catalog({named("x", "x")}, "", {"others"}),
+         {{"others", std::nullopt, false, {"x"}}}},
         {"a lone category section has no title either",
-         catalog({named("x", "x", c42)}), {{"category:42", std::nullopt, false, {"x"}}}},
+         catalog({named("x", "x", c42)}),
+         {{"category:42", std::nullopt, false, {"x"}}}},
         {"favourites first, then others; both titled",
          catalog({named("o", "o"), favorite(named("f", "f"))}),
          {{"favorites", favorites, false, {"f"}}, {"others", others, false, {"f", "o"}}}},
@@ -309,15 +327,16 @@ TEST(DerivedLists, SwitcherRecent) {
 }
 
 TEST(DerivedLists, SwitcherResults) {
-    const std::vector<api::Workspace> workspaces{labelled("zeta", "Zeta"), labelled("eq", "équipe"),
+    const std::vector<api::Workspace> workspaces{labelled("zeta", "Zeta"),        labelled("eq", "équipe"),
                                                  labelled("alpha", std::nullopt), labelled("fin-x", "Financeiro"),
-                                                 labelled("blank", ""), labelled("eq2", "Equipe")};
+                                                 labelled("blank", ""),           labelled("eq2", "Equipe")};
     struct Case {
         const char* name;
         std::optional<std::string> query;
         std::vector<std::string> shown;
     } cases[] = {
-        {"switcher closed: all, by folded label; equal keys keep their order", std::nullopt,
+        {"switcher closed: all, by folded label; equal keys keep their order",
+         std::nullopt,
          {"blank", "alpha", "eq", "eq2", "fin-x", "zeta"}},
         {"upper-case accented query", "ÉQUIPE", {"eq"}},
         {"query trimmed and lower-cased", "  EQUIPE ", {"eq2"}},

@@ -46,8 +46,8 @@ state::CredentialDialog prompt(std::string username, std::string_view password) 
 }
 
 CredentialDialog shown_prompt(std::string username, std::string_view password, std::string label, bool can_submit) {
-    return {"d2", std::nullopt, true, std::nullopt, std::move(username), "", SecretText(password), true,
-            std::move(label), std::nullopt, can_submit};
+    return {"d2", std::nullopt,     true,         std::nullopt, std::move(username), "", SecretText(password),
+            true, std::move(label), std::nullopt, can_submit};
 }
 
 // Each field by name, so a failing row says which field differs.
@@ -90,8 +90,13 @@ TEST(Snapshot, DerivedFromTheState) {
     new_key.mode = KeyDialogMode::Generate;
     new_key.username = "ana";
     new_key.submitting = true;
-    new_key.result = SavedCredential{"k9", "ana", "", api::credential::CredentialKind::Key,
-                                     api::credential::CredentialOrigin::Generated, "ssh-ed25519 AAAA", "SHA256:x"};
+    new_key.result = SavedCredential{"k9",
+                                     "ana",
+                                     "",
+                                     api::credential::CredentialKind::Key,
+                                     api::credential::CredentialOrigin::Generated,
+                                     "ssh-ed25519 AAAA",
+                                     "SHA256:x"};
     struct Case {
         const char* name;
         std::function<void(state::State&)> given;

@@ -17,7 +17,9 @@ struct Row {
     std::vector<Action> stale;
 };
 
-State prompt_open() { return with(signed_in(), [](State& s) { s.credential_dialog = CredentialDialog::empty_for("d2"); }); }
+State prompt_open() {
+    return with(signed_in(), [](State& s) { s.credential_dialog = CredentialDialog::empty_for("d2"); });
+}
 
 State window_busy() {
     return with(signed_in(), [](State& s) {
@@ -28,7 +30,8 @@ State window_busy() {
 }
 
 State launching() {
-    return with(signed_in(), [](State& s) { s.connecting_as = ConnectingAs{.access_id = "d1", .identity = "CORP\\ana"}; });
+    return with(signed_in(),
+                [](State& s) { s.connecting_as = ConnectingAs{.access_id = "d1", .identity = "CORP\\ana"}; });
 }
 
 const ItemIcon png{Shared<std::string>(std::string("png")), "image/png"};

@@ -10,8 +10,8 @@
 
 #include "error/login_required.h"
 #include "i18n/i18n.h"
-#include "runtime/runtime.h"
 #include "runtime/retry.h"
+#include "runtime/runtime.h"
 #include "runtime_fixture.h"
 #include "support/shell_stand_ins.h"
 
@@ -40,15 +40,38 @@ TEST(CallWithRetry, ResumesOnceAndRepeatsOnceOnlyForARefusedToken) {
     const Case cases[] = {
         {"the first call succeeds", {7}, std::string("t2"), 7, std::nullopt, false, {"t1"}, 0},
         {"refused, resumed, repeated", {expired(), 8}, std::string("t2"), 8, "t2", false, {"t1", "t2"}, 1},
-        {"refused again after the resume", {expired(), expired()}, std::string("t2"),
-         std::unexpected("a api recusou o token"), "t2", false, {"t1", "t2"}, 1},
-        {"the resume needs a login", {expired()}, fail(Error::of(LoginRequired::not_logged_in()).context("sem login")),
-         std::unexpected("sem login"), std::nullopt, true, {"t1"}, 1},
-        {"the resume cannot reach the provider", {expired()},
+        {"refused again after the resume",
+         {expired(), expired()},
+         std::string("t2"),
+         std::unexpected("a api recusou o token"),
+         "t2",
+         false,
+         {"t1", "t2"},
+         1},
+        {"the resume needs a login",
+         {expired()},
+         fail(Error::of(LoginRequired::not_logged_in()).context("sem login")),
+         std::unexpected("sem login"),
+         std::nullopt,
+         true,
+         {"t1"},
+         1},
+        {"the resume cannot reach the provider",
+         {expired()},
          fail(Error::msg("Couldn't connect").context("falha ao renovar a sessão")),
-         std::unexpected("falha ao renovar a sessão"), std::nullopt, false, {"t1"}, 1},
-        {"a network error is not repeated", {fail(Error::msg("Couldn't connect").context("GET /catalog"))},
-         std::string("t2"), std::unexpected("GET /catalog"), std::nullopt, false, {"t1"}, 0},
+         std::unexpected("falha ao renovar a sessão"),
+         std::nullopt,
+         false,
+         {"t1"},
+         1},
+        {"a network error is not repeated",
+         {fail(Error::msg("Couldn't connect").context("GET /catalog"))},
+         std::string("t2"),
+         std::unexpected("GET /catalog"),
+         std::nullopt,
+         false,
+         {"t1"},
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -120,7 +120,8 @@ TEST_F(CatalogTest, RunsTheEngineFromItsLaunchLinkUntilReleased) {
     auto catalog = create("ombrivale://connect/acme/erp");
     ASSERT_TRUE(catalog) << testing::failure_of(catalog);
     // The link waited for the catalog, then opened its access: erp has no credential, so the prompt.
-    journal_->wait_snapshot([](const Snapshot& s) { return s.credentialDialog && s.credentialDialog->accessId == "erp"; });
+    journal_->wait_snapshot(
+        [](const Snapshot& s) { return s.credentialDialog && s.credentialDialog->accessId == "erp"; });
 
     const std::size_t from = journal_->size();
     (*catalog)->dispatch(interface::Action::workspaceSwitchOpened{});
@@ -210,7 +211,8 @@ TEST(FreeFunctions, TheAgentsPageFollowsTheWebAddressAndTheLanguage) {
         std::optional<std::string> page;
     };
     const Case cases[] = {
-        {"trailing slashes go", "https://app.test///", "acme", i18n::Language::Pt, "https://app.test/w/acme/app#agentes"},
+        {"trailing slashes go", "https://app.test///", "acme", i18n::Language::Pt,
+         "https://app.test/w/acme/app#agentes"},
         {"english pages", "https://app.test", "acme", i18n::Language::En, "https://app.test/en/w/acme/app#agentes"},
         {"an empty base counts as set", "", "acme", i18n::Language::Pt, "/w/acme/app#agentes"},
         {"the built-in base", std::nullopt, "acme", i18n::Language::Pt, "https://app.ombrivale.com/w/acme/app#agentes"},
@@ -239,7 +241,8 @@ TEST(FreeFunctions, InstallToPathLinksTheProgramBesideTheExecutableOnce) {
         EXPECT_EQ(testing::recorded_arguments(dir.path() / "pkexec.log").size(), prompts);
         const auto failed = install_to_path(*elevation, dir.path() / "other" / "ombrivale");
         ASSERT_FALSE(failed);
-        EXPECT_EQ(failed.error(), interface::InstallError(interface::InstallError::Failed{"pkexec saiu com exit status: 126"}));
+        EXPECT_EQ(failed.error(),
+                  interface::InstallError(interface::InstallError::Failed{"pkexec saiu com exit status: 126"}));
     }
 }
 

@@ -317,15 +317,16 @@ FakeWorld::FakeWorld() : resume_([] { return Result<std::string>("token-1"); }) 
 Services FakeWorld::services() {
     auto self = shared_from_this();
     return Services{
-        .resume = [self](const Config&) {
-            std::function<Result<std::string>()> resume;
-            {
-                std::lock_guard lock(self->mutex_);
-                ++self->resumes_;
-                resume = self->resume_;
-            }
-            return resume();
-        },
+        .resume =
+            [self](const Config&) {
+                std::function<Result<std::string>()> resume;
+                {
+                    std::lock_guard lock(self->mutex_);
+                    ++self->resumes_;
+                    resume = self->resume_;
+                }
+                return resume();
+            },
         .start_login = [self](const Config&) -> Result<std::unique_ptr<BrowserLogin>> {
             std::lock_guard lock(self->mutex_);
             if (self->login_start_failure_) return fail(*self->login_start_failure_);
@@ -360,8 +361,8 @@ Services FakeWorld::services() {
             ProgramScript script;
             {
                 std::lock_guard lock(self->mutex_);
-                self->launches_.push_back(
-                    {program.string(), std::string(workspace), std::string(access_id), window, logon.json().value.dump()});
+                self->launches_.push_back({program.string(), std::string(workspace), std::string(access_id), window,
+                                           logon.json().value.dump()});
                 script = self->program_;
             }
             if (script.start_failure)
@@ -377,35 +378,40 @@ Services FakeWorld::services() {
             }
             return LaunchedProgram{script.first_reply, session_launch::LineReader(std::move(reading))};
         },
-        .min_version_block = [self](const Config&, std::string_view) {
-            std::lock_guard lock(self->mutex_);
-            return self->minimum_;
-        },
-        .newer_version_available = [self](const Config&, std::string_view) {
-            std::lock_guard lock(self->mutex_);
-            return self->newer_;
-        },
-        .stage_update = [self](const Config&) {
-            std::lock_guard lock(self->mutex_);
-            ++self->stagings_;
-            return self->staging_;
-        },
-        .open_terminal = [self](std::string_view access_id, std::string_view workspace) {
-            std::lock_guard lock(self->mutex_);
-            self->terminals_.emplace_back(access_id, workspace);
-            return self->terminal_;
-        },
+        .min_version_block =
+            [self](const Config&, std::string_view) {
+                std::lock_guard lock(self->mutex_);
+                return self->minimum_;
+            },
+        .newer_version_available =
+            [self](const Config&, std::string_view) {
+                std::lock_guard lock(self->mutex_);
+                return self->newer_;
+            },
+        .stage_update =
+            [self](const Config&) {
+                std::lock_guard lock(self->mutex_);
+                ++self->stagings_;
+                return self->staging_;
+            },
+        .open_terminal =
+            [self](std::string_view access_id, std::string_view workspace) {
+                std::lock_guard lock(self->mutex_);
+                self->terminals_.emplace_back(access_id, workspace);
+                return self->terminal_;
+            },
         .normalise_icon = [](api::Icon icon) -> std::optional<api::Icon> {
             if (icon.bytes.starts_with("broken")) return std::nullopt;
             return api::Icon{"png:" + icon.bytes, "image/png"};
         },
-        .sleep_for = [self](std::chrono::seconds duration) {
-            std::unique_lock lock(self->mutex_);
-            self->sleeps_.push_back(duration);
-            self->changed_.notify_all();
-            self->changed_.wait(lock, [&] { return self->passes_ > 0 || self->released_; });
-            if (self->passes_ > 0) --self->passes_;
-        },
+        .sleep_for =
+            [self](std::chrono::seconds duration) {
+                std::unique_lock lock(self->mutex_);
+                self->sleeps_.push_back(duration);
+                self->changed_.notify_all();
+                self->changed_.wait(lock, [&] { return self->passes_ > 0 || self->released_; });
+                if (self->passes_ > 0) --self->passes_;
+            },
         .start_thread = [self](std::move_only_function<void()> job) -> Result<void> {
             if (self->refuse_threads_) return fail("Resource temporarily unavailable");
             ++self->threads_started_;
@@ -548,6 +554,8 @@ bool shows_favorite(const interface::Snapshot& snapshot, std::string_view id, bo
 
 bool is_ready(const interface::Snapshot& snapshot) { return is<interface::Status::ready>(snapshot.status); }
 
-bool is_ready_with_icons(const interface::Snapshot& snapshot) { return is_ready(snapshot) && icons_shown(snapshot) == 2; }
+bool is_ready_with_icons(const interface::Snapshot& snapshot) {
+    return is_ready(snapshot) && icons_shown(snapshot) == 2;
+}
 
 }  // namespace ombrivale::runtime::fakes

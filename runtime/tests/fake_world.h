@@ -124,8 +124,7 @@ public:
                                                                    std::string_view username,
                                                                    const SecretString& private_key,
                                                                    const SecretString& passphrase) const override;
-    Result<api::credential::SavedCredential> generate_credential(const api::Client& client,
-                                                                 std::string_view workspace,
+    Result<api::credential::SavedCredential> generate_credential(const api::Client& client, std::string_view workspace,
                                                                  std::string_view username) const override;
     Result<void> remove_credential(const api::Client& client, std::string_view workspace,
                                    std::string_view credential_id) const override;

@@ -107,7 +107,8 @@ TEST(RasterizeIcon, ScalesTheLongerSideToTheCanvasAndCentresTheOther) {
         {"16 x 16: scaled up eight times", filled(R"(width="16" height="16")"), {0, 127}},
         {"in physical units", filled(R"(width="2in" height="1in")"), {32, 95}},
         {"a viewBox alone", filled(R"(viewBox="0 0 200 100")"), {32, 95}},
-        {"percentages fall back to the viewBox", filled(R"(width="100%" height="100%" viewBox="0 0 200 100")"),
+        {"percentages fall back to the viewBox",
+         filled(R"(width="100%" height="100%" viewBox="0 0 200 100")"),
          {32, 95}},
     };
     for (const Case& c : cases) {
@@ -146,8 +147,8 @@ TEST(RasterizeIcon, GivesNoIconForWhatCannotBeDrawn) {
         const char* name;
         std::string bytes;
     };
-    const std::string latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + filled(R"(width="16" height="16")") +
-                               "<!-- caf\xe9 -->";
+    const std::string latin1 =
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + filled(R"(width="16" height="16")") + "<!-- caf\xe9 -->";
     const Case cases[] = {
         {"not an SVG document", "hello"},
         {"empty", ""},

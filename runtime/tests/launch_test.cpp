@@ -70,7 +70,8 @@ TEST_F(RuntimeTest, ATypedCredentialGoesToTheProgramAndARefusalReopensThePrompt)
         dispatch(std::move(action));
     from = mark();
     dispatch(state::Action::CredentialSubmitted{});
-    const Snapshot refused = wait_for([](const Snapshot& s) { return s.credentialDialog && s.credentialDialog->error; }, from);
+    const Snapshot refused =
+        wait_for([](const Snapshot& s) { return s.credentialDialog && s.credentialDialog->error; }, from);
     EXPECT_EQ(refused.credentialDialog->username, "bob");
     EXPECT_EQ(refused.credentialDialog->error, i18n::t(i18n::Language::Pt, "warnings.credentialRefused"));
     ASSERT_EQ(world_->launches().size(), 1u);
@@ -94,7 +95,8 @@ TEST_F(RuntimeTest, ARefusedLaunchIsAWarning) {
         {"the session ends without connecting",
          [](FakeWorld& w) { w.script_program(replying("error", "o host recusou a conexão")); },
          "o host recusou a conexão", 1},
-        {"no thread for the launch", [](FakeWorld& w) { w.refuse_threads(true); }, "Resource temporarily unavailable", 0},
+        {"no thread for the launch", [](FakeWorld& w) { w.refuse_threads(true); }, "Resource temporarily unavailable",
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -171,7 +171,8 @@ TEST_F(RuntimeRealKeyring, LaunchesThroughTheSessionProgramAndFollowsItsLaterLin
                    "reply {\"logon\":\"credential_required\"}");
     std::size_t from = mark();
     dispatch(state::Action::AccessClicked{.id = "win-desk"});
-    const Snapshot asked = wait_for([](const Snapshot& s) { return s.credentialDialog && s.credentialDialog->error; }, from);
+    const Snapshot asked =
+        wait_for([](const Snapshot& s) { return s.credentialDialog && s.credentialDialog->error; }, from);
     EXPECT_EQ(asked.credentialDialog->username, "ana");
     EXPECT_EQ(asked.credentialDialog->domain, "ACME");
     const json stored = request_of("win-desk");
@@ -206,8 +207,8 @@ TEST_F(RuntimeRealKeyring, AnUpdateCheckStagesANewerBuild) {
     TempDir release;
     const auto shell = [&](const std::string& command) {
         // The folder comes in as $0, so the commands run inside it.
-        const auto ran = testing::run_program("/bin/sh", {"-c", "cd \"$0\" && " + command, release.path().string()},
-                                              release.path());
+        const auto ran =
+            testing::run_program("/bin/sh", {"-c", "cd \"$0\" && " + command, release.path().string()}, release.path());
         EXPECT_EQ(ran.status, 0) << testing::describe(ran);
         return read_file(release.path() / "stdout");
     };

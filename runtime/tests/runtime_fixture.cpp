@@ -2,8 +2,8 @@
 
 namespace ombrivale::runtime::fakes {
 
-void ObservedRuntime::start_runtime(const Config& config, const std::filesystem::path& session_exe,
-                                    Services services, std::optional<deep_link::Link> link) {
+void ObservedRuntime::start_runtime(const Config& config, const std::filesystem::path& session_exe, Services services,
+                                    std::optional<deep_link::Link> link) {
     auto started =
         spawn(config, session_exe, std::make_shared<RecordingObserver>(journal_), std::move(link), std::move(services));
     ASSERT_TRUE(started) << started.error().what();

@@ -8,8 +8,8 @@
 
 #include "error/login_required.h"
 #include "i18n/i18n.h"
-#include "runtime_fixture.h"
 #include "local_state/state_file.h"
+#include "runtime_fixture.h"
 #include "support/log_capture.h"
 #include "support/result_text.h"
 
@@ -65,8 +65,9 @@ TEST_F(RuntimeTest, SeedsItselfFromTheStateFile) {
     };
     state::Preferences chosen{state::Theme::Dark, i18n::Language::En, true, state::View::List, {"favorites"}};
     const Case cases[] = {
-        {"a saved choice", R"({"workspace":"labs","preferences":{"theme":"dark","language":"en","retina_default":true,)"
-                           R"("view":"list","collapsed_sections":["favorites"]},"recent_workspaces":["labs","acme"]})",
+        {"a saved choice",
+         R"({"workspace":"labs","preferences":{"theme":"dark","language":"en","retina_default":true,)"
+         R"("view":"list","collapsed_sections":["favorites"]},"recent_workspaces":["labs","acme"]})",
          "labs", chosen},
         {"a damaged file", "{not json", "acme", {}},
         {"no file", nullptr, "acme", {}},
@@ -78,7 +79,8 @@ TEST_F(RuntimeTest, SeedsItselfFromTheStateFile) {
         const Snapshot first = wait_for([](const Snapshot&) { return true; });
         EXPECT_TRUE(loading(first));
         EXPECT_EQ(first.preferences, c.preferences);
-        EXPECT_EQ(first.language, c.preferences.language == i18n::Language::En ? i18n::Language::En : i18n::Language::Pt);
+        EXPECT_EQ(first.language,
+                  c.preferences.language == i18n::Language::En ? i18n::Language::En : i18n::Language::Pt);
         const Snapshot shown = wait_for([&](const Snapshot& s) { return is_ready(s) && !s.sections.empty(); });
         EXPECT_EQ(shown.currentWorkspace->alias, c.workspace);
         reset();
@@ -271,7 +273,8 @@ TEST_F(RuntimeTest, WritesThePreferencesAndTheCurrentWorkspace) {
     wait_ready();
     dispatch(state::Action::ThemeSelected{.theme = state::Theme::Dark});
     dispatch(state::Action::WorkspaceSelected{.alias = "labs"});
-    wait_for([](const Snapshot& s) { return is_ready(s) && s.currentWorkspace && s.currentWorkspace->alias == "labs"; });
+    wait_for(
+        [](const Snapshot& s) { return is_ready(s) && s.currentWorkspace && s.currentWorkspace->alias == "labs"; });
     const auto saved = state::local_state();
     ASSERT_TRUE(saved) << testing::failure_of(saved);
     EXPECT_EQ(saved->preferences.theme, state::Theme::Dark);
@@ -287,7 +290,8 @@ TEST_F(RuntimeTest, AStateFileThatCannotBeWrittenIsLoggedAndTheChangeKept) {
     wait_ready();
     dispatch(state::Action::ThemeSelected{.theme = state::Theme::Dark});
     dispatch(state::Action::WorkspaceSelected{.alias = "labs"});
-    const Snapshot labs = wait_for([](const Snapshot& s) { return is_ready(s) && s.currentWorkspace->alias == "labs"; });
+    const Snapshot labs =
+        wait_for([](const Snapshot& s) { return is_ready(s) && s.currentWorkspace->alias == "labs"; });
     EXPECT_EQ(labs.preferences.theme, state::Theme::Dark);
     const auto lines = testing::LogCapture::instance().lines();
     const auto warned = [&](std::string_view start) {
@@ -331,7 +335,8 @@ TEST_F(RuntimeTest, AFailedStagingIsAWarning) {
     world_->set_staging(fail(Error::msg("a assinatura não confere").context("atualização recusada")));
     start();
     const Snapshot warned = wait_for([](const Snapshot& s) { return s.warning.has_value(); });
-    EXPECT_EQ(warned.warning, i18n::t_with(i18n::Language::Pt, "warnings.updateFailed", {{"message", "atualização recusada"}}));
+    EXPECT_EQ(warned.warning,
+              i18n::t_with(i18n::Language::Pt, "warnings.updateFailed", {{"message", "atualização recusada"}}));
     EXPECT_EQ(warned.updateNotice,
               (state::UpdateNotice{.version = "0.8.0", .mandatory = false, .downloading = false, .downloaded = false}));
 }

@@ -48,8 +48,17 @@ private:
 
 TEST(ShellQuote, EveryWordComesBackFromTheShellAsItWent) {
     TempDir dir;
-    const char* words[] = {"plain", "", "it's", "''", "a b", "\"double\" \\back\\", "$HOME $(id) `id` ${x}",
-                           "line\nbreak", "-n", "*", "caf\xc3\xa9 \xff"};
+    const char* words[] = {"plain",
+                           "",
+                           "it's",
+                           "''",
+                           "a b",
+                           "\"double\" \\back\\",
+                           "$HOME $(id) `id` ${x}",
+                           "line\nbreak",
+                           "-n",
+                           "*",
+                           "caf\xc3\xa9 \xff"};
     for (const char* word : words) {
         SCOPED_TRACE(word);
         const auto run = testing::run_program("/bin/sh", {"-c", "printf %s " + shell_quote(word)}, dir.path());

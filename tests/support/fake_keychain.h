@@ -22,7 +22,9 @@ public:
 
 private:
     using Key = std::pair<std::string, std::string>;
-    static Key key_of(const platform::KeychainItem& item) { return {std::string(item.service), std::string(item.account)}; }
+    static Key key_of(const platform::KeychainItem& item) {
+        return {std::string(item.service), std::string(item.account)};
+    }
 
     std::mutex mutex_;
     std::map<Key, SecretBytes> items_;

@@ -47,18 +47,18 @@ Result<platform::ChildPipes> FakeSessionProgram::start(const std::vector<std::st
     starts_.push_back({args, ""});
     std::vector<std::string> reply;
     if (index < replies_.size()) reply = replies_[index];
-    programs_.emplace_back([this, index, reply = std::move(reply), in = std::move(input_read),
-                            out = std::move(output_write)] {
-        std::string request = read_to_end(in.get());
-        {
-            std::lock_guard lock(mutex_);
-            starts_[index].request = std::move(request);
-        }
-        std::string lines;
-        for (const std::string& line : reply) lines += line + "\n";
-        // A launch that stopped reading is no failure of the stand-in's.
-        (void)fs::write_all(out.get(), {reinterpret_cast<const unsigned char*>(lines.data()), lines.size()});
-    });
+    programs_.emplace_back(
+        [this, index, reply = std::move(reply), in = std::move(input_read), out = std::move(output_write)] {
+            std::string request = read_to_end(in.get());
+            {
+                std::lock_guard lock(mutex_);
+                starts_[index].request = std::move(request);
+            }
+            std::string lines;
+            for (const std::string& line : reply) lines += line + "\n";
+            // A launch that stopped reading is no failure of the stand-in's.
+            (void)fs::write_all(out.get(), {reinterpret_cast<const unsigned char*>(lines.data()), lines.size()});
+        });
     return platform::ChildPipes{std::move(input_write), std::move(output_read)};
 }
 

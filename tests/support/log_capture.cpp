@@ -14,8 +14,8 @@ LogCapture& LogCapture::instance() {
 void LogCapture::write(log::Level level, std::string_view target, std::string_view message,
                        std::initializer_list<log::Field> fields) {
     static constexpr const char* names[] = {"DEBUG", "INFO", "WARN", "ERROR"};
-    std::string line = std::string(names[static_cast<int>(level)]) + " " + std::string(target) + ": " +
-                       std::string(message);
+    std::string line =
+        std::string(names[static_cast<int>(level)]) + " " + std::string(target) + ": " + std::string(message);
     for (const auto& [name, value] : fields) line += " " + std::string(name) + "=" + std::string(value);
     std::lock_guard lock(mutex_);
     lines_.push_back(std::move(line));

@@ -107,8 +107,7 @@ public:
                 ran_.all_shown = false;
                 return;
             }
-            EXPECT_EQ(::write(terminal_, step.type.data(), step.type.size()),
-                      static_cast<ssize_t>(step.type.size()));
+            EXPECT_EQ(::write(terminal_, step.type.data(), step.type.size()), static_cast<ssize_t>(step.type.size()));
         }
     }
 
@@ -213,8 +212,8 @@ ProgramRun run_with_input(const std::string& exe, const std::vector<std::string>
     return program.finish();
 }
 
-ProgramRun run_on_terminal(const std::string& exe, const std::vector<std::string>& args,
-                           const std::vector<Keys>& keys, std::uint16_t cols) {
+ProgramRun run_on_terminal(const std::string& exe, const std::vector<std::string>& args, const std::vector<Keys>& keys,
+                           std::uint16_t cols) {
     Piped program(exe, args, cols);
     program.play(keys);
     return program.finish();

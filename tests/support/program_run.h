@@ -50,7 +50,7 @@ struct Keys {
 // `exe args...` on a fresh pseudo-terminal `cols` wide that is also its controlling terminal and
 // its standard error, typing `keys` step by step. Standard output stays a pipe, as a redirect
 // would have it, so a test sees exactly what a redirect would capture.
-ProgramRun run_on_terminal(const std::string& exe, const std::vector<std::string>& args,
-                           const std::vector<Keys>& keys, std::uint16_t cols);
+ProgramRun run_on_terminal(const std::string& exe, const std::vector<std::string>& args, const std::vector<Keys>& keys,
+                           std::uint16_t cols);
 
 }  // namespace ombrivale::testing

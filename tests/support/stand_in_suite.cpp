@@ -25,8 +25,8 @@ std::vector<RecordedRequest> StandInSuite::recorded() { return service().request
 
 std::vector<std::string> StandInSuite::log_lines() { return LogCapture::instance().lines(); }
 
-void StandInSuite::answer_once(std::string_view method, const std::string& path, int status,
-                               const nlohmann::json& body, nlohmann::json headers) {
+void StandInSuite::answer_once(std::string_view method, const std::string& path, int status, const nlohmann::json& body,
+                               nlohmann::json headers) {
     nlohmann::json answer{{"method", method}, {"path", path}, {"status", status}, {"headers", std::move(headers)}};
     answer[body.is_string() ? "body" : "json"] = body;
     service().script(answer);

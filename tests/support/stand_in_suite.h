@@ -28,8 +28,8 @@ protected:
 
     // Answers the next request for this method and path: a JSON text goes out as the raw body,
     // any other JSON value as a JSON body.
-    static void answer_once(std::string_view method, const std::string& path, int status,
-                            const nlohmann::json& body, nlohmann::json headers = nlohmann::json::object());
+    static void answer_once(std::string_view method, const std::string& path, int status, const nlohmann::json& body,
+                            nlohmann::json headers = nlohmann::json::object());
 
 private:
     static std::unique_ptr<StandInService> service_;

@@ -126,8 +126,9 @@ void print_workspaces(const std::vector<api::Workspace>& workspaces, const std::
 
 std::string workspaces_json_line(const std::vector<api::Workspace>& workspaces,
                                  const std::optional<std::string>& marked) {
-    return json_array(workspaces,
-                      [&](std::string& out, const api::Workspace& workspace) { put_workspace(out, workspace, marked); });
+    return json_array(workspaces, [&](std::string& out, const api::Workspace& workspace) {
+        put_workspace(out, workspace, marked);
+    });
 }
 
 }  // namespace ombrivale::cli

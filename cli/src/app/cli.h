@@ -44,7 +44,8 @@ struct Rm {
     bool operator==(const Rm&) const = default;
 };
 }  // namespace credential_cmd
-using CredentialCmd = std::variant<credential_cmd::Ls, credential_cmd::Set, credential_cmd::Generate, credential_cmd::Rm>;
+using CredentialCmd =
+    std::variant<credential_cmd::Ls, credential_cmd::Set, credential_cmd::Generate, credential_cmd::Rm>;
 
 enum class SkillCmd { Install };
 
@@ -94,8 +95,8 @@ using Cmd = std::variant<cmd::Login, cmd::Logout, cmd::Ls, cmd::Connect, cmd::Wo
 
 struct Cli {
     std::optional<std::string> workspace;  // --workspace: this command only, the current one stays
-    std::string api_url;                    // option, else OMBRIVALE_API_URL, else the built-in address
-    std::string issuer;                     // option, else OMBRIVALE_ISSUER, else the built-in address
+    std::string api_url;                   // option, else OMBRIVALE_API_URL, else the built-in address
+    std::string issuer;                    // option, else OMBRIVALE_ISSUER, else the built-in address
     Cmd cmd;
     bool operator==(const Cli&) const = default;
 };

@@ -99,9 +99,10 @@ void add_credential(CLI::App& app) {
     add_flag(*credential->add_subcommand("ls", "Lista as credenciais guardadas: usuário, domínio, tipo e último uso"),
              "--json", json_help);
 
-    auto* set = credential->add_subcommand(
-        "set", "Guarda ou troca uma credencial, por senha (a padrão) ou por chave SSH. Nenhum segredo é aceito como "
-               "argumento");
+    auto* set = credential->add_subcommand("set",
+                                           "Guarda ou troca uma credencial, por senha (a padrão) ou por chave SSH. "
+                                           "Nenhum segredo é aceito como "
+                                           "argumento");
     set->add_option("USUARIO", "Usuário da credencial")->type_name("")->required();
     auto* domain = set->add_option("--domain", "Domínio (só na senha; a chave não tem)")->type_name("DOMAIN");
     auto* password_stdin = add_flag(*set, "--password-stdin", "Lê a senha do stdin (sem TTY não há prompt)");
@@ -219,9 +220,11 @@ const CLI::App& selected(const CLI::App& app) {
 }
 
 Shell shell_named(const std::string& name) {
-    static const std::pair<const char*, Shell> shells[] = {
-        {"bash", Shell::Bash}, {"elvish", Shell::Elvish}, {"fish", Shell::Fish},
-        {"powershell", Shell::Powershell}, {"zsh", Shell::Zsh}};
+    static const std::pair<const char*, Shell> shells[] = {{"bash", Shell::Bash},
+                                                           {"elvish", Shell::Elvish},
+                                                           {"fish", Shell::Fish},
+                                                           {"powershell", Shell::Powershell},
+                                                           {"zsh", Shell::Zsh}};
     for (const auto& [shell_name, shell] : shells)
         if (name == shell_name) return shell;
     throw CLI::ValidationError("SHELL", name + " not in {bash,elvish,fish,powershell,zsh}");
@@ -236,9 +239,8 @@ CredentialCmd credential_cmd_of(const CLI::App& sub) {
     const auto& name = sub.get_name();
     if (name == "ls") return credential_cmd::Ls{flag(sub, "--json")};
     if (name == "set")
-        return credential_cmd::Set{text(sub, "USUARIO"), optional_text(sub, "--domain"),
-                                   flag(sub, "--password-stdin"), optional_text(sub, "--key-file"),
-                                   flag(sub, "--passphrase-stdin")};
+        return credential_cmd::Set{text(sub, "USUARIO"), optional_text(sub, "--domain"), flag(sub, "--password-stdin"),
+                                   optional_text(sub, "--key-file"), flag(sub, "--passphrase-stdin")};
     if (name == "generate") return credential_cmd::Generate{text(sub, "USUARIO")};
     return credential_cmd::Rm{text(sub, "ID")};
 }

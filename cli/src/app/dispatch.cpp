@@ -24,18 +24,17 @@ Result<int> exit_zero(Result<void> done) {
 
 Result<int> run_workspace(const Config& config, const platform::Services& services, const Cli& cli,
                           const WorkspaceCmd& sub, std::ostream& out) {
-    return std::visit(
-        Overloads{
-            [&](const workspace_cmd::Ls& ls) {
-                log_command("comando: workspace ls");
-                return exit_zero(workspace_ls(config, services, cli.workspace, ls.json, out));
-            },
-            [&](const workspace_cmd::Use& use) {
-                log_command("comando: workspace use");
-                return exit_zero(workspace_use(config, services, use.alias, out));
-            },
-        },
-        sub);
+    return std::visit(Overloads{
+                          [&](const workspace_cmd::Ls& ls) {
+                              log_command("comando: workspace ls");
+                              return exit_zero(workspace_ls(config, services, cli.workspace, ls.json, out));
+                          },
+                          [&](const workspace_cmd::Use& use) {
+                              log_command("comando: workspace use");
+                              return exit_zero(workspace_use(config, services, use.alias, out));
+                          },
+                      },
+                      sub);
 }
 
 }  // namespace

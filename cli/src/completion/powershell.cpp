@@ -13,7 +13,8 @@ std::string array_of(const std::vector<std::string>& words) {
 
 std::string moves_of(const CommandEntry& entry) {
     std::vector<std::string> pairs;
-    for (const auto& [word, key] : entry.subcommands) pairs.push_back(doubled_quote(word.text) + " = " + doubled_quote(key));
+    for (const auto& [word, key] : entry.subcommands)
+        pairs.push_back(doubled_quote(word.text) + " = " + doubled_quote(key));
     return "@{" + joined(pairs, "; ") + "}";
 }
 
@@ -23,8 +24,8 @@ std::string results_of(const std::vector<Word>& words, const char* type) {
     for (const auto& word : words) {
         std::string tip = word.help.empty() ? word.text : word.help;
         results.push_back("[System.Management.Automation.CompletionResult]::new(" + doubled_quote(word.text) + ", " +
-                          doubled_quote(word.text) + ", [System.Management.Automation.CompletionResultType]::" +
-                          type + ", " + doubled_quote(tip) + ")");
+                          doubled_quote(word.text) + ", [System.Management.Automation.CompletionResultType]::" + type +
+                          ", " + doubled_quote(tip) + ")");
     }
     return "@(" + joined(results, ", ") + ")";
 }

@@ -40,7 +40,8 @@ Result<void> check_command(const std::string& command) {
 Result<void> check_version(const Config& config, const platform::Clock& clock) {
     const auto minimum = update::min_version_block(config, program_version, clock.now());
     if (minimum)
-        return fail("Esta versão do ombrivale está desatualizada (mínima: " + *minimum + "). Atualize antes de conectar.");
+        return fail("Esta versão do ombrivale está desatualizada (mínima: " + *minimum +
+                    "). Atualize antes de conectar.");
     return {};
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "error/error.h"
 #include "conversation/outcome.h"
+#include "error/error.h"
 
 namespace ombrivale::cli::terminal_access {
 

@@ -48,8 +48,7 @@ struct Round {
 
 Result<Logon> initial_logon(const Round& round) {
     if (round.access.credential) return Logon{Logon::Stored{round.access.credential->id}};
-    if (!round.stdin_is_tty)
-        return fail(no_credential_in_use(round.access.name));
+    if (!round.stdin_is_tty) return fail(no_credential_in_use(round.access.name));
     return prompt("", false, round.offer.get());
 }
 
@@ -61,7 +60,8 @@ std::string refused_identity(const Logon& logon, const api::Access& access) {
     return "";
 }
 
-Result<SessionOutcome> launch_round(const Round& round, const Logon& logon, const std::optional<WindowIdentity>& window) {
+Result<SessionOutcome> launch_round(const Round& round, const Logon& logon,
+                                    const std::optional<WindowIdentity>& window) {
     // Our end of its output closes when this goes out of scope; the program runs on regardless.
     auto launched = OMB_TRY(session_launch::launch(*round.services.session_program, round.config, round.workspace,
                                                    round.access.id, window, logon, *round.services.keychain));
@@ -103,8 +103,9 @@ Result<Logon> prompt(std::string_view initial_user, bool retry, bool offer_store
     SecretString password = OMB_TRY(ombrivale::prompt::password("Senha de " + user));
     bool store = false;
     if (offer_store)
-        store = OMB_TRY(ombrivale::prompt::confirm(retry ? "Atualizar a credencial guardada?" : "Guardar esta credencial?",
-                                                   std::nullopt));
+        store =
+            OMB_TRY(ombrivale::prompt::confirm(retry ? "Atualizar a credencial guardada?" : "Guardar esta credencial?",
+                                               std::nullopt));
     const TypedIdentity identity = split_identity(user);
     return Logon{Logon::Typed{std::string(identity.username), std::string(identity.domain.value_or("")),
                               std::move(password), store}};

@@ -35,8 +35,7 @@ std::unexpected<Error> ambiguous(const std::vector<const api::Access*>& candidat
 Result<const api::Access*> link_target(std::span<const api::Access> catalog, std::string_view link_workspace,
                                        std::string_view link_id) {
     const auto found = std::ranges::find(catalog, link_id, &api::Access::id);
-    if (found == catalog.end())
-        return fail("O acesso do link não existe no workspace " + quoted(link_workspace) + ".");
+    if (found == catalog.end()) return fail("O acesso do link não existe no workspace " + quoted(link_workspace) + ".");
     return &*found;
 }
 

@@ -3,17 +3,17 @@
 #include <utility>
 
 #include "api/connection.h"
+#include "connect/exit_status.h"
 #include "connect/labels.h"
 #include "connect/logon_report.h"
 #include "connect/stored_credential.h"
-#include "connect/exit_status.h"
+#include "conversation/remote_term.h"
 #include "execution/execution.h"
 #include "prompt/prompt.h"
+#include "remote_shell/remote_shell.h"
 #include "terminal/crypto.h"
 #include "terminal/session.h"
 #include "terminal/token.h"
-#include "conversation/remote_term.h"
-#include "remote_shell/remote_shell.h"
 
 namespace ombrivale::cli::terminal_access {
 namespace {
@@ -36,13 +36,12 @@ Result<Logon> ask_logon(const api::Client& client, const std::string& workspace)
 Result<Logon> choose_logon(const api::Client& client, const std::string& workspace, const api::Access& access,
                            bool stdin_is_tty) {
     if (access.credential) return Logon{Logon::Stored{access.credential->id}};
-    if (!stdin_is_tty)
-        return fail(no_credential_in_use(access.name));
+    if (!stdin_is_tty) return fail(no_credential_in_use(access.name));
     return ask_logon(client, workspace);
 }
 
-Result<TerminalToken> request_token(const api::Client& client, const std::string& workspace,
-                                    const api::Access& access, bool stdin_is_tty, std::string_view public_key,
+Result<TerminalToken> request_token(const api::Client& client, const std::string& workspace, const api::Access& access,
+                                    bool stdin_is_tty, std::string_view public_key,
                                     const std::optional<ExecutionRequest>& execution) {
     const Logon logon = OMB_TRY(choose_logon(client, workspace, access, stdin_is_tty));
     std::optional<std::string_view> command;
@@ -61,8 +60,7 @@ Result<int> run(const api::Client& client, const Config& config, platform::Keych
             "<acesso> -c '<comando>'`.");
     ombrivale::terminal::KeyPair key_pair = OMB_TRY(ombrivale::terminal::generate_keypair());
     const std::string public_key = ombrivale::terminal::encode_base64(key_pair.public_key());
-    const TerminalToken token =
-        OMB_TRY(request_token(client, workspace, access, stdin_is_tty, public_key, execution));
+    const TerminalToken token = OMB_TRY(request_token(client, workspace, access, stdin_is_tty, public_key, execution));
     if (!token.sealed_credential) return fail("a api não entregou a credencial lacrada para o agente.");
     TerminalSession session = OMB_TRY(TerminalSession::connect(std::move(key_pair), token.proxy_address, origin,
                                                                token.token, token.grant, token.agent_public_key));
@@ -73,8 +71,8 @@ Result<int> run(const api::Client& client, const Config& config, platform::Keych
     const ReportContext report{client, workspace, access.id};
     const conversation::Outcome outcome =
         execution ? OMB_TRY(execution::run(std::move(session), *token.sealed_credential, *execution, report))
-                  : OMB_TRY(remote_shell::run(std::move(session), conversation::remote_term(),
-                                                 *token.sealed_credential, access.name, report, out));
+                  : OMB_TRY(remote_shell::run(std::move(session), conversation::remote_term(), *token.sealed_credential,
+                                              access.name, report, out));
     if (outcome.logon_failed && !outcome.output_seen) report_refused(config, keychain, workspace, access.id);
     return exit_status(outcome);
 }

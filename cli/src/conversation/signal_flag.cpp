@@ -28,8 +28,7 @@ Result<SignalFlag> SignalFlag::watch(int signal) {
     // Calls in progress go on rather than fail with EINTR: a write of remote output cut short by a
     // window change must not end the conversation. The loop looks at the flag often enough.
     action.sa_flags = SA_RESTART;
-    if (::sigaction(signal, &action, &previous_actions[index]) != 0)
-        return os_error(errno);
+    if (::sigaction(signal, &action, &previous_actions[index]) != 0) return os_error(errno);
     return SignalFlag(signal);
 }
 

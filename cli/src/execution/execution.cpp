@@ -20,10 +20,10 @@ namespace ombrivale::cli::execution {
 namespace {
 
 using conversation::Outcome;
+using conversation::SignalFlag;
 using ombrivale::terminal::Event;
 using ombrivale::terminal::Polled;
 using ombrivale::terminal::TerminalSession;
-using conversation::SignalFlag;
 
 // Chunks of standard input read ahead of the agent: enough to keep frames going out back to back.
 constexpr std::size_t stdin_queue_capacity = 16;
@@ -155,8 +155,7 @@ private:
     }
 
     Result<void> require_confirmation() const {
-        if (!confirmed_)
-            return fail("O agente do device não confirmou o modo execução: atualize o agente do device.");
+        if (!confirmed_) return fail("O agente do device não confirmou o modo execução: atualize o agente do device.");
         return {};
     }
 
@@ -203,8 +202,7 @@ Result<Outcome> converse(TerminalSession& session, const terminal_access::Report
 }  // namespace
 
 Result<Outcome> run(TerminalSession session, const std::string& sealed_credential,
-                    const terminal_access::ExecutionRequest& request,
-                    const terminal_access::ReportContext& report) {
+                    const terminal_access::ExecutionRequest& request, const terminal_access::ReportContext& report) {
     OMB_TRY(session.open({conversation::remote_term(), sealed_credential, request.command, 80, 24, request.tty}));
     Result<Outcome> outcome = converse(session, report);
     std::move(session).close();

@@ -4,8 +4,8 @@
 
 #include "connect/logon_report.h"
 #include "connect/terminal_access.h"
-#include "error/error.h"
 #include "conversation/outcome.h"
+#include "error/error.h"
 #include "terminal/session.h"
 
 // One command on a terminal access, for scripts: remote standard output and error arrive apart on

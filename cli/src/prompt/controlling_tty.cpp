@@ -23,8 +23,7 @@ constexpr int kEscapeWaitMs = 50;
 Result<ControllingTty> ControllingTty::open() {
     if (::isatty(STDIN_FILENO)) return ControllingTty(STDIN_FILENO, fs::UniqueFd());
     fs::UniqueFd tty(::open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY));
-    if (tty.get() < 0)
-        return fail(os_error(errno, "/dev/tty").error().context("Sem terminal (TTY) para perguntar"));
+    if (tty.get() < 0) return fail(os_error(errno, "/dev/tty").error().context("Sem terminal (TTY) para perguntar"));
     const int input = tty.get();
     return ControllingTty(input, std::move(tty));
 }

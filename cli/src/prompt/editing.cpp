@@ -23,9 +23,7 @@ std::size_t next_boundary(std::string_view text, std::size_t at) {
     return at;
 }
 
-Outcome on_enter(bool empty, bool allow_empty) {
-    return empty && !allow_empty ? Outcome::Editing : Outcome::Submitted;
-}
+Outcome on_enter(bool empty, bool allow_empty) { return empty && !allow_empty ? Outcome::Editing : Outcome::Submitted; }
 
 bool cancels(const Key& key) { return key.code == KeyCode::Escape || key.code == KeyCode::Interrupt; }
 

@@ -117,8 +117,10 @@ std::optional<Key> KeyDecoder::continue_escape(unsigned char byte) {
     }
     std::string_view parameters(reinterpret_cast<const char*>(held_.data()) + 2, size_ - 2);
     std::optional<Key> mapped;
-    if (byte == '~') mapped = tilde_key(parameters);
-    else if (byte >= 0x40 && byte <= 0x7e) mapped = final_key(byte);
+    if (byte == '~')
+        mapped = tilde_key(parameters);
+    else if (byte >= 0x40 && byte <= 0x7e)
+        mapped = final_key(byte);
     else {
         reset();
         return start(byte);  // a broken sequence: the byte starts afresh

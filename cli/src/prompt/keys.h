@@ -9,7 +9,7 @@
 namespace ombrivale::prompt {
 
 enum class KeyCode : std::uint8_t {
-    Char,       // one printable character, its UTF-8 bytes in Key::text
+    Char,  // one printable character, its UTF-8 bytes in Key::text
     Enter,
     Escape,
     Interrupt,  // Ctrl-C: raw mode turns the interrupt character into a key
@@ -21,7 +21,7 @@ enum class KeyCode : std::uint8_t {
     End,
     Backspace,
     Delete,
-    KillLine,   // Ctrl-U
+    KillLine,  // Ctrl-U
 };
 
 struct Key {

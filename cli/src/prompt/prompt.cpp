@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "local_tty/raw_mode.h"
+#include "prompt/controlling_tty.h"
 #include "prompt/editing.h"
 #include "prompt/keys.h"
 #include "prompt/screen.h"
-#include "prompt/controlling_tty.h"
 
 namespace ombrivale::prompt {
 

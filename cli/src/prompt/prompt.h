@@ -25,8 +25,7 @@ struct Cancelled : ErrorKind {
 enum class Empty { Refused, Accepted };
 
 // Arrow keys or j/k move, Enter chooses; the result is the index of the chosen item.
-Result<std::size_t> select(std::string_view prompt, std::span<const std::string> items,
-                           std::size_t initial_index = 0);
+Result<std::size_t> select(std::string_view prompt, std::span<const std::string> items, std::size_t initial_index = 0);
 
 // A line of text, pre-filled with `initial` for editing: arrows, Home/End, Backspace/Delete, and
 // Ctrl-U to clear what precedes the cursor.

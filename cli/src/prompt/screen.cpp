@@ -15,9 +15,7 @@ std::string cursor_left(std::size_t columns) {
     return columns == 0 ? std::string() : "\x1b[" + std::to_string(columns) + "D";
 }
 
-std::string cursor_up(std::size_t lines) {
-    return lines == 0 ? std::string() : "\x1b[" + std::to_string(lines) + "A";
-}
+std::string cursor_up(std::size_t lines) { return lines == 0 ? std::string() : "\x1b[" + std::to_string(lines) + "A"; }
 
 bool is_continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xc0) == 0x80; }
 

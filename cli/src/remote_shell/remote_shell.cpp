@@ -25,12 +25,12 @@
 namespace ombrivale::cli::remote_shell {
 namespace {
 
-using ombrivale::terminal::Event;
-using ombrivale::terminal::Polled;
-using ombrivale::terminal::TerminalSession;
 using conversation::Outcome;
 using conversation::SignalFlag;
 using local_tty::WindowSize;
+using ombrivale::terminal::Event;
+using ombrivale::terminal::Polled;
+using ombrivale::terminal::TerminalSession;
 
 // Read at most this much at once: a key press or a paste, sent at once without waiting for more.
 constexpr std::size_t key_chunk_size = 4096;
@@ -92,31 +92,31 @@ private:
 
     Result<std::optional<Ended>> handle(const Polled& polled) {
         using Next = Result<std::optional<Ended>>;
-        return std::visit(
-            Overloads{
-                [&](const Event& event) -> Next { return handle(event); },
-                [](const Polled::Idle&) -> Next { return std::nullopt; },
-                [](const Polled::Closed&) -> Next { return Ended{"[conexão encerrada pelo gateway]", {}}; },
-            },
-            polled.value);
+        return std::visit(Overloads{
+                              [&](const Event& event) -> Next { return handle(event); },
+                              [](const Polled::Idle&) -> Next { return std::nullopt; },
+                              [](const Polled::Closed&) -> Next {
+                                  return Ended{"[conexão encerrada pelo gateway]", {}};
+                              },
+                          },
+                          polled.value);
     }
 
     Result<std::optional<Ended>> handle(const Event& event) {
         using Next = Result<std::optional<Ended>>;
-        return std::visit(
-            Overloads{
-                [&](const Event::Stdout& output) -> Next {
-                    if (!output_seen_) terminal_access::report_accepted(report_);
-                    // Straight to the descriptor, so the output shows as it arrives.
-                    OMB_TRY(fs::write_all(STDOUT_FILENO, output.bytes));
-                    output_seen_ = true;
-                    return std::nullopt;
-                },
-                [](const Event::Exit& exit) -> Next { return exited(exit); },
-                [](const Event::Stderr&) -> Next { return fail(std::string(execution_frame)); },
-                [](const Event::ExecConfirmed&) -> Next { return fail(std::string(execution_frame)); },
-            },
-            event.value);
+        return std::visit(Overloads{
+                              [&](const Event::Stdout& output) -> Next {
+                                  if (!output_seen_) terminal_access::report_accepted(report_);
+                                  // Straight to the descriptor, so the output shows as it arrives.
+                                  OMB_TRY(fs::write_all(STDOUT_FILENO, output.bytes));
+                                  output_seen_ = true;
+                                  return std::nullopt;
+                              },
+                              [](const Event::Exit& exit) -> Next { return exited(exit); },
+                              [](const Event::Stderr&) -> Next { return fail(std::string(execution_frame)); },
+                              [](const Event::ExecConfirmed&) -> Next { return fail(std::string(execution_frame)); },
+                          },
+                          event.value);
     }
 
     Result<std::optional<Ended>> housekeeping() {

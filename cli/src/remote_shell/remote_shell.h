@@ -4,8 +4,8 @@
 #include <string>
 
 #include "connect/logon_report.h"
-#include "error/error.h"
 #include "conversation/outcome.h"
+#include "error/error.h"
 #include "terminal/session.h"
 
 // The interactive shell of a terminal access: like a remote shell client, keys go out as typed,

@@ -38,7 +38,6 @@ std::vector<Agent> agents(const Places& places) {
     };
 }
 
-
 std::string display(const fs::path& path) { return text::lossy_utf8(path.native()); }
 
 std::optional<fs::path> absolute_variable(const char* name) {

@@ -12,26 +12,21 @@ namespace {
 
 constexpr std::array<std::string_view, 3> connection_kind_texts{"rdp", "app", "terminal"};
 
-constexpr auto category_ref_fields = json::record("CategoryRef",
-    json::field("id", &CategoryRef::id),
-    json::field("name", &CategoryRef::name),
-    json::field("position", &CategoryRef::position));
+constexpr auto category_ref_fields = json::record("CategoryRef", json::field("id", &CategoryRef::id),
+                                                  json::field("name", &CategoryRef::name),
+                                                  json::field("position", &CategoryRef::position));
 
-constexpr auto credential_ref_fields = json::record("CredentialRef",
-    json::field("id", &CredentialRef::id),
-    json::field("username", &CredentialRef::username),
-    json::field("domain", &CredentialRef::domain, json::defaulted));
+constexpr auto credential_ref_fields = json::record("CredentialRef", json::field("id", &CredentialRef::id),
+                                                    json::field("username", &CredentialRef::username),
+                                                    json::field("domain", &CredentialRef::domain, json::defaulted));
 
-constexpr auto access_fields = json::record("Access",
-    json::field("id", &Access::id),
-    json::field("name", &Access::name),
-    json::field("type", &Access::type),
-    json::field("online", &Access::online),
-    json::field("favorite", &Access::favorite),
-    json::field("iconUrl", &Access::icon_url),
-    json::field("platform", &Access::platform, json::defaulted),
-    json::field("credential", &Access::credential, json::defaulted),
-    json::field("category", &Access::category, json::defaulted));
+constexpr auto access_fields =
+    json::record("Access", json::field("id", &Access::id), json::field("name", &Access::name),
+                 json::field("type", &Access::type), json::field("online", &Access::online),
+                 json::field("favorite", &Access::favorite), json::field("iconUrl", &Access::icon_url),
+                 json::field("platform", &Access::platform, json::defaulted),
+                 json::field("credential", &Access::credential, json::defaulted),
+                 json::field("category", &Access::category, json::defaulted));
 
 // The catalog answer body; only its list is handed on.
 struct Catalog {

@@ -105,8 +105,8 @@ Error refusal(std::uint16_t status, const Json& answer) {
     const std::string* code = text_member(answer, "code");
     if (code && *code == "EXECUTION_UNSUPPORTED") {
         const std::string* min_version = text_member(answer, "minAgentVersion");
-        return Error::of(connection::ExecutionUnsupported(
-            min_version ? std::optional<std::string>(*min_version) : std::nullopt));
+        return Error::of(
+            connection::ExecutionUnsupported(min_version ? std::optional<std::string>(*min_version) : std::nullopt));
     }
     return Error::of(connection::ApiError(status, code ? *code : "sem código"));
 }

@@ -45,8 +45,7 @@ Result<Context> Client::context() const {
 Result<std::vector<Access>> Client::catalog(std::string_view workspace) const {
     const std::string alias = OMB_TRY(connection::segment("Workspace inválido", workspace));
     auto items = get("/api/v1/workspaces/" + alias + "/catalog", read_catalog_body);
-    if (!items && items.error().is<Denied>())
-        return fail("Workspace \"" + alias + "\" não encontrado ou sem acesso.");
+    if (!items && items.error().is<Denied>()) return fail("Workspace \"" + alias + "\" não encontrado ou sem acesso.");
     return items;
 }
 

@@ -75,13 +75,14 @@ public:
     Result<std::optional<std::vector<credential::StoredCredential>>> list_credentials(std::string_view workspace) const;
     Result<void> remove_credential(std::string_view workspace, std::string_view credential_id) const;
     // A key pair made by the service for `username`; the answer carries its public key.
-    Result<credential::SavedCredential> generate_credential(std::string_view workspace, std::string_view username) const;
+    Result<credential::SavedCredential> generate_credential(std::string_view workspace,
+                                                            std::string_view username) const;
     Result<credential::SavedCredential> import_credential_key(std::string_view workspace, std::string_view username,
                                                               const SecretString& private_key,
                                                               const SecretString& passphrase) const;
     // Stores or replaces the password of `username` and `domain`: the service matches them, no id is sent.
-    Result<credential::SavedCredential> change_credential_password(std::string_view workspace, std::string_view username,
-                                                                   std::string_view domain,
+    Result<credential::SavedCredential> change_credential_password(std::string_view workspace,
+                                                                   std::string_view username, std::string_view domain,
                                                                    const SecretString& password) const;
     // Binds a stored credential to an access. Lives with `api::connection`.
     Result<void> set_connection_credential(std::string_view workspace, std::string_view connection_id,

@@ -54,8 +54,7 @@ Result<std::string> segment(std::string_view label, std::string_view value) {
     return fail(std::string(label) + ": \"" + std::string(value) + "\".");
 }
 
-Result<std::string> connection_path(std::string_view workspace, std::string_view connection,
-                                    std::string_view suffix) {
+Result<std::string> connection_path(std::string_view workspace, std::string_view connection, std::string_view suffix) {
     const std::string checked_workspace = OMB_TRY(segment("Workspace inválido", workspace));
     const std::string checked_connection = OMB_TRY(segment("Conexão inválida", connection));
     return "/api/v1/workspaces/" + checked_workspace + "/connections/" + checked_connection + std::string(suffix);

@@ -53,8 +53,7 @@ private:
 Result<std::string> segment(std::string_view label, std::string_view value);
 
 // "/api/v1/workspaces/{workspace}/connections/{connection}{suffix}", both identifiers checked.
-Result<std::string> connection_path(std::string_view workspace, std::string_view connection,
-                                    std::string_view suffix);
+Result<std::string> connection_path(std::string_view workspace, std::string_view connection, std::string_view suffix);
 
 // How a session or a terminal authenticates on the device. A typed password lives in a wiping
 // buffer from the prompt to the request, so dropping the logon is all its holder has to do.

@@ -7,18 +7,15 @@ namespace ombrivale::api {
 
 namespace {
 
-constexpr auto user_fields = json::record("User",
-    json::field("name", &User::name, json::defaulted),
-    json::field("email", &User::email, json::defaulted));
+constexpr auto user_fields = json::record("User", json::field("name", &User::name, json::defaulted),
+                                          json::field("email", &User::email, json::defaulted));
 
-constexpr auto workspace_fields = json::record("Workspace",
-    json::field("alias", &Workspace::alias),
-    json::field("name", &Workspace::name),
-    json::field("workspaceProvisioned", &Workspace::workspace_provisioned));
+constexpr auto workspace_fields = json::record("Workspace", json::field("alias", &Workspace::alias),
+                                               json::field("name", &Workspace::name),
+                                               json::field("workspaceProvisioned", &Workspace::workspace_provisioned));
 
-constexpr auto ctx_fields = json::record("Ctx",
-    json::field("user", &Ctx::user, json::defaulted),
-    json::field("organizations", &Ctx::organizations));
+constexpr auto ctx_fields = json::record("Ctx", json::field("user", &Ctx::user, json::defaulted),
+                                         json::field("organizations", &Ctx::organizations));
 
 }  // namespace
 

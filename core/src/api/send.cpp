@@ -23,7 +23,6 @@ using Json = nlohmann::ordered_json;
 
 constexpr std::string_view log_target = "ombrivale_core::api::connection";
 
-
 // Lets nlohmann's serializer write into a wiping buffer rather than into a std::string that
 // reallocates as it grows.
 class SecretOutput final : public nlohmann::detail::output_adapter_protocol<char> {
@@ -44,8 +43,8 @@ public:
 
     // Invalid UTF-8 is written as replacement characters rather than aborting the call.
     explicit WipedSerializer(SecretWriter& out)
-        : serializer_(new(storage_) Serializer(std::make_shared<SecretOutput>(out), ' ',
-                                                Json::error_handler_t::replace)) {}
+        : serializer_(new(storage_)
+                          Serializer(std::make_shared<SecretOutput>(out), ' ', Json::error_handler_t::replace)) {}
     ~WipedSerializer() {
         serializer_->~Serializer();
         ::explicit_bzero(storage_, sizeof storage_);
@@ -67,7 +66,6 @@ SecretString body_text(const Json& body) {
     WipedSerializer(out).write(body);
     return std::move(out).finish();
 }
-
 
 }  // namespace
 

@@ -20,7 +20,8 @@ constexpr std::uint8_t not_a_digit = 0xFF;
 constexpr std::array<std::uint8_t, 256> digit_values(std::string_view digits) {
     std::array<std::uint8_t, 256> values{};
     values.fill(not_a_digit);
-    for (std::size_t i = 0; i < digits.size(); ++i) values[static_cast<unsigned char>(digits[i])] = static_cast<std::uint8_t>(i);
+    for (std::size_t i = 0; i < digits.size(); ++i)
+        values[static_cast<unsigned char>(digits[i])] = static_cast<std::uint8_t>(i);
     return values;
 }
 
@@ -36,7 +37,8 @@ std::string encode(std::span<const unsigned char> bytes, const Alphabet& alphabe
         for (int d = 0; d < digits; ++d) out[o++] = alphabet.digits[(group >> (18 - 6 * d)) & 0x3F];
     };
     std::size_t i = 0;
-    for (; i + 3 <= bytes.size(); i += 3) put(std::uint32_t{bytes[i]} << 16 | std::uint32_t{bytes[i + 1]} << 8 | bytes[i + 2], 4);
+    for (; i + 3 <= bytes.size(); i += 3)
+        put(std::uint32_t{bytes[i]} << 16 | std::uint32_t{bytes[i + 1]} << 8 | bytes[i + 2], 4);
     if (rest == 1) put(std::uint32_t{bytes[i]} << 16, 2);
     if (rest == 2) put(std::uint32_t{bytes[i]} << 16 | std::uint32_t{bytes[i + 1]} << 8, 3);
     return out;

@@ -90,7 +90,9 @@ std::unexpected<Error> fail(Kind kind) {
 
 namespace detail {
 template <class T>
-T take(std::expected<T, Error>&& r) { return std::move(*r); }
+T take(std::expected<T, Error>&& r) {
+    return std::move(*r);
+}
 inline void take(std::expected<void, Error>&&) {}
 }  // namespace detail
 
@@ -98,18 +100,17 @@ inline void take(std::expected<void, Error>&&) {}
 
 // Unwraps a Result inside a function that itself returns a Result, returning the error early.
 // GCC 12's std::expected has no and_then, so a statement expression keeps call sites flat.
-#define OMB_TRY(expr)                                                        \
-    ({                                                                       \
-        auto&& omb_try_result_ = (expr);                                     \
+#define OMB_TRY(expr)                                                                     \
+    ({                                                                                    \
+        auto&& omb_try_result_ = (expr);                                                  \
         if (!omb_try_result_) return std::unexpected(std::move(omb_try_result_).error()); \
-        ::ombrivale::detail::take(std::move(omb_try_result_));               \
+        ::ombrivale::detail::take(std::move(omb_try_result_));                            \
     })
 
 // Same, with a context message added on top of the error.
-#define OMB_TRY_CTX(expr, ctx)                                               \
-    ({                                                                       \
-        auto&& omb_try_result_ = (expr);                                     \
-        if (!omb_try_result_)                                                \
-            return std::unexpected(std::move(omb_try_result_).error().context(ctx)); \
-        ::ombrivale::detail::take(std::move(omb_try_result_));               \
+#define OMB_TRY_CTX(expr, ctx)                                                                         \
+    ({                                                                                                 \
+        auto&& omb_try_result_ = (expr);                                                               \
+        if (!omb_try_result_) return std::unexpected(std::move(omb_try_result_).error().context(ctx)); \
+        ::ombrivale::detail::take(std::move(omb_try_result_));                                         \
     })

@@ -20,7 +20,8 @@ std::expected<std::string, std::error_code> read_bounded(int fd, std::size_t max
     std::string content;
     struct stat st {};
     if (::fstat(fd, &st) == 0 && st.st_size > 0) {
-        if (static_cast<std::uintmax_t>(st.st_size) > max_bytes) return std::unexpected(make_error_code(FileError::TooLarge));
+        if (static_cast<std::uintmax_t>(st.st_size) > max_bytes)
+            return std::unexpected(make_error_code(FileError::TooLarge));
         content.reserve(static_cast<std::size_t>(st.st_size));
     }
     char chunk[8192];

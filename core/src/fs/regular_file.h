@@ -26,7 +26,8 @@ std::error_code make_error_code(FileError error);
 // `std::errc::is_a_directory`, anything else as `FileError::NotRegular`. The non-blocking open is
 // what keeps a FIFO put in the file's place from hanging the program, whether or not a writer or
 // reader is at its other end.
-std::expected<UniqueFd, std::error_code> open_regular_file(const std::filesystem::path& path, int flags, mode_t mode = 0);
+std::expected<UniqueFd, std::error_code> open_regular_file(const std::filesystem::path& path, int flags,
+                                                           mode_t mode = 0);
 
 }  // namespace ombrivale::fs
 

@@ -103,9 +103,7 @@ std::string_view language_text(Language language) {
     return "system";
 }
 
-std::string t(Language language, std::string_view key) {
-    return t_with(language, key, std::span<const Placeholder>{});
-}
+std::string t(Language language, std::string_view key) { return t_with(language, key, std::span<const Placeholder>{}); }
 
 std::string t_with(Language language, std::string_view key, std::span<const Placeholder> placeholders) {
     std::string text = leaf_text(table(language), key).value_or(std::string(key));

@@ -20,9 +20,10 @@ namespace ombrivale::identity {
 
 namespace {
 
-constexpr std::array<unsigned char, 36> document_prefix = {
-    0x30, 0x81, 0x87, 0x02, 0x01, 0x00, 0x30, 0x13, 0x06, 0x07, 0x2A, 0x86, 0x48, 0xCE, 0x3D, 0x02, 0x01, 0x06,
-    0x08, 0x2A, 0x86, 0x48, 0xCE, 0x3D, 0x03, 0x01, 0x07, 0x04, 0x6D, 0x30, 0x6B, 0x02, 0x01, 0x01, 0x04, 0x20};
+constexpr std::array<unsigned char, 36> document_prefix = {0x30, 0x81, 0x87, 0x02, 0x01, 0x00, 0x30, 0x13, 0x06,
+                                                           0x07, 0x2A, 0x86, 0x48, 0xCE, 0x3D, 0x02, 0x01, 0x06,
+                                                           0x08, 0x2A, 0x86, 0x48, 0xCE, 0x3D, 0x03, 0x01, 0x07,
+                                                           0x04, 0x6D, 0x30, 0x6B, 0x02, 0x01, 0x01, 0x04, 0x20};
 constexpr std::array<unsigned char, 5> public_key_tag = {0xA1, 0x44, 0x03, 0x42, 0x00};
 constexpr std::size_t scalar_size = 32;
 constexpr std::size_t scalar_at = document_prefix.size();
@@ -71,7 +72,8 @@ Result<Pkey> load_key(std::span<const unsigned char> key) {
         d2i_PKCS8_PRIV_KEY_INFO(nullptr, &cursor, static_cast<long>(key.size())));
     if (!info || cursor != key.data() + key.size()) return fail("chave DPoP inválida");
     Pkey loaded(EVP_PKCS82PKEY(info.get()));
-    if (!loaded || !EVP_PKEY_is_a(loaded.get(), "EC") || !is_valid_pair(loaded.get())) return fail("chave DPoP inválida");
+    if (!loaded || !EVP_PKEY_is_a(loaded.get(), "EC") || !is_valid_pair(loaded.get()))
+        return fail("chave DPoP inválida");
     return loaded;
 }
 

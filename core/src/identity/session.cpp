@@ -55,7 +55,8 @@ Result<bool> end_session(const Stored& stored) {
     const SecretBytes key = OMB_TRY(decode_dpop_key(stored));
     const std::string proof = OMB_TRY(dpop_proof(key.span(), url, std::nullopt));
     const FormPair form[] = {{"client_id", "ombrivale-desktop"}, {"refresh_token", stored.refresh_token.view()}};
-    const net::Request request{"POST", url,
+    const net::Request request{"POST",
+                               url,
                                {{"Content-Type", "application/x-www-form-urlencoded"}, {"DPoP", proof}},
                                form_encode(form)};
     // The body is not read: only the status tells whether the provider ended the session.

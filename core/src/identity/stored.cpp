@@ -19,11 +19,10 @@ struct StoredBody {
     std::optional<std::string> session;
 };
 
-constexpr auto stored_fields = json::record("Stored",
-    json::field("issuer", &StoredBody::issuer),
-    json::field("refresh_token", &StoredBody::refresh_token),
-    json::field("dpop_key", &StoredBody::dpop_key),
-    json::field("session", &StoredBody::session));
+constexpr auto stored_fields = json::record("Stored", json::field("issuer", &StoredBody::issuer),
+                                            json::field("refresh_token", &StoredBody::refresh_token),
+                                            json::field("dpop_key", &StoredBody::dpop_key),
+                                            json::field("session", &StoredBody::session));
 
 json::Status read_json(json::Reader& in, StoredBody& out) { return json::read_record(in, out, stored_fields); }
 

@@ -33,7 +33,8 @@ Result<net::Response> send_attempt(const std::string& url, std::span<const unsig
     const std::string proof = OMB_TRY(dpop_proof(key, url, nonce));
     std::vector<FormPair> pairs{{"client_id", "ombrivale-desktop"}};
     pairs.insert(pairs.end(), form.begin(), form.end());
-    const net::Request request{"POST", url,
+    const net::Request request{"POST",
+                               url,
                                {{"Content-Type", "application/x-www-form-urlencoded"}, {"DPoP", proof}},
                                form_encode(pairs)};
     // A fresh agent per attempt: each has its own 30 seconds.

@@ -20,14 +20,12 @@ struct OAuthErrorBody {
     std::optional<std::string> error_description;
 };
 
-constexpr auto tokens_fields = json::record("Tokens",
-    json::field("access_token", &TokensBody::access_token),
-    json::field("refresh_token", &TokensBody::refresh_token),
-    json::field("session_state", &TokensBody::session_state));
+constexpr auto tokens_fields = json::record("Tokens", json::field("access_token", &TokensBody::access_token),
+                                            json::field("refresh_token", &TokensBody::refresh_token),
+                                            json::field("session_state", &TokensBody::session_state));
 
-constexpr auto oauth_error_fields = json::record("OAuthError",
-    json::field("error", &OAuthErrorBody::error),
-    json::field("error_description", &OAuthErrorBody::error_description));
+constexpr auto oauth_error_fields = json::record("OAuthError", json::field("error", &OAuthErrorBody::error),
+                                                 json::field("error_description", &OAuthErrorBody::error_description));
 
 json::Status read_json(json::Reader& in, TokensBody& out) { return json::read_record(in, out, tokens_fields); }
 json::Status read_json(json::Reader& in, OAuthErrorBody& out) { return json::read_record(in, out, oauth_error_fields); }

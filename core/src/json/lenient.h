@@ -15,7 +15,8 @@
 //   constexpr auto preferences_fields = json::lenient_record(
 //       json::word_field("theme", &Preferences::theme, theme_from_text),
 //       json::field("retina_default", &Preferences::retina_default));
-//   Status read_json(json::Reader& in, Preferences& out) { return json::read_lenient_record(in, out, preferences_fields); }
+//   Status read_json(json::Reader& in, Preferences& out) { return json::read_lenient_record(in, out,
+//   preferences_fields); }
 namespace ombrivale::json {
 
 // A field kept as a word: a JSON string that `from_text` turns into the member, whatever the text.
@@ -74,8 +75,9 @@ Status read_lenient_members(Reader& in, Record& out, const LenientRecord<Fields.
         const std::size_t start = in.offset();
         OMB_JSON_TRY(in.skip_value());
         const std::string_view value = in.taken_since(start);
-        std::apply([&](const auto&... field) { ((field.key == key ? read_leniently(value, out, field) : void()), ...); },
-                   description.fields);
+        std::apply(
+            [&](const auto&... field) { ((field.key == key ? read_leniently(value, out, field) : void()), ...); },
+            description.fields);
     }
     return {};
 }

@@ -1,12 +1,12 @@
 #include "json/reader.h"
 
+#include <locale.h>
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
-#include <locale.h>
 
 #include "encoding/percent.h"
 #include "text/utf8.h"
@@ -300,7 +300,14 @@ Status Reader::read_unicode_escape() {
 Status Reader::skip_escape() {
     if (pos_ == text_.size()) return fail_here(std::string(eof_in_string));
     switch (text_[pos_++]) {
-        case '"': case '\\': case '/': case 'b': case 'f': case 'n': case 'r': case 't': return {};
+        case '"':
+        case '\\':
+        case '/':
+        case 'b':
+        case 'f':
+        case 'n':
+        case 'r':
+        case 't': return {};
         case 'u': OMB_JSON_TRY(read_hex4()); return {};
         default: return fail_here("invalid escape");
     }
@@ -419,10 +426,22 @@ Status Reader::skip_value() {
     for (;;) {
         const int c = peek();
         switch (c) {
-            case 'n': take(); OMB_JSON_TRY(expect_literal("ull")); break;
-            case 't': take(); OMB_JSON_TRY(expect_literal("rue")); break;
-            case 'f': take(); OMB_JSON_TRY(expect_literal("alse")); break;
-            case '"': take(); OMB_JSON_TRY(scan_string<false>()); break;
+            case 'n':
+                take();
+                OMB_JSON_TRY(expect_literal("ull"));
+                break;
+            case 't':
+                take();
+                OMB_JSON_TRY(expect_literal("rue"));
+                break;
+            case 'f':
+                take();
+                OMB_JSON_TRY(expect_literal("alse"));
+                break;
+            case '"':
+                take();
+                OMB_JSON_TRY(scan_string<false>());
+                break;
             case '[':
             case '{': {
                 take();

@@ -27,7 +27,9 @@ using Parsed = std::expected<T, Failure>;
 
 namespace detail {
 template <class T>
-T value_of(Parsed<T>&& parsed) { return std::move(*parsed); }
+T value_of(Parsed<T>&& parsed) {
+    return std::move(*parsed);
+}
 inline void value_of(Status&&) {}
 }  // namespace detail
 
@@ -134,9 +136,9 @@ private:
 
 // Unwraps a `Parsed` (or checks a `Status`) inside a function that returns one, passing a failure
 // on unchanged; a statement expression keeps the many steps of a read flat.
-#define OMB_JSON_TRY(expr)                                                           \
-    ({                                                                               \
-        auto&& omb_json_try_ = (expr);                                               \
+#define OMB_JSON_TRY(expr)                                                            \
+    ({                                                                                \
+        auto&& omb_json_try_ = (expr);                                                \
         if (!omb_json_try_) return std::unexpected(std::move(omb_json_try_).error()); \
-        ::ombrivale::json::detail::value_of(std::move(omb_json_try_));               \
+        ::ombrivale::json::detail::value_of(std::move(omb_json_try_));                \
     })

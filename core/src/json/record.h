@@ -94,8 +94,11 @@ Status check_missing(const RecordDescription<Record, Members...>& description,
                      const std::array<bool, sizeof...(Members)>& seen) {
     std::optional<std::string_view> missing;
     std::size_t i = 0;
-    std::apply([&](const auto&... field) { ((!missing && !seen[i] && !may_be_missing(field) ? (void)(missing = field.key) : void(), ++i), ...); },
-               description.fields);
+    std::apply(
+        [&](const auto&... field) {
+            ((!missing && !seen[i] && !may_be_missing(field) ? (void)(missing = field.key) : void(), ++i), ...);
+        },
+        description.fields);
     if (missing) return failure("missing field `" + std::string(*missing) + "`");
     return {};
 }
@@ -148,9 +151,11 @@ Status read_elements(Reader& in, Record& out, const RecordDescription<Record, Me
     Status status;
     bool first = true;
     std::size_t position = 0;
-    std::apply([&](const auto&... field) {
-        (void)((status = read_element(in, out, field, first, position++, description)) && ...);
-    }, description.fields);
+    std::apply(
+        [&](const auto&... field) {
+            (void)((status = read_element(in, out, field, first, position++, description)) && ...);
+        },
+        description.fields);
     return status;
 }
 

@@ -79,9 +79,11 @@ template <class Record, class... Members>
 Status read_value_elements(const Value& in, Record& out, const RecordDescription<Record, Members...>& description) {
     Status status;
     std::size_t position = 0;
-    std::apply([&](const auto&... field) {
-        (void)((status = read_value_element(in, out, field, position++, description)) && ...);
-    }, description.fields);
+    std::apply(
+        [&](const auto&... field) {
+            (void)((status = read_value_element(in, out, field, position++, description)) && ...);
+        },
+        description.fields);
     if (!status) return status;
     if (in.size() > sizeof...(Members))
         return failure("invalid length " + std::to_string(in.size()) + ", expected fewer elements in array");

@@ -29,8 +29,8 @@ Parsed<std::size_t> read_variant_object(Reader& in, std::span<const std::string_
     const int key = in.peek();
     if (key != '"') {
         return in.fail_at_peek(key == Reader::end_of_text ? "EOF while parsing a value"
-                               : key == '}'                 ? "expected value"
-                                                            : "key must be a string");
+                               : key == '}'               ? "expected value"
+                                                          : "key must be a string");
     }
     const std::size_t index = OMB_JSON_TRY(read_variant_name(in, texts));
     OMB_JSON_TRY(in.expect_colon());
@@ -51,7 +51,8 @@ Parsed<std::size_t> read_variant_index(Reader& in, std::span<const std::string_v
     const std::size_t index = OMB_JSON_TRY(read_variant_object(in, texts));
     in.leave_nested();
     const int close = in.peek();
-    if (close != '}') return in.fail_here(close == Reader::end_of_text ? "EOF while parsing an object" : "expected value");
+    if (close != '}')
+        return in.fail_here(close == Reader::end_of_text ? "EOF while parsing an object" : "expected value");
     in.take();
     return index;
 }

@@ -13,17 +13,17 @@ namespace {
 
 constexpr std::size_t max_recent = 3;
 
-constexpr auto preferences_fields = json::lenient_record(
-    json::word_field("theme", &Preferences::theme, theme_from_text),
-    json::word_field("language", &Preferences::language, i18n::language_from_text),
-    json::field("retina_default", &Preferences::retina_default),
-    json::word_field("view", &Preferences::view, view_from_text),
-    json::field("collapsed_sections", &Preferences::collapsed_sections));
+constexpr auto preferences_fields =
+    json::lenient_record(json::word_field("theme", &Preferences::theme, theme_from_text),
+                         json::word_field("language", &Preferences::language, i18n::language_from_text),
+                         json::field("retina_default", &Preferences::retina_default),
+                         json::word_field("view", &Preferences::view, view_from_text),
+                         json::field("collapsed_sections", &Preferences::collapsed_sections));
 
-constexpr auto local_state_fields = json::lenient_record(
-    json::field("workspace", &LocalState::workspace),
-    json::field("preferences", &LocalState::preferences),
-    json::field("recent_workspaces", &LocalState::recent_workspaces));
+constexpr auto local_state_fields =
+    json::lenient_record(json::field("workspace", &LocalState::workspace),
+                         json::field("preferences", &LocalState::preferences),
+                         json::field("recent_workspaces", &LocalState::recent_workspaces));
 
 void keep_most_recent(std::vector<std::string>& recent) {
     if (recent.size() > max_recent) recent.resize(max_recent);
@@ -32,7 +32,8 @@ void keep_most_recent(std::vector<std::string>& recent) {
 // A current workspace the list lacks (another writer's file, or one edited by hand) still shows
 // among the recent ones; a list that already holds it is left as it is, however long.
 void put_workspace_in_recent(LocalState& state) {
-    if (!state.workspace || std::ranges::find(state.recent_workspaces, *state.workspace) != state.recent_workspaces.end())
+    if (!state.workspace ||
+        std::ranges::find(state.recent_workspaces, *state.workspace) != state.recent_workspaces.end())
         return;
     state.recent_workspaces.insert(state.recent_workspaces.begin(), *state.workspace);
     keep_most_recent(state.recent_workspaces);
@@ -40,8 +41,12 @@ void put_workspace_in_recent(LocalState& state) {
 
 }  // namespace
 
-json::Status read_json(json::Reader& in, Preferences& out) { return json::read_lenient_record(in, out, preferences_fields); }
-json::Status read_json(json::Reader& in, LocalState& out) { return json::read_lenient_record(in, out, local_state_fields); }
+json::Status read_json(json::Reader& in, Preferences& out) {
+    return json::read_lenient_record(in, out, preferences_fields);
+}
+json::Status read_json(json::Reader& in, LocalState& out) {
+    return json::read_lenient_record(in, out, local_state_fields);
+}
 
 Result<LocalState> local_state_from_json(std::string_view text) {
     LocalState state = OMB_TRY(json::read_document<LocalState>(text));

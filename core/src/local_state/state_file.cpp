@@ -38,7 +38,8 @@ Result<LocalState> local_state() { return read_at(OMB_TRY(state_path())); }
 LocalState read_at(const std::filesystem::path& path) {
     const auto text = fs::read_file(path, max_file_bytes);
     if (!text) {
-        if (text.error() != std::errc::no_such_file_or_directory) warn_defaults("ilegível", path, text.error().message());
+        if (text.error() != std::errc::no_such_file_or_directory)
+            warn_defaults("ilegível", path, text.error().message());
         return {};
     }
     auto state = local_state_from_json(*text);

@@ -24,8 +24,7 @@ public:
 // Returns false when one was installed already.
 bool install(Sink& sink);
 
-void event(Level level, std::string_view target, std::string_view message,
-           std::initializer_list<Field> fields = {});
+void event(Level level, std::string_view target, std::string_view message, std::initializer_list<Field> fields = {});
 
 inline void info(std::string_view target, std::string_view message, std::initializer_list<Field> fields = {}) {
     event(Level::Info, target, message, fields);

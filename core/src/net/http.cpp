@@ -32,8 +32,8 @@ struct Transfer {
     std::uint16_t status = 0;
     std::vector<Header> headers;
     std::optional<Clock::time_point> head_in;  // when the final head was complete
-    BodySink* sink = nullptr;  // takes the body instead of `body` when set
-    bool secret_answer = true;  // `body` grows without leaving copies behind
+    BodySink* sink = nullptr;                  // takes the body instead of `body` when set
+    bool secret_answer = true;                 // `body` grows without leaving copies behind
     std::string body;
     std::size_t received = 0;
     bool body_too_long = false;
@@ -62,8 +62,9 @@ std::uint16_t status_of(std::string_view status_line) {
 // The announced length, when the head gives one that fits the limit. Under gzip it is the
 // compressed length: a lower bound that still saves most of the growing.
 std::optional<std::size_t> announced_length(const std::vector<Header>& headers, std::size_t body_limit) {
-    const auto found = std::ranges::find_if(
-        headers, [](const Header& h) { return text::equal_ignoring_ascii_case(h.first, "Content-Length"); });
+    const auto found = std::ranges::find_if(headers, [](const Header& h) {
+        return text::equal_ignoring_ascii_case(h.first, "Content-Length");
+    });
     if (found == headers.end()) return std::nullopt;
     std::size_t length = 0;
     const std::string& value = found->second;
@@ -194,8 +195,8 @@ namespace {
 
 // Sets every option of one request. The handle keeps pointers into `request`, `headers`, `transfer`
 // and `error_text`, which must outlive the transfer.
-void prepare(CURL* easy, const Request& request, const AgentLimits& limits, curl_slist* headers,
-             Transfer& transfer, char* error_text) {
+void prepare(CURL* easy, const Request& request, const AgentLimits& limits, curl_slist* headers, Transfer& transfer,
+             char* error_text) {
     curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
@@ -231,8 +232,8 @@ std::string deadline_failure(const AgentLimits& limits, const Transfer& transfer
 }
 
 // Runs the transfer to its end; the result is the reason it ended early, if any.
-std::optional<std::string> run(CURLM* multi, const AgentLimits& limits, const std::stop_token& stop,
-                               Transfer& transfer, const char* error_text) {
+std::optional<std::string> run(CURLM* multi, const AgentLimits& limits, const std::stop_token& stop, Transfer& transfer,
+                               const char* error_text) {
     // Short waits keep the head and body deadlines accurate without relying on libcurl's
     // once-a-second progress calls.
     constexpr auto longest_wait = std::chrono::milliseconds(100);
@@ -354,7 +355,8 @@ const char* reason_phrase(std::uint16_t status) {
 }  // namespace
 
 std::optional<std::string_view> Response::header(std::string_view name) const {
-    const auto found = std::ranges::find_if(headers, [&](const Header& h) { return text::equal_ignoring_ascii_case(h.first, name); });
+    const auto found =
+        std::ranges::find_if(headers, [&](const Header& h) { return text::equal_ignoring_ascii_case(h.first, name); });
     if (found == headers.end()) return std::nullopt;
     return found->second;
 }

@@ -51,10 +51,10 @@ struct Response {
 };
 
 struct AgentLimits {
-    std::optional<std::chrono::milliseconds> overall;    // the whole request
-    std::optional<std::chrono::milliseconds> connect;    // TCP and TLS
-    std::optional<std::chrono::milliseconds> head;       // from the start until the response head is in
-    std::optional<std::chrono::milliseconds> body;       // from the head until the body is in
+    std::optional<std::chrono::milliseconds> overall;  // the whole request
+    std::optional<std::chrono::milliseconds> connect;  // TCP and TLS
+    std::optional<std::chrono::milliseconds> head;     // from the start until the response head is in
+    std::optional<std::chrono::milliseconds> body;     // from the head until the body is in
 };
 
 // Takes a body as it streams in, for bodies too large to hold in memory.

@@ -39,17 +39,28 @@ std::unexpected<Error> fail_with(std::string_view message) { return fail(std::st
 
 bool is_ascii_alpha(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_ascii_digit(int c) { return c >= '0' && c <= '9'; }
-bool is_ascii_hex_digit(int c) {
-    return is_ascii_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+bool is_ascii_hex_digit(int c) { return is_ascii_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 bool is_ascii_alphanumeric(int c) { return is_ascii_alpha(c) || is_ascii_digit(c); }
 bool is_forbidden_host_code_point(unsigned char c) {
     switch (c) {
-        case 0x00: case '\t': case '\n': case '\r': case ' ': case '#': case '/': case ':': case '<':
-        case '>': case '?': case '@': case '[': case '\\': case ']': case '^': case '|':
-            return true;
-        default:
-            return false;
+        case 0x00:
+        case '\t':
+        case '\n':
+        case '\r':
+        case ' ':
+        case '#':
+        case '/':
+        case ':':
+        case '<':
+        case '>':
+        case '?':
+        case '@':
+        case '[':
+        case '\\':
+        case ']':
+        case '^':
+        case '|': return true;
+        default: return false;
     }
 }
 
@@ -81,16 +92,12 @@ bool in_path_set(unsigned char c) {
 
 bool in_encode_set(unsigned char c, EncodeSet set) {
     switch (set) {
-        case EncodeSet::c0_control:
-            return in_c0_control_set(c);
+        case EncodeSet::c0_control: return in_c0_control_set(c);
         case EncodeSet::fragment:
             return in_c0_control_set(c) || c == ' ' || c == '"' || c == '<' || c == '>' || c == '`';
-        case EncodeSet::query:
-            return in_query_set(c);
-        case EncodeSet::special_query:
-            return in_query_set(c) || c == '\'';
-        case EncodeSet::path:
-            return in_path_set(c);
+        case EncodeSet::query: return in_query_set(c);
+        case EncodeSet::special_query: return in_query_set(c) || c == '\'';
+        case EncodeSet::path: return in_path_set(c);
         case EncodeSet::userinfo:
             return in_path_set(c) || c == '/' || c == ':' || c == ';' || c == '=' || c == '@' ||
                    (c >= '[' && c <= '^') || c == '|';
@@ -346,8 +353,8 @@ const UIDNA* uts46() {
     // threads, and detached workers may parse URLs while the process exits.
     static const UIDNA* const idna = [] {
         UErrorCode status = U_ZERO_ERROR;
-        UIDNA* made = uidna_openUTS46(
-            UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ | UIDNA_NONTRANSITIONAL_TO_ASCII, &status);
+        UIDNA* made =
+            uidna_openUTS46(UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ | UIDNA_NONTRANSITIONAL_TO_ASCII, &status);
         return U_SUCCESS(status) ? made : nullptr;
     }();
     return idna;
@@ -355,21 +362,20 @@ const UIDNA* uts46() {
 
 // The URL Standard asks for UTS 46 without CheckHyphens and without VerifyDnsLength, so these
 // findings of ICU do not make a domain invalid.
-constexpr std::uint32_t kIgnoredIdnaErrors =
-    UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_LABEL_TOO_LONG | UIDNA_ERROR_DOMAIN_NAME_TOO_LONG |
-    UIDNA_ERROR_LEADING_HYPHEN | UIDNA_ERROR_TRAILING_HYPHEN | UIDNA_ERROR_HYPHEN_3_4;
+constexpr std::uint32_t kIgnoredIdnaErrors = UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_LABEL_TOO_LONG |
+                                             UIDNA_ERROR_DOMAIN_NAME_TOO_LONG | UIDNA_ERROR_LEADING_HYPHEN |
+                                             UIDNA_ERROR_TRAILING_HYPHEN | UIDNA_ERROR_HYPHEN_3_4;
 
 Result<std::string> uts46_to_ascii(std::string_view domain) {
     const UIDNA* idna = uts46();
-    if (idna == nullptr || domain.size() > std::numeric_limits<std::int32_t>::max() / 4)
-        return fail_with(kInvalidIdn);
+    if (idna == nullptr || domain.size() > std::numeric_limits<std::int32_t>::max() / 4) return fail_with(kInvalidIdn);
     std::string out(domain.size() * 2 + 16, '\0');
     for (;;) {
         UErrorCode status = U_ZERO_ERROR;
         UIDNAInfo info = UIDNA_INFO_INITIALIZER;
-        const std::int32_t length = uidna_nameToASCII_UTF8(
-            idna, domain.data(), static_cast<std::int32_t>(domain.size()), out.data(),
-            static_cast<std::int32_t>(out.size()), &info, &status);
+        const std::int32_t length = uidna_nameToASCII_UTF8(idna, domain.data(),
+                                                           static_cast<std::int32_t>(domain.size()), out.data(),
+                                                           static_cast<std::int32_t>(out.size()), &info, &status);
         if (status == U_BUFFER_OVERFLOW_ERROR) {
             out.resize(static_cast<std::size_t>(length));
             continue;
@@ -428,8 +434,8 @@ Result<Host> parse_host(std::string_view input, bool is_special) {
 // ---- The state machine -------------------------------------------------------------------------
 
 bool is_special_scheme(std::string_view scheme) {
-    return scheme == "http" || scheme == "https" || scheme == "ws" || scheme == "wss" ||
-           scheme == "ftp" || scheme == "file";
+    return scheme == "http" || scheme == "https" || scheme == "ws" || scheme == "wss" || scheme == "ftp" ||
+           scheme == "file";
 }
 
 std::optional<std::uint16_t> default_port(std::string_view scheme) {
@@ -749,8 +755,7 @@ private:
         } else if (is_single_dot_segment(buffer_)) {
             if (!more_follow) record_.path.emplace_back();
         } else {
-            if (record_.scheme == "file" && record_.path.empty() && is_windows_drive_letter(buffer_))
-                buffer_[1] = ':';
+            if (record_.scheme == "file" && record_.path.empty() && is_windows_drive_letter(buffer_)) buffer_[1] = ':';
             record_.path.push_back(std::move(buffer_));
         }
         buffer_.clear();
@@ -759,8 +764,7 @@ private:
     void shorten_path() {
         auto& path = record_.path;
         if (path.empty()) return;
-        if (record_.scheme == "file" && path.size() == 1 && is_normalized_windows_drive_letter(path[0]))
-            return;
+        if (record_.scheme == "file" && path.size() == 1 && is_normalized_windows_drive_letter(path[0])) return;
         path.pop_back();
     }
 
@@ -829,8 +833,7 @@ std::string serialize(const Record& record, std::string_view path) {
     std::string out = record.scheme + ':';
     if (record.host) out += serialize_authority(record);
     // Without "/." a path starting with an empty segment would read back as an authority.
-    if (!record.host && !record.has_opaque_path && record.path.size() > 1 && record.path[0].empty())
-        out += "/.";
+    if (!record.host && !record.has_opaque_path && record.path.size() > 1 && record.path[0].empty()) out += "/.";
     out += path;
     if (record.query) out += '?' + *record.query;
     if (record.fragment) out += '#' + *record.fragment;

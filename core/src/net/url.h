@@ -25,9 +25,9 @@ public:
     std::string_view username() const { return username_; }
     std::string_view password() const { return password_; }
     HostKind host_kind() const { return host_kind_; }
-    std::string_view host() const { return host_; }  // IPv6 in brackets; empty when none
+    std::string_view host() const { return host_; }              // IPv6 in brackets; empty when none
     std::optional<std::uint16_t> port() const { return port_; }  // absent for the scheme's default
-    std::string_view path() const { return path_; }  // "/" for an empty special path
+    std::string_view path() const { return path_; }              // "/" for an empty special path
     std::optional<std::string_view> query() const { return query_; }
     std::optional<std::string_view> fragment() const { return fragment_; }
 

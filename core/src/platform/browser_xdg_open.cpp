@@ -23,7 +23,8 @@ void reap(pid_t pid) {
     const auto ended = wait_status(pid);
     if (!ended) return;
     const int status = *ended;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) log::warn(log_target, "navegador não abriu: " + exit_text(status));
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        log::warn(log_target, "navegador não abriu: " + exit_text(status));
 }
 
 class XdgOpenBrowser final : public Browser {

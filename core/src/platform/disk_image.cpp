@@ -25,8 +25,8 @@ public:
         ChildStart start;
         start.redirect_to_null(STDIN_FILENO, O_RDONLY);
         start.redirect_to_null(STDOUT_FILENO, O_WRONLY);
-        const auto pid = start.spawn({"unsquashfs", "-no-progress", "-no-xattrs", "-strict-errors", "-d",
-                                      root.string(), image.string()});
+        const auto pid = start.spawn(
+            {"unsquashfs", "-no-progress", "-no-xattrs", "-strict-errors", "-d", root.string(), image.string()});
         if (!pid) return fail(pid.error().context("falha ao montar o dmg"));
         const auto status = wait_status(*pid);
         if (!status) return os_error(errno);

@@ -18,7 +18,14 @@ const SecretSchema* item_schema() {
             {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
             {nullptr, SecretSchemaAttributeType(0)},
         },
-        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+        0,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
     };
     return &schema;
 }
@@ -40,7 +47,7 @@ public:
         const std::string service(item.service), account(item.account);
         GErrorOwner owner;
         SecretValue* value = secret_password_lookup_binary_sync(item_schema(), nullptr, &owner.error, "service",
-                                                                 service.c_str(), "account", account.c_str(), nullptr);
+                                                                service.c_str(), "account", account.c_str(), nullptr);
         if (owner.error) return store_error(owner.error);
         if (!value) return std::nullopt;
         gsize length = 0;

@@ -19,8 +19,7 @@ Result<void> start_process() {
     // In order, so every lower number is open and /dev/null comes out on the closed one itself.
     // No O_CLOEXEC: a standard descriptor is meant to reach the programs we start.
     for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-        if (!is_open(fd) && ::open("/dev/null", O_RDWR) < 0)
-            return os_error(errno, "/dev/null");
+        if (!is_open(fd) && ::open("/dev/null", O_RDWR) < 0) return os_error(errno, "/dev/null");
     }
     ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
     ignore_sigpipe();

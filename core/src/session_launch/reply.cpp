@@ -8,10 +8,9 @@ namespace ombrivale::session_launch {
 
 namespace {
 
-constexpr auto reply_fields = json::record("Reply",
-    json::field("logon", &Reply::logon),
-    json::field("message", &Reply::message, json::defaulted),
-    json::field("credential", &Reply::credential, json::defaulted));
+constexpr auto reply_fields = json::record("Reply", json::field("logon", &Reply::logon),
+                                           json::field("message", &Reply::message, json::defaulted),
+                                           json::field("credential", &Reply::credential, json::defaulted));
 
 }  // namespace
 

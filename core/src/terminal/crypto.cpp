@@ -192,8 +192,8 @@ Result<void> GcmCipher::open(const Nonce& nonce, std::span<const unsigned char> 
     int last = 0;
     const bool ok = decrypt_ && EVP_DecryptInit_ex2(decrypt_, nullptr, nullptr, nonce.data(), nullptr) == 1 &&
                     EVP_DecryptUpdate(decrypt_, nullptr, &written, aad.data(), static_cast<int>(aad.size())) == 1 &&
-                    EVP_DecryptUpdate(decrypt_, plaintext.data(), &written, sealed.data(),
-                                      static_cast<int>(length)) == 1 &&
+                    EVP_DecryptUpdate(decrypt_, plaintext.data(), &written, sealed.data(), static_cast<int>(length)) ==
+                        1 &&
                     EVP_CIPHER_CTX_ctrl(decrypt_, EVP_CTRL_GCM_SET_TAG, static_cast<int>(tag_size), tag) == 1;
     if (!ok) return fail(openssl_reason("AES-GCM falhou"));
     if (EVP_DecryptFinal_ex(decrypt_, plaintext.data() + written, &last) != 1) {

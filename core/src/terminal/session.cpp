@@ -100,9 +100,9 @@ Result<void> TerminalSession::send_frame(FrameKind kind, std::span<const unsigne
     // The number is used up even when sealing or sending fails: a nonce is never used twice.
     const std::uint64_t counter = send_counter_++;
     const auto kind_byte = static_cast<unsigned char>(kind);
-    const Bytes sealed = OMB_TRY_CTX(
-        keys_.sealer.seal(frame_nonce(Direction::ClientToAgent, counter), std::span(&kind_byte, 1), payload),
-        "selar frame");
+    const Bytes sealed = OMB_TRY_CTX(keys_.sealer.seal(frame_nonce(Direction::ClientToAgent, counter),
+                                                       std::span(&kind_byte, 1), payload),
+                                     "selar frame");
     OMB_TRY_CTX(socket_.send(encode_encrypted_frame(kind_byte, counter, sealed), send_limit_, give_up_),
                 "enviar frame");
     return {};

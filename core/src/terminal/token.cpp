@@ -10,12 +10,11 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr auto terminal_token_fields = json::record("TerminalToken",
-    json::field("token", &TerminalToken::token),
-    json::field("proxyAddress", &TerminalToken::proxy_address),
-    json::field("grant", &TerminalToken::grant),
-    json::field("agentPublicKey", &TerminalToken::agent_public_key),
-    json::field("sealedCredential", &TerminalToken::sealed_credential));
+constexpr auto terminal_token_fields = json::record("TerminalToken", json::field("token", &TerminalToken::token),
+                                                    json::field("proxyAddress", &TerminalToken::proxy_address),
+                                                    json::field("grant", &TerminalToken::grant),
+                                                    json::field("agentPublicKey", &TerminalToken::agent_public_key),
+                                                    json::field("sealedCredential", &TerminalToken::sealed_credential));
 
 }  // namespace
 

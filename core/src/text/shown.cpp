@@ -18,10 +18,8 @@ Fate fate_of(char32_t c) {
         case U'\r':
         case U'\u0085':
         case U'\u2028':
-        case U'\u2029':
-            return Fate::Space;
-        default:
-            break;
+        case U'\u2029': return Fate::Space;
+        default: break;
     }
     if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return Fate::Drop;
     if ((c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069)) return Fate::Drop;
@@ -47,8 +45,10 @@ std::string one_line(std::string_view text) {
         const Fate fate = length < 0 ? Fate::Keep : fate_of(decode(text, at, length));
         // A Windows line break is one break, one space.
         const bool crlf = text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n';
-        if (fate == Fate::Keep) out.append(text.substr(at, size));
-        else if (fate == Fate::Space) out.push_back(' ');
+        if (fate == Fate::Keep)
+            out.append(text.substr(at, size));
+        else if (fate == Fate::Space)
+            out.push_back(' ');
         at += crlf ? 2 : size;
     }
     return out;

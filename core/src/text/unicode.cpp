@@ -1,7 +1,7 @@
 #include "text/unicode.h"
 
-#include <unicode/uchar.h>
 #include <unicode/ucasemap.h>
+#include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
 #include <cstdint>
@@ -28,8 +28,7 @@ std::size_t space_before(std::string_view text, std::size_t end) {
     return c >= 0 && u_isUWhiteSpace(c) ? end - static_cast<std::size_t>(start) : 0;
 }
 
-using CaseMapping = std::int32_t (*)(const UCaseMap*, char*, std::int32_t, const char*, std::int32_t,
-                                     UErrorCode*);
+using CaseMapping = std::int32_t (*)(const UCaseMap*, char*, std::int32_t, const char*, std::int32_t, UErrorCode*);
 
 // The root locale's mapping ("" names it), made once; ICU allows concurrent use of a const map.
 // Never closed: threads that nobody joins (the desktop engine's) may still search while the process

@@ -9,10 +9,9 @@ namespace ombrivale::update {
 
 namespace {
 
-constexpr auto cache_fields = json::record("Cache",
-    json::field("checked_at", &Cache::checked_at),
-    json::field("info", &Cache::info),
-    json::field("api_url", &Cache::api_url, json::defaulted));
+constexpr auto cache_fields = json::record("Cache", json::field("checked_at", &Cache::checked_at),
+                                           json::field("info", &Cache::info),
+                                           json::field("api_url", &Cache::api_url, json::defaulted));
 
 }  // namespace
 

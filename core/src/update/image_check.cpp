@@ -30,7 +30,8 @@ using PkeyContext = std::unique_ptr<EVP_PKEY_CTX, PkeyContextDeleter>;
 Result<std::vector<unsigned char>> base64_of(std::string_view text, std::string_view what) {
     auto bytes = encoding::decode_base64(text::trim_white_space(text));
     if (!bytes)
-        return fail(Error::msg("base64 inválido: texto fora do base64 padrão com preenchimento").context(std::string(what)));
+        return fail(
+            Error::msg("base64 inválido: texto fora do base64 padrão com preenchimento").context(std::string(what)));
     return std::move(*bytes);
 }
 
@@ -72,7 +73,9 @@ Result<Sha256Hasher> Sha256Hasher::create() {
     return Sha256Hasher(std::move(ctx));
 }
 
-void Sha256Hasher::update(std::span<const unsigned char> bytes) { EVP_DigestUpdate(ctx_.get(), bytes.data(), bytes.size()); }
+void Sha256Hasher::update(std::span<const unsigned char> bytes) {
+    EVP_DigestUpdate(ctx_.get(), bytes.data(), bytes.size());
+}
 
 Sha256 Sha256Hasher::finish() {
     Sha256 digest{};

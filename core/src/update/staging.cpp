@@ -83,7 +83,8 @@ Result<void> stage_update(const Config& config, std::string_view public_key, std
     const auto lock = OMB_TRY(fs::FileLock::acquire(destination.parent_path() / "staging.lock"));
     OMB_TRY(download_and_verify(entry->second, destination, public_key, download_limits));
     const PlatformInfo& build = entry->second;
-    return write_pending({std::string(platform_key), destination.string(), build.version, build.sha256, build.signature});
+    return write_pending(
+        {std::string(platform_key), destination.string(), build.version, build.sha256, build.signature});
 }
 
 Result<void> download_and_verify(const PlatformInfo& entry, const std::filesystem::path& destination,

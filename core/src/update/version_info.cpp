@@ -7,15 +7,13 @@ namespace ombrivale::update {
 
 namespace {
 
-constexpr auto platform_info_fields = json::record("PlatformInfo",
-    json::field("version", &PlatformInfo::version),
-    json::field("sha256", &PlatformInfo::sha256),
-    json::field("signature", &PlatformInfo::signature),
-    json::field("downloadUrl", &PlatformInfo::download_url));
+constexpr auto platform_info_fields = json::record("PlatformInfo", json::field("version", &PlatformInfo::version),
+                                                   json::field("sha256", &PlatformInfo::sha256),
+                                                   json::field("signature", &PlatformInfo::signature),
+                                                   json::field("downloadUrl", &PlatformInfo::download_url));
 
-constexpr auto version_info_fields = json::record("VersionInfo",
-    json::field("minVersion", &VersionInfo::min_version),
-    json::field("platforms", &VersionInfo::platforms));
+constexpr auto version_info_fields = json::record("VersionInfo", json::field("minVersion", &VersionInfo::min_version),
+                                                  json::field("platforms", &VersionInfo::platforms));
 
 nlohmann::ordered_json platform_json(const PlatformInfo& platform) {
     return {

@@ -75,13 +75,13 @@ std::optional<SecretString> open_sealed(std::span<const unsigned char> key, std:
     auto* out = reinterpret_cast<unsigned char*>(plaintext.data());
     auto ctx = new_cipher_context();
     int written = 0, final_written = 0;
-    bool ok = ctx && ciphertext.size() <= INT_MAX &&
-              EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key.data(), nonce.data()) == 1 &&
-              (ciphertext.empty() || EVP_DecryptUpdate(ctx.get(), out, &written, ciphertext.data(),
-                                                       static_cast<int>(ciphertext.size())) == 1) &&
-              EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, tag_size,
-                                  const_cast<unsigned char*>(tag.data())) == 1 &&
-              EVP_DecryptFinal_ex(ctx.get(), out + written, &final_written) == 1;
+    bool ok =
+        ctx && ciphertext.size() <= INT_MAX &&
+        EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key.data(), nonce.data()) == 1 &&
+        (ciphertext.empty() ||
+         EVP_DecryptUpdate(ctx.get(), out, &written, ciphertext.data(), static_cast<int>(ciphertext.size())) == 1) &&
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, tag_size, const_cast<unsigned char*>(tag.data())) == 1 &&
+        EVP_DecryptFinal_ex(ctx.get(), out + written, &final_written) == 1;
     if (!ok) return std::nullopt;
     return plaintext;
 }

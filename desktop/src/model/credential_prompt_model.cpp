@@ -39,12 +39,9 @@ QString CredentialPromptModel::error() const {
 
 QString CredentialPromptModel::stored() const {
     switch (look().stored) {
-        case PromptLook::Stored::Picker:
-            return QStringLiteral("picker");
-        case PromptLook::Stored::Nothing:
-            return QStringLiteral("nothing");
-        case PromptLook::Stored::Loading:
-            break;
+        case PromptLook::Stored::Picker: return QStringLiteral("picker");
+        case PromptLook::Stored::Nothing: return QStringLiteral("nothing");
+        case PromptLook::Stored::Loading: break;
     }
     return QStringLiteral("loading");
 }

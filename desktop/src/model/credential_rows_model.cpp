@@ -45,32 +45,23 @@ QVariant CredentialRowsModel::data(const QModelIndex& index, int role) const {
     const i18n::Language language = entry.language;
     const CredentialRowLook row = credential_row(credential);
     switch (role) {
-        case IdRole:
-            return qt_text(credential.id);
-        case UsernameRole:
-            return qt_text(row.username);
+        case IdRole: return qt_text(credential.id);
+        case UsernameRole: return qt_text(row.username);
         case DomainRole:
             return row.domain ? qt_text(*row.domain) : qt_text(translate(language, {"credentials.noDomain", {}}));
-        case HasDomainRole:
-            return row.domain.has_value();
-        case KindRole:
-            return qt_text(translate(language, row.kind));
-        case PublicKeyRole:
-            return row.public_key ? qt_text(*row.public_key) : QString();
-        case FingerprintRole:
-            return row.fingerprint ? qt_text(*row.fingerprint) : QString();
-        case LastUsedRole:
-            return qt_text(translate(language, last_used_label(credential.last_used_at, local_date)));
-        case ChangePasswordRole:
-            return row.change_password;
-        default:
-            return {};
+        case HasDomainRole: return row.domain.has_value();
+        case KindRole: return qt_text(translate(language, row.kind));
+        case PublicKeyRole: return row.public_key ? qt_text(*row.public_key) : QString();
+        case FingerprintRole: return row.fingerprint ? qt_text(*row.fingerprint) : QString();
+        case LastUsedRole: return qt_text(translate(language, last_used_label(credential.last_used_at, local_date)));
+        case ChangePasswordRole: return row.change_password;
+        default: return {};
     }
 }
 
 QHash<int, QByteArray> CredentialRowsModel::roleNames() const {
-    return {{IdRole, "credentialId"},   {UsernameRole, "username"},       {DomainRole, "domain"},
-            {HasDomainRole, "hasDomain"}, {KindRole, "kind"},             {PublicKeyRole, "publicKey"},
+    return {{IdRole, "credentialId"},         {UsernameRole, "username"}, {DomainRole, "domain"},
+            {HasDomainRole, "hasDomain"},     {KindRole, "kind"},         {PublicKeyRole, "publicKey"},
             {FingerprintRole, "fingerprint"}, {LastUsedRole, "lastUsed"}, {ChangePasswordRole, "changePassword"}};
 }
 

@@ -24,16 +24,11 @@ CredentialsManagerModel::CredentialsManagerModel(QObject* parent) : SheetModel(p
 QString CredentialsManagerModel::content() const {
     if (!snapshot()) return QStringLiteral("loading");
     switch (manager_content(*snapshot())) {
-        case ManagerContent::List:
-            return QStringLiteral("list");
-        case ManagerContent::Empty:
-            return QStringLiteral("empty");
-        case ManagerContent::Unavailable:
-            return QStringLiteral("unavailable");
-        case ManagerContent::Error:
-            return QStringLiteral("error");
-        case ManagerContent::Loading:
-            break;
+        case ManagerContent::List: return QStringLiteral("list");
+        case ManagerContent::Empty: return QStringLiteral("empty");
+        case ManagerContent::Unavailable: return QStringLiteral("unavailable");
+        case ManagerContent::Error: return QStringLiteral("error");
+        case ManagerContent::Loading: break;
     }
     return QStringLiteral("loading");
 }
@@ -63,7 +58,9 @@ void CredentialsManagerModel::changePassword(const QString& id) {
     dispatch(Action::changePasswordOpened{id.toStdString()});
 }
 
-void CredentialsManagerModel::remove(const QString& id) { dispatch(Action::removeCredentialRequested{id.toStdString()}); }
+void CredentialsManagerModel::remove(const QString& id) {
+    dispatch(Action::removeCredentialRequested{id.toStdString()});
+}
 
 void CredentialsManagerModel::confirmRemoval() {
     if (remove_open()) dispatch(Action::removeCredentialConfirmed{});
@@ -89,7 +86,9 @@ const interface::ChangePasswordDialog* ChangePasswordModel::dialog() const {
     return current && current->changePasswordDialog ? &*current->changePasswordDialog : nullptr;
 }
 
-QString ChangePasswordModel::title() const { return dialog() ? translated(change_password_title(*dialog())) : QString(); }
+QString ChangePasswordModel::title() const {
+    return dialog() ? translated(change_password_title(*dialog())) : QString();
+}
 
 void ChangePasswordModel::cancel() {
     if (auto action = dismissal(Sheet::ChangePassword, snapshot())) dispatch(std::move(*action));

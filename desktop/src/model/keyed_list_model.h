@@ -65,7 +65,8 @@ protected:
                     endInsertRows();
                     break;
                 case ListChange::Kind::Move: {
-                    beginMoveRows({}, static_cast<int>(first), static_cast<int>(first), {}, static_cast<int>(change.to));
+                    beginMoveRows({}, static_cast<int>(first), static_cast<int>(first), {},
+                                  static_cast<int>(change.to));
                     split_at(change.to);
                     const auto moved = back_.end() - 1 - static_cast<std::ptrdiff_t>(first - change.to);
                     Row row = std::move(*moved);
@@ -74,9 +75,7 @@ protected:
                     endMoveRows();
                     break;
                 }
-                case ListChange::Kind::Update:
-                    updates.push_back(change);
-                    break;
+                case ListChange::Kind::Update: updates.push_back(change); break;
             }
         }
         back_.clear();

@@ -23,8 +23,8 @@ public:
         std::lock_guard lock(mutex_);
         if (!receiver_) return;
         PreferencesModel* receiver = receiver_;
-        QMetaObject::invokeMethod(receiver_, [receiver, deliver = std::move(deliver)] { deliver(*receiver); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            receiver_, [receiver, deliver = std::move(deliver)] { deliver(*receiver); }, Qt::QueuedConnection);
     }
 
     void close() {
@@ -111,8 +111,10 @@ std::optional<std::string> PreferencesModel::agents_page() const {
 void PreferencesModel::openAgentsPage() {
     const auto page = agents_page();
     if (!page) return;
-    if (services_.open_url) services_.open_url(*page);
-    else QDesktopServices::openUrl(QUrl(qt_text(*page), QUrl::StrictMode));
+    if (services_.open_url)
+        services_.open_url(*page);
+    else
+        QDesktopServices::openUrl(QUrl(qt_text(*page), QUrl::StrictMode));
 }
 
 void PreferencesModel::opened() { dispatch(Action::preferencesOpened{}); }

@@ -3,10 +3,10 @@
 #include <map>
 #include <memory>
 
+#include <QtQmlIntegration/qqmlintegration.h>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QtQmlIntegration/qqmlintegration.h>
 
 #include "interface/action.h"
 #include "interface/snapshot.h"

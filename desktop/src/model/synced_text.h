@@ -52,7 +52,7 @@ private:
 
 // The field `member` of a dialog the snapshot carries in `dialog`, closed while that is absent.
 template <class Dialog, class Text>
-std::unique_ptr<SyncedText> dialog_field(std::optional<Dialog> interface::Snapshot::* dialog, Text Dialog::* member,
+std::unique_ptr<SyncedText> dialog_field(std::optional<Dialog> interface::Snapshot::*dialog, Text Dialog::*member,
                                          typename SyncedField<Text>::Send send) {
     return std::make_unique<SyncedField<Text>>(
         [dialog, member](const interface::Snapshot& snapshot) -> std::optional<Text> {

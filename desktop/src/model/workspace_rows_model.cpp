@@ -53,12 +53,9 @@ QVariant WorkspaceRowsModel::data(const QModelIndex& index, int role) const {
     const SwitcherRow& shown = entry.row;
     if (role == KindRole) {
         switch (shown.kind) {
-            case SwitcherRow::Kind::Heading:
-                return QStringLiteral("heading");
-            case SwitcherRow::Kind::NoResults:
-                return QStringLiteral("noResults");
-            case SwitcherRow::Kind::Workspace:
-                return QStringLiteral("workspace");
+            case SwitcherRow::Kind::Heading: return QStringLiteral("heading");
+            case SwitcherRow::Kind::NoResults: return QStringLiteral("noResults");
+            case SwitcherRow::Kind::Workspace: return QStringLiteral("workspace");
         }
     }
     if (role == TextRole) {
@@ -69,24 +66,18 @@ QVariant WorkspaceRowsModel::data(const QModelIndex& index, int role) const {
     if (shown.kind != SwitcherRow::Kind::Workspace) return {};
     const interface::WorkspaceItem& workspace = switcher_workspace(*entry.snapshot, shown);
     switch (role) {
-        case AliasRole:
-            return qt_text(workspace.alias);
-        case LabelRole:
-            return qt_text(shown_name(entry.snapshot->language, workspace.label));
-        case ChipRole:
-            return qt_text(chip_letter(workspace.label));
-        case TooltipRole:
-            return qt_text(workspace_tooltip(workspace));
-        case SelectedRole:
-            return selected(entry);
-        default:
-            return {};
+        case AliasRole: return qt_text(workspace.alias);
+        case LabelRole: return qt_text(shown_name(entry.snapshot->language, workspace.label));
+        case ChipRole: return qt_text(chip_letter(workspace.label));
+        case TooltipRole: return qt_text(workspace_tooltip(workspace));
+        case SelectedRole: return selected(entry);
+        default: return {};
     }
 }
 
 QHash<int, QByteArray> WorkspaceRowsModel::roleNames() const {
-    return {{KindRole, "kind"},   {TextRole, "line"}, {AliasRole, "alias"},       {LabelRole, "label"},
-            {ChipRole, "chip"},   {TooltipRole, "tooltip"}, {SelectedRole, "selected"}};
+    return {{KindRole, "kind"}, {TextRole, "line"},       {AliasRole, "alias"},      {LabelRole, "label"},
+            {ChipRole, "chip"}, {TooltipRole, "tooltip"}, {SelectedRole, "selected"}};
 }
 
 }  // namespace ombrivale::desktop

@@ -13,12 +13,9 @@ struct KindLook {
 
 KindLook look_of(api::ConnectionKind kind) {
     switch (kind) {
-        case api::ConnectionKind::App:
-            return {"catalog.item.kind.app", "macwindow"};
-        case api::ConnectionKind::Terminal:
-            return {"catalog.item.kind.term", "terminal"};
-        case api::ConnectionKind::Desktop:
-            break;
+        case api::ConnectionKind::App: return {"catalog.item.kind.app", "macwindow"};
+        case api::ConnectionKind::Terminal: return {"catalog.item.kind.term", "terminal"};
+        case api::ConnectionKind::Desktop: break;
     }
     return {"catalog.item.kind.desktop", "desktopcomputer"};
 }

@@ -6,7 +6,8 @@ namespace ombrivale::desktop {
 
 AvatarLook avatar_look(const interface::Snapshot* snapshot) {
     const bool update = snapshot && snapshot->updateNotice;
-    return {snapshot ? snapshot->initials : std::string(), update,
+    return {snapshot ? snapshot->initials : std::string(),
+            update,
             {update ? "catalog.toolbar.accountUpdateAvailable" : "catalog.toolbar.account", {}}};
 }
 
@@ -26,8 +27,10 @@ bool panel_change_sends_toggle(bool presented, const interface::Snapshot* snapsh
 }
 
 UpdateRow update_row(const interface::UpdateNotice& notice) {
-    return {{notice.downloading ? "account.update.downloading" : "account.update.action", {{"version", notice.version}}},
-            !notice.downloading, !notice.downloading};
+    return {{notice.downloading ? "account.update.downloading" : "account.update.action",
+             {{"version", notice.version}}},
+            !notice.downloading,
+            !notice.downloading};
 }
 
 }  // namespace ombrivale::desktop

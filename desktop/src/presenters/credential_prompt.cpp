@@ -22,6 +22,10 @@ PromptLook prompt_look(const interface::CredentialDialog& dialog) {
     return look;
 }
 
-interface::Action picker_choice(const PickerRow& row) { return interface::Action::credentialSelected{row.id}; }
+interface::Action picker_choice(const PickerRow& row) {
+    return interface::Action::credentialSelected {
+        row.id
+    };
+}
 
 }  // namespace ombrivale::desktop

@@ -6,7 +6,8 @@
 namespace ombrivale::desktop {
 
 TextRef change_password_title(const interface::ChangePasswordDialog& dialog) {
-    return {"credentials.changePasswordDialog.title", {{"identity", state::identity_of(dialog.domain, dialog.username)}}};
+    return {"credentials.changePasswordDialog.title",
+            {{"identity", state::identity_of(dialog.domain, dialog.username)}}};
 }
 
 NewKeyLook new_key_look(const interface::NewKeyDialog& dialog) {

@@ -61,10 +61,14 @@ ManagerContent manager_content(const interface::Snapshot& snapshot) {
     using Status = interface::CredentialsStatus;
     return std::visit(
         [&]<class S>(const S&) {
-            if constexpr (std::is_same_v<S, Status::loading>) return ManagerContent::Loading;
-            else if constexpr (std::is_same_v<S, Status::notConfigured>) return ManagerContent::Unavailable;
-            else if constexpr (std::is_same_v<S, Status::error>) return ManagerContent::Error;
-            else return snapshot.credentials.empty() ? ManagerContent::Empty : ManagerContent::List;
+            if constexpr (std::is_same_v<S, Status::loading>)
+                return ManagerContent::Loading;
+            else if constexpr (std::is_same_v<S, Status::notConfigured>)
+                return ManagerContent::Unavailable;
+            else if constexpr (std::is_same_v<S, Status::error>)
+                return ManagerContent::Error;
+            else
+                return snapshot.credentials.empty() ? ManagerContent::Empty : ManagerContent::List;
         },
         snapshot.credentialsStatus.value);
 }
@@ -78,7 +82,7 @@ CredentialRowLook credential_row(const interface::StoredCredential& credential) 
     row.username = credential.username;
     if (!credential.domain.empty()) row.domain = credential.domain;
     const bool key = credential.kind == CredentialKind::Key;
-    row.kind = {!key                                             ? "credentials.kind.password"
+    row.kind = {!key                                               ? "credentials.kind.password"
                 : credential.origin == CredentialOrigin::Generated ? "credentials.kind.keyGenerated"
                                                                    : "credentials.kind.keyImported",
                 {}};

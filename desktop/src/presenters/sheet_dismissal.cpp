@@ -6,16 +6,11 @@ namespace {
 
 bool shows(Sheet sheet, const interface::Snapshot& snapshot) {
     switch (sheet) {
-        case Sheet::CredentialPrompt:
-            return snapshot.credentialDialog.has_value();
-        case Sheet::CredentialsManager:
-            return snapshot.credentialsOpen;
-        case Sheet::ChangePassword:
-            return snapshot.changePasswordDialog.has_value();
-        case Sheet::NewKey:
-            return snapshot.newKeyDialog.has_value();
-        case Sheet::RemoveConfirm:
-            return snapshot.removeCredentialConfirm.has_value();
+        case Sheet::CredentialPrompt: return snapshot.credentialDialog.has_value();
+        case Sheet::CredentialsManager: return snapshot.credentialsOpen;
+        case Sheet::ChangePassword: return snapshot.changePasswordDialog.has_value();
+        case Sheet::NewKey: return snapshot.newKeyDialog.has_value();
+        case Sheet::RemoveConfirm: return snapshot.removeCredentialConfirm.has_value();
     }
     return false;
 }
@@ -23,16 +18,11 @@ bool shows(Sheet sheet, const interface::Snapshot& snapshot) {
 interface::Action closing_action(Sheet sheet) {
     using interface::Action;
     switch (sheet) {
-        case Sheet::CredentialPrompt:
-            return Action::credentialCancelled{};
-        case Sheet::CredentialsManager:
-            return Action::credentialsClosed{};
-        case Sheet::ChangePassword:
-            return Action::changePasswordClosed{};
-        case Sheet::NewKey:
-            return Action::newKeyClosed{};
-        case Sheet::RemoveConfirm:
-            break;
+        case Sheet::CredentialPrompt: return Action::credentialCancelled{};
+        case Sheet::CredentialsManager: return Action::credentialsClosed{};
+        case Sheet::ChangePassword: return Action::changePasswordClosed{};
+        case Sheet::NewKey: return Action::newKeyClosed{};
+        case Sheet::RemoveConfirm: break;
     }
     return Action::removeCredentialCancelled{};
 }

@@ -14,7 +14,9 @@ using Status = interface::Status;
 
 TextRef key(const char* text) { return {text, {}}; }
 
-StateScreen skeleton() { return {StateScreen::Kind::Skeleton, {}, key("catalog.states.loading"), {}, {}, {}, false, false, {}}; }
+StateScreen skeleton() {
+    return {StateScreen::Kind::Skeleton, {}, key("catalog.states.loading"), {}, {}, {}, false, false, {}};
+}
 
 StateScreen screen_for(const interface::Snapshot&, const Status::loading&) { return skeleton(); }
 
@@ -33,8 +35,15 @@ StateScreen screen_for(const interface::Snapshot& snapshot, const Status::logged
 StateScreen screen_for(const interface::Snapshot&, const Status::loggingIn& status) {
     std::optional<TextRef> hint;
     if (status.url) hint = TextRef{"catalog.states.loggingIn.hint", {{"url", *status.url}}};
-    return {StateScreen::Kind::Message, {}, key("catalog.states.loggingIn.title"), std::move(hint), {},
-            key("catalog.states.loggingIn.cancel"), false, true, Action::cancelLogin{}};
+    return {StateScreen::Kind::Message,
+            {},
+            key("catalog.states.loggingIn.title"),
+            std::move(hint),
+            {},
+            key("catalog.states.loggingIn.cancel"),
+            false,
+            true,
+            Action::cancelLogin{}};
 }
 
 StateScreen screen_for(const interface::Snapshot&, const Status::error&) {
@@ -51,16 +60,29 @@ StateScreen screen_for(const interface::Snapshot&, const Status::error&) {
 
 // A search that leaves nothing says so, rather than telling the user their accesses are gone.
 StateScreen no_match(const std::string& search) {
-    return {StateScreen::Kind::Message, "magnifyingglass", key("catalog.states.noMatch.title"),
-            TextRef{"catalog.states.noMatch.description", {{"query", text::isolated(search)}}}, {}, {}, false, false,
+    return {StateScreen::Kind::Message,
+            "magnifyingglass",
+            key("catalog.states.noMatch.title"),
+            TextRef{"catalog.states.noMatch.description", {{"query", text::isolated(search)}}},
+            {},
+            {},
+            false,
+            false,
             {}};
 }
 
 StateScreen screen_for(const interface::Snapshot& snapshot, const Status::ready&) {
     if (snapshot.empty && !text::trim_white_space(snapshot.search).empty()) return no_match(snapshot.search);
     if (snapshot.empty)
-        return {StateScreen::Kind::Message, "tray", key("catalog.states.empty.title"),
-                key("catalog.states.empty.description"), {}, {}, false, false, {}};
+        return {StateScreen::Kind::Message,
+                "tray",
+                key("catalog.states.empty.title"),
+                key("catalog.states.empty.description"),
+                {},
+                {},
+                false,
+                false,
+                {}};
     return {StateScreen::Kind::Sections, {}, {}, {}, {}, {}, false, false, {}};
 }
 

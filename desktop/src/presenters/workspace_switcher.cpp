@@ -26,12 +26,9 @@ const interface::WorkspaceItem& switcher_workspace(const interface::Snapshot& sn
 RowKey switcher_row_key(const interface::Snapshot& snapshot, const SwitcherRow& row) {
     const std::string_view group = row.recent ? "recent" : "all";
     switch (row.kind) {
-        case SwitcherRow::Kind::Heading:
-            return {group, {}, 0};
-        case SwitcherRow::Kind::NoResults:
-            return {group, {}, 1};
-        case SwitcherRow::Kind::Workspace:
-            break;
+        case SwitcherRow::Kind::Heading: return {group, {}, 0};
+        case SwitcherRow::Kind::NoResults: return {group, {}, 1};
+        case SwitcherRow::Kind::Workspace: break;
     }
     return {group, switcher_workspace(snapshot, row).alias, 2};
 }

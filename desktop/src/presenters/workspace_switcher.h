@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "interface/snapshot.h"
-#include "rules/keyed_changes.h"
 #include "presenters/text_ref.h"
+#include "rules/keyed_changes.h"
 
 // The workspace switcher's list: recent workspaces above all that match the query.
 namespace ombrivale::desktop {

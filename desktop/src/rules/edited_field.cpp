@@ -28,8 +28,8 @@ std::optional<Text> BasicEditedField<Text>::on_snapshot(const Text& engine_value
     // The engine has not reached the edits on their way yet. Tested first: the value it still holds
     // may equal one of them (typing "a", then erasing it).
     if (!unanswered_.empty() && unchanged) return std::nullopt;
-    const auto echo = std::ranges::find_if(
-        unanswered_, [&](const Text& sent) { return view_of(sent) == view_of(engine_value); });
+    const auto echo =
+        std::ranges::find_if(unanswered_, [&](const Text& sent) { return view_of(sent) == view_of(engine_value); });
     if (echo != unanswered_.end()) {
         // This edit and every older one are answered; the field may already hold a newer text.
         unanswered_.erase(unanswered_.begin(), echo + 1);

@@ -12,8 +12,8 @@
 
 #include "model/catalog_model.h"
 #include "model/icon_images.h"
-#include "rules/launch_args.h"
 #include "presenters/smoke.h"
+#include "rules/launch_args.h"
 #include "shell/dark_mode_portal.h"
 #include "shell/preferences_scene.h"
 #include "shell/self_test.h"
@@ -78,7 +78,8 @@ int run_application(QGuiApplication& app, const std::vector<std::string>& args, 
     engine->addImageProvider(QStringLiteral("symbol"), new SymbolImageProvider);
     engine->setInitialProperties({{QStringLiteral("catalog"), QVariant::fromValue(model.get())}});
     engine->load(QUrl(QStringLiteral("qrc:/Ombrivale/Main.qml")));
-    auto* window = engine->rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(engine->rootObjects().front());
+    auto* window = engine->rootObjects().isEmpty() ? nullptr
+                                                   : qobject_cast<QQuickWindow*>(engine->rootObjects().front());
     if (!window) {
         say(stderr, "ombrivale-app: a janela principal não carregou");
         return 1;
@@ -101,10 +102,13 @@ int run_application(QGuiApplication& app, const std::vector<std::string>& args, 
 
     std::unique_ptr<SelfTest> self_test;
     if (smoke) {
-        self_test = std::make_unique<SelfTest>(*model, [](const std::string& line, int status) {
-            say(stdout, line);
-            QCoreApplication::exit(status);
-        }, std::chrono::seconds(smoke_timeout_seconds));
+        self_test = std::make_unique<SelfTest>(
+            *model,
+            [](const std::string& line, int status) {
+                say(stdout, line);
+                QCoreApplication::exit(status);
+            },
+            std::chrono::seconds(smoke_timeout_seconds));
     }
 
     window->show();

@@ -16,8 +16,7 @@ const QString color_scheme = QStringLiteral("color-scheme");
 // 1 asks for dark; 0 (no preference), 2 (light) and anything unreadable are light. Portals wrap
 // the value in one variant more than the method's signature says, some in none.
 bool prefers_dark(QVariant value) {
-    while (value.typeId() == qMetaTypeId<QDBusVariant>())
-        value = qvariant_cast<QDBusVariant>(value).variant();
+    while (value.typeId() == qMetaTypeId<QDBusVariant>()) value = qvariant_cast<QDBusVariant>(value).variant();
     bool number = false;
     const uint scheme = value.toUInt(&number);
     return number && scheme == 1;

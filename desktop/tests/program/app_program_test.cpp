@@ -63,9 +63,10 @@ bool answers(const fs::path& socket) {
     std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socket.c_str());
     char reply[8] = {};
     pollfd readable{.fd = fd, .events = POLLIN, .revents = 0};
-    const bool answered = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-                          ::write(fd, "\n", 1) == 1 && ::poll(&readable, 1, static_cast<int>(std::chrono::milliseconds(testing::give_up_after).count())) == 1 &&
-                          ::read(fd, reply, sizeof reply - 1) > 0;
+    const bool answered =
+        ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 && ::write(fd, "\n", 1) == 1 &&
+        ::poll(&readable, 1, static_cast<int>(std::chrono::milliseconds(testing::give_up_after).count())) == 1 &&
+        ::read(fd, reply, sizeof reply - 1) > 0;
     ::close(fd);
     return answered && std::string(reply) == "ok\n";
 }

@@ -2,13 +2,13 @@
 
 #include <string>
 
+#include <QtQml/qqmlextensionplugin.h>
 #include <QAccessible>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include "model/copy_state.h"
 #include "model/preferences_model.h"

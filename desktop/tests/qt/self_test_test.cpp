@@ -39,9 +39,12 @@ TEST(SelfTest, EndsOnceWithTheFirstDecidingSnapshot) {
         SCOPED_TRACE(c.name);
         ScriptedCatalog scripted;
         Ending ending;
-        SelfTest test(*scripted.model(), [&](const std::string& line, int status) {
-            ending = {line, status, ending.count + 1};
-        }, std::chrono::seconds(30));
+        SelfTest test(
+            *scripted.model(),
+            [&](const std::string& line, int status) {
+                ending = {line, status, ending.count + 1};
+            },
+            std::chrono::seconds(30));
         // One at a time, as the engine delivers them (a batch would be drawn as its latest only).
         for (const auto& snapshot : c.snapshots) {
             QSignalSpy published(scripted.model(), &CatalogModel::snapshotChanged);
@@ -58,8 +61,12 @@ TEST(SelfTest, EndsOnceWithTheFirstDecidingSnapshot) {
 TEST(SelfTest, ABrowserLoginWaitsUntilTheTimeIsUp) {
     ScriptedCatalog scripted;
     Ending ending;
-    SelfTest test(*scripted.model(), [&](const std::string& line, int status) { ending = {line, status, ending.count + 1}; },
-                  std::chrono::milliseconds(300));
+    SelfTest test(
+        *scripted.model(),
+        [&](const std::string& line, int status) {
+            ending = {line, status, ending.count + 1};
+        },
+        std::chrono::milliseconds(300));
     scripted.push(with_status(interface::Status::loggingIn{}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return ending.count > 0; }, 5000));
     EXPECT_EQ(ending.line, "smoke: tempo esgotado");

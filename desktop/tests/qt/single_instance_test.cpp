@@ -39,8 +39,9 @@ std::future<bool> forward_later(const QString& folder, std::optional<std::string
 
 // Its outcome, while this thread's event loop keeps serving the primary.
 bool outcome(std::future<bool>& forwarded) {
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return forwarded.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 10000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return forwarded.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                        10000));
     return forwarded.get();
 }
 

@@ -1,12 +1,12 @@
 // Saves a picture of the main window in each of its states, light and dark, for a person to look
 // at: desktop_screens OUTPUT_FOLDER. Run by tests/screens.sh.
+#include <QtQml/qqmlextensionplugin.h>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
-#include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
 
@@ -22,7 +22,7 @@ using ombrivale::desktop::testing::ScriptedCatalog;
 
 QVariantList items(const QString& prefix, int count, int first_offline = -1) {
     static const char* names[] = {"Servidor de arquivos", "ERP Financeiro", "Jump host", "Painel <img src=x>",
-                                  "Contabilidade", "Build farm", "CRM", "Banco de dados (réplica)"};
+                                  "Contabilidade",        "Build farm",     "CRM",       "Banco de dados (réplica)"};
     static const char* kinds[] = {"desktop", "app", "terminal", "desktop", "app", "terminal", "app", "desktop"};
     QVariantList out;
     for (int at = 0; at < count; ++at) {
@@ -44,14 +44,15 @@ QVariantMap signed_in(QVariantMap state) {
 }
 
 QVariantMap catalog(const QString& view) {
-    return signed_in({{"status", "ready"},
-                      {"view", view},
-                      {"sections", QVariantList{
-                           QVariantMap{{"key", "favorites"}, {"title", "Favoritos"}, {"items", items("f", 3)}},
-                           QVariantMap{{"key", "category:1"}, {"title", "Servidores"}, {"items", items("s", 6, 4)}},
-                           QVariantMap{{"key", "category:2"}, {"title", "Arquivo"}, {"collapsed", true},
-                                       {"items", items("a", 4)}},
-                           QVariantMap{{"key", "others"}, {"title", "Outros acessos"}, {"items", items("o", 2)}}}}});
+    return signed_in(
+        {{"status", "ready"},
+         {"view", view},
+         {"sections",
+          QVariantList{
+              QVariantMap{{"key", "favorites"}, {"title", "Favoritos"}, {"items", items("f", 3)}},
+              QVariantMap{{"key", "category:1"}, {"title", "Servidores"}, {"items", items("s", 6, 4)}},
+              QVariantMap{{"key", "category:2"}, {"title", "Arquivo"}, {"collapsed", true}, {"items", items("a", 4)}},
+              QVariantMap{{"key", "others"}, {"title", "Outros acessos"}, {"items", items("o", 2)}}}}});
 }
 
 // Lets the window take the snapshot, lay out and load its images.
@@ -100,35 +101,58 @@ int main(int argc, char** argv) {
     QVariantMap grid_with_warning = catalog("grid");
     grid_with_warning.insert("warning", QString::fromUtf8("\"Jump host\" está indisponível no momento."));
 
-    const QVariantMap password{{"id", "c1"}, {"username", "ana"}, {"domain", "CORP"}, {"kind", "password"},
+    const QVariantMap password{{"id", "c1"},
+                               {"username", "ana"},
+                               {"domain", "CORP"},
+                               {"kind", "password"},
                                {"lastUsedAt", "2025-03-04T10:20:30.123Z"}};
-    const QVariantMap generated{{"id", "c2"}, {"username", "deploy"}, {"kind", "key"}, {"origin", "generated"},
-                                {"publicKey", "ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAIHq3v0wWcdG5Xk2v9yJtL6Qm deploy@acme"},
+    const QVariantMap generated{{"id", "c2"},
+                                {"username", "deploy"},
+                                {"kind", "key"},
+                                {"origin", "generated"},
+                                {"publicKey",
+                                 "ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAIHq3v0wWcdG5Xk2v9yJtL6Qm deploy@acme"},
                                 {"fingerprint", "SHA256:4fJ2c9qk3Xh0pW6mZ1rT8yVbN5sLdE7uA0gK2iO3jQ"}};
-    const QVariantMap imported{{"id", "c3"}, {"username", "backup <b>ops</b>"}, {"domain", ""}, {"kind", "key"},
+    const QVariantMap imported{{"id", "c3"},
+                               {"username", "backup <b>ops</b>"},
+                               {"domain", ""},
+                               {"kind", "key"},
                                {"lastUsedAt", "not a date"}};
     QVariantMap prompt = catalog("grid");
     prompt.insert("credentialDialog",
                   QVariantMap{{"stored", QVariantList{password, QVariantMap{{"id", "c4"}, {"username", "ana.souza"}}}},
-                              {"selectedId", "c1"}, {"canSubmit", true},
+                              {"selectedId", "c1"},
+                              {"canSubmit", true},
                               {"error", QString::fromUtf8("O servidor recusou a credencial.")}});
     QVariantMap prompt_typing = catalog("grid");
-    prompt_typing.insert("credentialDialog", QVariantMap{{"stored", QVariantList{}}, {"username", "ana"},
-                                                         {"password", "segredo"}, {"domain", "CORP"}, {"canSubmit", true}});
+    prompt_typing.insert("credentialDialog", QVariantMap{{"stored", QVariantList{}},
+                                                         {"username", "ana"},
+                                                         {"password", "segredo"},
+                                                         {"domain", "CORP"},
+                                                         {"canSubmit", true}});
     QVariantMap connecting = catalog("grid");
     connecting.insert("connectingAs", QVariantMap{{"accessId", "s0"}, {"identity", "CORP\\ana"}});
     QVariantMap manager = catalog("grid");
     manager.insert("credentialsOpen", true);
     manager.insert("credentials", QVariantList{password, generated, imported});
     QVariantMap change_password = manager;
-    change_password.insert("changePasswordDialog", QVariantMap{{"username", "ana"}, {"domain", "CORP"},
-                                                               {"password", "um"}, {"confirm", "dois"}, {"mismatch", true}});
+    change_password.insert("changePasswordDialog", QVariantMap{{"username", "ana"},
+                                                               {"domain", "CORP"},
+                                                               {"password", "um"},
+                                                               {"confirm", "dois"},
+                                                               {"mismatch", true}});
     QVariantMap new_key = manager;
-    new_key.insert("newKeyDialog", QVariantMap{{"mode", "paste"}, {"username", "deploy"},
-                                               {"privateKey", "-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1rZXktdjEAAAAA\n-----END OPENSSH PRIVATE KEY-----"}});
+    new_key.insert("newKeyDialog",
+                   QVariantMap{{"mode", "paste"},
+                               {"username", "deploy"},
+                               {"privateKey",
+                                "-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1rZXktdjEAAAAA\n-----END OPENSSH "
+                                "PRIVATE KEY-----"}});
     QVariantMap new_key_result = manager;
-    new_key_result.insert("newKeyDialog", QVariantMap{{"mode", "generate"}, {"username", "deploy"},
-                                                      {"result", QVariantMap{{"publicKey", generated.value("publicKey")}}}});
+    new_key_result.insert("newKeyDialog",
+                          QVariantMap{{"mode", "generate"},
+                                      {"username", "deploy"},
+                                      {"result", QVariantMap{{"publicKey", generated.value("publicKey")}}}});
     QVariantMap remove_confirm = manager;
     remove_confirm.insert("removeCredentialConfirm", password);
 

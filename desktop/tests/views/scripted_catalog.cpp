@@ -40,11 +40,17 @@ std::optional<std::string> optional_text(const QVariantMap& map, const QString& 
 
 interface::Status status_of(const QVariantMap& description) {
     const QString status = description.value("status", "ready").toString();
-    if (status == "loading") return interface::Status::loading{};
-    if (status == "loggedOut") return interface::Status::loggedOut{};
-    if (status == "loggingIn") return interface::Status::loggingIn{optional_text(description, "url")};
-    if (status == "error") return interface::Status::error{text(description.value("message"))};
-    return interface::Status::ready{};
+    if (status == "loading") return interface::Status::loading {
+        };
+    if (status == "loggedOut") return interface::Status::loggedOut {
+        };
+    if (status == "loggingIn") return interface::Status::loggingIn {
+            optional_text(description, "url")
+        };
+    if (status == "error") return interface::Status::error {
+            text(description.value("message"))
+        };
+    return interface::Status::ready {};
 }
 
 interface::WorkspaceItem workspace_of(const QVariant& value) {
@@ -119,8 +125,9 @@ SharedItem ScriptedCatalog::item_of(const QVariantMap& description) {
     const QString icon_kind = description.value("icon").toString();
     if (icon_kind == "png") icon = png_bytes();
     if (icon_kind == "garbage") icon = "not an image";
-    SharedItem made = item(id, kind_of(description.value("kind").toString()), description.value("online", true).toBool(),
-                           description.value("favorite", false).toBool(), std::move(icon));
+    SharedItem made = item(id, kind_of(description.value("kind").toString()),
+                           description.value("online", true).toBool(), description.value("favorite", false).toBool(),
+                           std::move(icon));
     if (description.contains("name")) {
         state::Item named = *made;
         named.access.name = text(description.value("name"));
@@ -148,7 +155,8 @@ interface::Snapshot ScriptedCatalog::snapshot_of(const QVariantMap& description)
     snapshot.status = status_of(description);
     if (description.contains("empty")) snapshot.empty = description.value("empty").toBool();
     snapshot.search = text(description.value("search"));
-    if (description.contains("currentWorkspace")) snapshot.currentWorkspace = workspace_of(description.value("currentWorkspace"));
+    if (description.contains("currentWorkspace"))
+        snapshot.currentWorkspace = workspace_of(description.value("currentWorkspace"));
     snapshot.switchRecent = workspaces_of(description.value("switchRecent"));
     snapshot.switchResults = workspaces_of(description.value("switchResults"));
     snapshot.workspaceQuery = optional_text(description, "workspaceQuery");
@@ -163,12 +171,15 @@ interface::Snapshot ScriptedCatalog::snapshot_of(const QVariantMap& description)
     snapshot.language = description.value("language") == "en" ? i18n::Language::En : i18n::Language::Pt;
     if (description.contains("updateNotice")) {
         const QVariantMap notice = description.value("updateNotice").toMap();
-        snapshot.updateNotice = interface::UpdateNotice{text(notice.value("version")), false,
-                                                        notice.value("downloading", false).toBool(), false};
+        snapshot.updateNotice = interface::UpdateNotice {
+            text(notice.value("version")), false, notice.value("downloading", false).toBool(), false
+        };
     }
     if (description.contains("connectingAs")) {
         const QVariantMap as = description.value("connectingAs").toMap();
-        snapshot.connectingAs = interface::ConnectingAs{text(as.value("accessId")), text(as.value("identity"))};
+        snapshot.connectingAs = interface::ConnectingAs {
+            text(as.value("accessId")), text(as.value("identity"))
+        };
     }
     describe_sheets(snapshot, description);
     return snapshot;

@@ -33,11 +33,16 @@ int ScriptedSettings::installs_started() const {
 void ScriptedSettings::set_catalog(CatalogModel* catalog) {
     catalog_ = catalog;
     SettingsServices services;
-    services.install_to_path = [gate = gate_, self = QPointer<ScriptedSettings>(this)]()
-        -> std::expected<void, interface::InstallError> {
+    services.install_to_path =
+        [gate = gate_, self = QPointer<ScriptedSettings>(this)]() -> std::expected<void, interface::InstallError> {
         std::unique_lock lock(gate->mutex);
         ++gate->started;
-        QMetaObject::invokeMethod(self.get(), [self] { if (self) emit self->installsChanged(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            self.get(),
+            [self] {
+                if (self) emit self->installsChanged();
+            },
+            Qt::QueuedConnection);
         gate->changed.wait(lock, [&] { return gate->outcome || gate->closing; });
         const QString outcome = gate->outcome.value_or("failure");
         gate->outcome.reset();
@@ -45,7 +50,8 @@ void ScriptedSettings::set_catalog(CatalogModel* catalog) {
         if (outcome == "failure") return std::unexpected(interface::InstallError::Failed{"pkexec saiu com 126"});
         return {};
     };
-    services.agents_page_url = [this](std::string_view workspace, i18n::Language language) -> std::optional<std::string> {
+    services.agents_page_url = [this](std::string_view workspace,
+                                      i18n::Language language) -> std::optional<std::string> {
         if (agents_url_.isNull()) return std::nullopt;
         const std::string english = i18n::resolve(language) == i18n::Language::En ? "/en" : "";
         return agents_url_.toString().toStdString() + english + "/w/" + std::string(workspace) + "/app#agentes";

@@ -52,15 +52,20 @@ interface::CredentialDialog prompt_of(const QVariantMap& map) {
 
 interface::CredentialsStatus credentials_status_of(const QVariantMap& description) {
     const QString status = description.value("credentialsStatus", "ready").toString();
-    if (status == "loading") return interface::CredentialsStatus::loading{};
-    if (status == "notConfigured") return interface::CredentialsStatus::notConfigured{};
-    if (status == "error") return interface::CredentialsStatus::error{text(description.value("credentialsError"))};
-    return interface::CredentialsStatus::ready{};
+    if (status == "loading") return interface::CredentialsStatus::loading {
+        };
+    if (status == "notConfigured") return interface::CredentialsStatus::notConfigured {
+        };
+    if (status == "error") return interface::CredentialsStatus::error {
+            text(description.value("credentialsError"))
+        };
+    return interface::CredentialsStatus::ready {};
 }
 
 interface::NewKeyDialog new_key_of(const QVariantMap& map) {
     interface::NewKeyDialog dialog;
-    dialog.mode = map.value("mode") == "generate" ? interface::KeyDialogMode::Generate : interface::KeyDialogMode::Paste;
+    dialog.mode = map.value("mode") == "generate" ? interface::KeyDialogMode::Generate
+                                                  : interface::KeyDialogMode::Paste;
     dialog.username = text(map.value("username"));
     dialog.privateKey = state::SecretText(text(map.value("privateKey")));
     dialog.passphrase = state::SecretText(text(map.value("passphrase")));
@@ -92,20 +97,23 @@ i18n::Language language_choice_of(const QVariant& value) {
 }  // namespace
 
 void describe_sheets(interface::Snapshot& snapshot, const QVariantMap& description) {
-    if (description.contains("credentialDialog")) snapshot.credentialDialog = prompt_of(description.value("credentialDialog").toMap());
+    if (description.contains("credentialDialog"))
+        snapshot.credentialDialog = prompt_of(description.value("credentialDialog").toMap());
     snapshot.credentialsOpen = description.value("credentialsOpen", false).toBool();
     snapshot.credentialsStatus = credentials_status_of(description);
     snapshot.credentials = credentials_of(description.value("credentials"));
     if (description.contains("changePasswordDialog")) {
         const QVariantMap map = description.value("changePasswordDialog").toMap();
-        snapshot.changePasswordDialog = interface::ChangePasswordDialog{
+        snapshot.changePasswordDialog = interface::ChangePasswordDialog {
             text(map.value("credentialId", "c1")), text(map.value("username")), text(map.value("domain")),
-            state::SecretText(text(map.value("password"))), state::SecretText(text(map.value("confirm"))),
-            map.value("mismatch", false).toBool(), map.value("submitting", false).toBool()};
+                state::SecretText(text(map.value("password"))), state::SecretText(text(map.value("confirm"))),
+                map.value("mismatch", false).toBool(), map.value("submitting", false).toBool()
+        };
     }
     if (description.contains("removeCredentialConfirm"))
         snapshot.removeCredentialConfirm = credential_of(description.value("removeCredentialConfirm").toMap());
-    if (description.contains("newKeyDialog")) snapshot.newKeyDialog = new_key_of(description.value("newKeyDialog").toMap());
+    if (description.contains("newKeyDialog"))
+        snapshot.newKeyDialog = new_key_of(description.value("newKeyDialog").toMap());
     snapshot.preferences.theme = theme_of(description.value("theme"));
     snapshot.preferences.language = language_choice_of(description.value("languageChoice"));
     snapshot.preferences.retina_default = description.value("retinaDefault", false).toBool();

@@ -1,9 +1,9 @@
 // The views under Qt Quick Test, offscreen, against a scripted catalog: `tst_*.qml` beside this file.
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtQuickTest/quicktest.h>
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickStyle>
-#include <QtQml/qqmlextensionplugin.h>
-#include <QtQuickTest/quicktest.h>
 
 #include "model/icon_images.h"
 #include "views/scripted_catalog.h"

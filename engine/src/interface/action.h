@@ -6,9 +6,9 @@
 #include <variant>
 
 #include "i18n/i18n.h"
+#include "local_state/preferences.h"
 #include "state/cases.h"
 #include "state/dialogs.h"
-#include "local_state/preferences.h"
 #include "state/secret_text.h"
 
 namespace ombrivale::interface {
@@ -195,14 +195,14 @@ struct Action {
         bool operator==(const newKeySubmitted&) const = default;
     };
 
-    using Value = std::variant<loginPressed, cancelLogin, logoutPressed, retryPressed, searchChanged,
-        workspaceSelected, toggleFavorite, viewChanged, sectionToggled, refreshPressed, accessClicked,
-        warningDismissed, credentialUsernameChanged, credentialDomainChanged, credentialPasswordChanged,
-        credentialSelected, credentialStoreToggled, credentialCancelled, credentialSubmitted,
-        useOtherCredentialRequested, linkOpened, updatePressed, checkUpdatePressed, panelToggled,
-        workspaceSwitchOpened, workspaceSwitchClosed, workspaceQueryChanged, darkModeChanged, preferencesOpened,
-        preferencesClosed, themeSelected, languageSelected, retinaDefaultToggled, credentialsOpened,
-        credentialsClosed, credentialsRetryPressed, changePasswordOpened, changePasswordClosed,
+    using Value = std::variant<
+        loginPressed, cancelLogin, logoutPressed, retryPressed, searchChanged, workspaceSelected, toggleFavorite,
+        viewChanged, sectionToggled, refreshPressed, accessClicked, warningDismissed, credentialUsernameChanged,
+        credentialDomainChanged, credentialPasswordChanged, credentialSelected, credentialStoreToggled,
+        credentialCancelled, credentialSubmitted, useOtherCredentialRequested, linkOpened, updatePressed,
+        checkUpdatePressed, panelToggled, workspaceSwitchOpened, workspaceSwitchClosed, workspaceQueryChanged,
+        darkModeChanged, preferencesOpened, preferencesClosed, themeSelected, languageSelected, retinaDefaultToggled,
+        credentialsOpened, credentialsClosed, credentialsRetryPressed, changePasswordOpened, changePasswordClosed,
         changePasswordChanged, changePasswordConfirmChanged, changePasswordSubmitted, removeCredentialRequested,
         removeCredentialCancelled, removeCredentialConfirmed, newKeyOpened, newKeyClosed, newKeyUsernameChanged,
         newKeyPrivateKeyChanged, newKeyPassphraseChanged, newKeySubmitted>;

@@ -15,7 +15,9 @@ Status status_of(const state::Status::Ready&) { return Status::ready{}; }
 // What a retry would repeat stays with the engine.
 Status status_of(const state::Status::Error& status) { return Status::error{.message = status.message}; }
 
-CredentialsStatus credentials_status_of(const state::CredentialsStatus::Loading&) { return CredentialsStatus::loading{}; }
+CredentialsStatus credentials_status_of(const state::CredentialsStatus::Loading&) {
+    return CredentialsStatus::loading{};
+}
 CredentialsStatus credentials_status_of(const state::CredentialsStatus::Ready&) { return CredentialsStatus::ready{}; }
 CredentialsStatus credentials_status_of(const state::CredentialsStatus::NotConfigured&) {
     return CredentialsStatus::notConfigured{};
@@ -94,12 +96,9 @@ NewKeyDialog new_key_dialog_of(const state::NewKeyDialog& dialog) {
 
 bool dark_of(const state::State& state) {
     switch (state.preferences.theme) {
-        case state::Theme::Dark:
-            return true;
-        case state::Theme::Light:
-            return false;
-        case state::Theme::System:
-            break;
+        case state::Theme::Dark: return true;
+        case state::Theme::Light: return false;
+        case state::Theme::System: break;
     }
     return state.dark;
 }
@@ -152,8 +151,9 @@ Snapshot Snapshot::of(const state::State& state) {
     snapshot.workspaceQuery = state.workspace_query;
     snapshot.notice = state.notice;
     snapshot.warning = state.warning;
-    snapshot.credentialDialog = optional_of<CredentialDialog>(
-        state.credential_dialog, [&](const auto& dialog) { return credential_dialog_of(dialog, state.lang); });
+    snapshot.credentialDialog = optional_of<CredentialDialog>(state.credential_dialog, [&](const auto& dialog) {
+        return credential_dialog_of(dialog, state.lang);
+    });
     snapshot.connectingAs = optional_of<ConnectingAs>(state.connecting_as, [](const auto& as) {
         return ConnectingAs{.accessId = as.access_id, .identity = as.identity};
     });

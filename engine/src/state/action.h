@@ -14,11 +14,11 @@
 #include "api/records.h"
 #include "deep_link/deep_link.h"
 #include "i18n/i18n.h"
+#include "local_state/preferences.h"
 #include "session_launch/outcome.h"
 #include "state/cases.h"
 #include "state/dialogs.h"
 #include "state/item.h"
-#include "local_state/preferences.h"
 #include "state/secret_text.h"
 #include "state/update_notice.h"
 
@@ -429,20 +429,22 @@ struct Action {
         bool operator==(const NewKeyDone&) const = default;
     };
 
-    using Value = std::variant<LoginPressed, LoginStarted, CancelLogin, LogoutPressed, RetryPressed, SearchChanged,
-        WorkspaceSelected, ToggleFavorite, ViewChanged, SectionToggled, RefreshPressed, LoginNeeded, ResumeFailed,
-        LoginFinished, LogoutFinished, WorkspacesLoaded, CatalogLoaded, FavoriteSaved, IconLoaded, AccessClicked,
-        WarningDismissed, CredentialUsernameChanged, CredentialDomainChanged, CredentialPasswordChanged,
-        CredentialSelected, CredentialStoreToggled, CredentialCancelled, CredentialSubmitted, DialogCredentialsLoaded,
-        UseOtherCredentialRequested, LaunchFinished, CredentialRequested, CredentialLinked, TerminalOpened,
-        ConnectionCredentialSaved, LinkOpened, UpdateChecked, UpdatePressed, UpdateStaged, PanelToggled, UserLoaded,
-        WorkspaceSwitchOpened, WorkspaceSwitchClosed, WorkspaceQueryChanged, DarkModeChanged, PreferencesOpened,
-        PreferencesClosed, ThemeSelected, LanguageSelected, RetinaDefaultToggled, CheckUpdatePressed,
-        CredentialsOpened, CredentialsClosed, CredentialsRetryPressed, CredentialsLoaded, ChangePasswordOpened,
-        ChangePasswordClosed, ChangePasswordChanged, ChangePasswordConfirmChanged, ChangePasswordSubmitted,
-        ChangePasswordDone, RemoveCredentialRequested, RemoveCredentialCancelled, RemoveCredentialConfirmed,
-        RemoveCredentialDone, NewKeyOpened, NewKeyClosed, NewKeyUsernameChanged, NewKeyPrivateKeyChanged,
-        NewKeyPassphraseChanged, NewKeySubmitted, NewKeyDone>;
+    using Value =
+        std::variant<LoginPressed, LoginStarted, CancelLogin, LogoutPressed, RetryPressed, SearchChanged,
+                     WorkspaceSelected, ToggleFavorite, ViewChanged, SectionToggled, RefreshPressed, LoginNeeded,
+                     ResumeFailed, LoginFinished, LogoutFinished, WorkspacesLoaded, CatalogLoaded, FavoriteSaved,
+                     IconLoaded, AccessClicked, WarningDismissed, CredentialUsernameChanged, CredentialDomainChanged,
+                     CredentialPasswordChanged, CredentialSelected, CredentialStoreToggled, CredentialCancelled,
+                     CredentialSubmitted, DialogCredentialsLoaded, UseOtherCredentialRequested, LaunchFinished,
+                     CredentialRequested, CredentialLinked, TerminalOpened, ConnectionCredentialSaved, LinkOpened,
+                     UpdateChecked, UpdatePressed, UpdateStaged, PanelToggled, UserLoaded, WorkspaceSwitchOpened,
+                     WorkspaceSwitchClosed, WorkspaceQueryChanged, DarkModeChanged, PreferencesOpened,
+                     PreferencesClosed, ThemeSelected, LanguageSelected, RetinaDefaultToggled, CheckUpdatePressed,
+                     CredentialsOpened, CredentialsClosed, CredentialsRetryPressed, CredentialsLoaded,
+                     ChangePasswordOpened, ChangePasswordClosed, ChangePasswordChanged, ChangePasswordConfirmChanged,
+                     ChangePasswordSubmitted, ChangePasswordDone, RemoveCredentialRequested, RemoveCredentialCancelled,
+                     RemoveCredentialConfirmed, RemoveCredentialDone, NewKeyOpened, NewKeyClosed, NewKeyUsernameChanged,
+                     NewKeyPrivateKeyChanged, NewKeyPassphraseChanged, NewKeySubmitted, NewKeyDone>;
     Value value;
 
     template <case_of<Value> C>

@@ -1,7 +1,7 @@
 #include <algorithm>
 
-#include "state/sections.h"
 #include "state/search.h"
+#include "state/sections.h"
 #include "state/state.h"
 #include "text/unicode.h"
 
@@ -19,9 +19,12 @@ std::string switcher_query(const std::optional<std::string>& typed) {
 std::string State::initials() const {
     const auto words = text::white_space_words(user.name);
     std::vector<std::string_view> chosen;
-    if (words.empty()) chosen = {user.email};
-    else if (words.size() == 1) chosen = {words.front()};
-    else chosen = {words.front(), words.back()};
+    if (words.empty())
+        chosen = {user.email};
+    else if (words.size() == 1)
+        chosen = {words.front()};
+    else
+        chosen = {words.front(), words.back()};
     std::string initials;
     for (const std::string_view word : chosen) initials += text::uppercase(text::first_character(word));
     return initials;

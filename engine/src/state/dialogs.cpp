@@ -27,8 +27,12 @@ std::string identity_of(std::string_view domain, std::string_view username) {
 
 std::pair<std::string, std::string> LogonChoice::identity() const {
     return std::visit(Overloads{
-                          [](const Stored& stored) { return std::pair{stored.credential.username, stored.credential.domain}; },
-                          [](const Typed& typed) { return std::pair{typed.username, typed.domain}; },
+                          [](const Stored& stored) {
+                              return std::pair{stored.credential.username, stored.credential.domain};
+                          },
+                          [](const Typed& typed) {
+                              return std::pair{typed.username, typed.domain};
+                          },
                       },
                       value);
 }

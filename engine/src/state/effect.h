@@ -8,8 +8,8 @@
 #include <variant>
 
 #include "api/access.h"
-#include "state/cases.h"
 #include "local_state/preferences.h"
+#include "state/cases.h"
 #include "state/secret_text.h"
 
 namespace ombrivale::state {
@@ -197,10 +197,11 @@ struct Effect {
         bool operator==(const RemoveCredential&) const = default;
     };
 
-    using Value = std::variant<None, StartLogin, CancelLogin, Logout, ResumeSession, LoadContext, LoadCatalog,
-        SetFavorite, LoadIcon, OpenSession, OpenSessionWithPassword, OpenTerminal, LoadDialogCredentials,
-        SetConnectionCredential, StageUpdate, Quit, FocusWorkspaceSearch, SavePreferences, CheckUpdate,
-        LoadCredentials, ChangePassword, ImportKey, GenerateKey, RemoveCredential>;
+    using Value =
+        std::variant<None, StartLogin, CancelLogin, Logout, ResumeSession, LoadContext, LoadCatalog, SetFavorite,
+                     LoadIcon, OpenSession, OpenSessionWithPassword, OpenTerminal, LoadDialogCredentials,
+                     SetConnectionCredential, StageUpdate, Quit, FocusWorkspaceSearch, SavePreferences, CheckUpdate,
+                     LoadCredentials, ChangePassword, ImportKey, GenerateKey, RemoveCredential>;
     Value value;
 
     Effect();

@@ -73,7 +73,8 @@ constexpr std::size_t key_bytes = sizeof(std::uint64_t);
 // have ended still need their lengths compared.
 std::uint64_t name_key(const char* name, std::size_t size, std::size_t from) {
     std::uint64_t key = 0;
-    for (std::size_t i = from; i < from + key_bytes; ++i) key = key << 8 | (i < size ? static_cast<unsigned char>(name[i]) : 0U);
+    for (std::size_t i = from; i < from + key_bytes; ++i)
+        key = key << 8 | (i < size ? static_cast<unsigned char>(name[i]) : 0U);
     return key;
 }
 
@@ -117,7 +118,8 @@ void sort_by_name(const Accesses& accesses, CatalogIndex& index) {
     entries.reserve(accesses.size());
     for (std::uint32_t at = 0; at < accesses.size(); ++at) {
         const std::string& name = accesses[at]->name;
-        entries.push_back({.key = 0, .offset = names.size(), .size = static_cast<std::uint32_t>(name.size()), .at = at});
+        entries.push_back(
+            {.key = 0, .offset = names.size(), .size = static_cast<std::uint32_t>(name.size()), .at = at});
         names += name;
     }
     sort_names(names, entries);
@@ -166,8 +168,8 @@ std::vector<std::uint32_t> favorites_of(const PersistentVector<Shared<Item>>& it
 std::vector<std::uint32_t> favorites_with(const std::vector<std::uint32_t>& favorites, const CatalogIndex& index,
                                           std::uint32_t at, bool favorite) {
     std::vector<std::uint32_t> changed = favorites;
-    const auto place = std::ranges::lower_bound(changed, index.rank_of[at], {},
-                                                [&](std::uint32_t p) { return index.rank_of[p]; });
+    const auto place =
+        std::ranges::lower_bound(changed, index.rank_of[at], {}, [&](std::uint32_t p) { return index.rank_of[p]; });
     const bool listed = place != changed.end() && *place == at;
     if (favorite && !listed) changed.insert(place, at);
     if (!favorite && listed) changed.erase(place);
@@ -191,10 +193,9 @@ CatalogIndex CatalogIndex::of(const PersistentVector<Shared<Item>>& items) {
 std::size_t CatalogIndex::next_match(std::string_view folded_query, std::size_t from) const {
     const std::size_t count = folded_end.size();
     if (folded_query.empty() || from >= count) return std::min(from, count);
-    const auto rarest = static_cast<std::size_t>(std::ranges::min_element(folded_query, {}, [&](char c) {
-                                                     return byte_counts[static_cast<unsigned char>(c)];
-                                                 }) -
-                                                 folded_query.begin());
+    const auto rarest = static_cast<std::size_t>(
+        std::ranges::min_element(folded_query, {}, [&](char c) { return byte_counts[static_cast<unsigned char>(c)]; }) -
+        folded_query.begin());
     const char* const names = folded_names.data();
     const std::size_t size = folded_names.size();
     std::size_t start = from == 0 ? 0 : folded_end[from - 1];
@@ -203,7 +204,8 @@ std::size_t CatalogIndex::next_match(std::string_view folded_query, std::size_t 
         const void* hit = ::memchr(names + start + rarest, folded_query[rarest], size - start - rarest);
         if (hit == nullptr) break;
         start = static_cast<std::size_t>(static_cast<const char*>(hit) - names) - rarest;
-        if (start + folded_query.size() <= size && std::string_view(names + start, folded_query.size()) == folded_query) {
+        if (start + folded_query.size() <= size &&
+            std::string_view(names + start, folded_query.size()) == folded_query) {
             while (folded_end[item] <= start) ++item;
             if (start + folded_query.size() <= folded_end[item]) return item;
         }

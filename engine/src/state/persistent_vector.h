@@ -24,7 +24,8 @@ public:
         for (std::size_t at = 0; at < values.size(); at += width) {
             auto leaf = std::make_shared<Node>();
             const std::size_t end = std::min(at + width, values.size());
-            leaf->values.assign(std::make_move_iterator(values.begin() + at), std::make_move_iterator(values.begin() + end));
+            leaf->values.assign(std::make_move_iterator(values.begin() + at),
+                                std::make_move_iterator(values.begin() + end));
             level.push_back(std::move(leaf));
         }
         while (level.size() > 1) {

@@ -21,7 +21,9 @@ constexpr std::array<char, 0xFD - 0xE0> folded_latin{
 };
 
 // The letter a lower-case character folds to, or 0 where it stays.
-char folded(UChar32 lower) { return lower >= 0xE0 && lower < 0xFD ? folded_latin[static_cast<std::size_t>(lower - 0xE0)] : 0; }
+char folded(UChar32 lower) {
+    return lower >= 0xE0 && lower < 0xFD ? folded_latin[static_cast<std::size_t>(lower - 0xE0)] : 0;
+}
 
 // The two characters whose full lower case (in the root locale) is not their simple one: İ becomes
 // two characters, and Σ becomes ς or σ depending on the letters around it.

@@ -111,9 +111,7 @@ std::string Section::key() const {
                       value);
 }
 
-bool ItemSelection::operator==(const ItemSelection& other) const {
-    return std::ranges::equal(*this, other);
-}
+bool ItemSelection::operator==(const ItemSelection& other) const { return std::ranges::equal(*this, other); }
 
 const std::string& workspace_label(const api::Workspace& workspace) {
     return workspace.name ? *workspace.name : workspace.alias;
@@ -122,8 +120,7 @@ const std::string& workspace_label(const api::Workspace& workspace) {
 const SectionRouting& State::routing() const {
     const ItemList& list = *items;
     const auto& kept = sections_memo_.routing;
-    const bool same_catalog =
-        kept && kept->index.address() == list.shared_index().address() && kept->search == search;
+    const bool same_catalog = kept && kept->index.address() == list.shared_index().address() && kept->search == search;
     if (same_catalog && kept->favorites_in.address() == list.favorites().address()) return *kept;
     auto routing = std::make_shared<SectionRouting>();
     if (same_catalog) {
@@ -145,8 +142,10 @@ std::vector<SectionView> State::sections() const {
     if (!routed.favorites->empty())
         views.push_back({.section = Section::Favorites{}, .items = ItemSelection(items, routed.favorites)});
     for (const auto& [first, positions] : routed.categories)
-        views.push_back({.section = Section::Category{*(*items)[first]->access.category}, .items = ItemSelection(items, positions)});
-    if (!routed.others->empty()) views.push_back({.section = Section::Others{}, .items = ItemSelection(items, routed.others)});
+        views.push_back({.section = Section::Category{*(*items)[first]->access.category},
+                         .items = ItemSelection(items, positions)});
+    if (!routed.others->empty())
+        views.push_back({.section = Section::Others{}, .items = ItemSelection(items, routed.others)});
 
     if (views.size() > 1) {
         const auto& collapsed = preferences.collapsed_sections;

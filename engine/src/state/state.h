@@ -11,10 +11,10 @@
 #include "api/records.h"
 #include "deep_link/deep_link.h"
 #include "i18n/i18n.h"
+#include "local_state/preferences.h"
 #include "state/cases.h"
 #include "state/dialogs.h"
 #include "state/item_list.h"
-#include "local_state/preferences.h"
 #include "state/update_notice.h"
 
 // The desktop application's catalog engine: one state, changed only by `update` (state/update.h)

@@ -13,7 +13,10 @@ namespace {
 // belongs to what is no longer shown: applied, it would put it back on screen.
 template <class Arm>
 bool is_stale(const State& state, const Arm& arm) {
-    if constexpr (requires { arm.workspace; arm.session; }) {
+    if constexpr (requires {
+                      arm.workspace;
+                      arm.session;
+                  }) {
         return !state.is_current(arm.session, arm.workspace);
     } else if constexpr (requires { arm.session; }) {
         return arm.session != state.session_seq;
@@ -25,8 +28,8 @@ bool is_stale(const State& state, const Arm& arm) {
 }  // namespace
 
 Effect update(State& state, Action action) {
-    return std::visit(
-        [&](auto& arm) { return is_stale(state, arm) ? Effect::None{} : reduce(state, std::move(arm)); }, action.value);
+    return std::visit([&](auto& arm) { return is_stale(state, arm) ? Effect::None{} : reduce(state, std::move(arm)); },
+                      action.value);
 }
 
 }  // namespace ombrivale::state

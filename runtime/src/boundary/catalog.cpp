@@ -18,7 +18,8 @@ namespace {
 Result<Spawned> start_engine(std::shared_ptr<CatalogObserver> observer, std::optional<std::string> link,
                              Services services) {
     init_log();
-    auto config = Config::make(env_or("OMBRIVALE_API_URL", default_api_url), env_or("OMBRIVALE_ISSUER", default_issuer));
+    auto config =
+        Config::make(env_or("OMBRIVALE_API_URL", default_api_url), env_or("OMBRIVALE_ISSUER", default_issuer));
     if (!config) return fail(std::move(config.error()).context("configuração de api/issuer inválida"));
     // Without its own path the program still looks the session program up through PATH.
     std::filesystem::path session_exe = platform::sibling_exe("ombrivale-session").value_or("ombrivale-session");

@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "handoff/install_path.h"
 #include "i18n/i18n.h"
 #include "interface/install_error.h"
 #include "platform/elevation.h"
-#include "handoff/install_path.h"
 #include "update/install.h"
 
 // What the desktop user interface calls directly, from any thread and also before a Catalog

@@ -11,10 +11,10 @@
 
 #include "api/connection.h"
 #include "error/os_error.h"
-#include "fs/private_folder.h"
-#include "platform/sibling_exe.h"
 #include "fs/descriptor.h"
+#include "fs/private_folder.h"
 #include "handoff/shell_quote.h"
+#include "platform/sibling_exe.h"
 
 namespace ombrivale::runtime::terminal_opener {
 

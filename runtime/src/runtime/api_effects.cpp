@@ -49,9 +49,8 @@ void Runtime::api_call(std::uint64_t session, Operation operation, Report report
     }
     Job job = [config = config_, token = *token_, session, operation = std::move(operation), report,
                services = services_, resumes = resumes_, sender = sender_] {
-        auto retried = call_with_retry(config, token, *resumes, [&](const api::Client& client) {
-            return operation(*services->api, client);
-        });
+        auto retried = call_with_retry(config, token, *resumes,
+                                       [&](const api::Client& client) { return operation(*services->api, client); });
         if (retried.login_required) {
             sender.send(Msg::Action{.action = state::Action::LoginNeeded{.session = session}});
             return;
@@ -193,19 +192,19 @@ void Runtime::carry_out(const state::Effect::LoadDialogCredentials& effect) {
 
 // Success reports the very credential of the effect; the service's answer is not read.
 void Runtime::carry_out(const state::Effect::SetConnectionCredential& effect) {
-    api_call(effect.session,
-             [effect](const ServiceApi& api, const api::Client& client) {
-                 return api.set_connection_credential(client, effect.workspace, effect.access_id,
-                                                      effect.credential.id);
-             },
-             reply(effect.session, [effect](auto answer) -> state::Action {
-                 state::Answer<api::CredentialRef> saved = effect.credential;
-                 if (!answer) saved = std::unexpected(answer.error());
-                 return state::Action::ConnectionCredentialSaved{.workspace = effect.workspace,
-                                                                 .session = effect.session,
-                                                                 .access_id = effect.access_id,
-                                                                 .result = std::move(saved)};
-             }));
+    api_call(
+        effect.session,
+        [effect](const ServiceApi& api, const api::Client& client) {
+            return api.set_connection_credential(client, effect.workspace, effect.access_id, effect.credential.id);
+        },
+        reply(effect.session, [effect](auto answer) -> state::Action {
+            state::Answer<api::CredentialRef> saved = effect.credential;
+            if (!answer) saved = std::unexpected(answer.error());
+            return state::Action::ConnectionCredentialSaved{.workspace = effect.workspace,
+                                                            .session = effect.session,
+                                                            .access_id = effect.access_id,
+                                                            .result = std::move(saved)};
+        }));
 }
 
 void Runtime::carry_out(const state::Effect::LoadCredentials& effect) {

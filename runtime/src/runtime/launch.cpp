@@ -23,9 +23,9 @@ struct Started {
 };
 
 Started launch_session(const Services& services, const Config& config, const std::filesystem::path& program,
-                      std::string_view workspace, std::string_view access_id,
-                      const std::optional<session_launch::WindowIdentity>& window, const Logon& logon,
-                      i18n::Language language) {
+                       std::string_view workspace, std::string_view access_id,
+                       const std::optional<session_launch::WindowIdentity>& window, const Logon& logon,
+                       i18n::Language language) {
     if (auto minimum = services.min_version_block(config, program_version)) {
         return {.outcome = {SessionOutcome::Failed{
                     .message = i18n::t_with(language, "warnings.versionOutdated", {{"min", *minimum}})}},
@@ -131,7 +131,7 @@ void Runtime::open_session(std::string access_id, std::string workspace, Logon l
         [services = services_, config = config_, program = session_exe_, held = std::move(held),
          window = std::move(window), language = state_.lang, choice, seq, follower = std::move(follower)] {
             Started launch = launch_session(*services, config, program, follower.workspace, follower.access_id, window,
-                                           *held, language);
+                                            *held, language);
             *held = Logon{Logon::Stored{}};
             follower.sender.send(
                 Msg::Action{.action = state::Action::LaunchFinished{.access_id = follower.access_id,

@@ -75,8 +75,7 @@ void Runtime::take(Msg::ResumeResult message) {
 // Only the login the user is waiting for counts; a late answer of a cancelled or replaced one is
 // dropped, its token with it.
 void Runtime::take(Msg::LoginResult message) {
-    if (!std::holds_alternative<state::Status::LoggingIn>(state_.status.value) ||
-        message.session != state_.session_seq)
+    if (!std::holds_alternative<state::Status::LoggingIn>(state_.status.value) || message.session != state_.session_seq)
         return;
     login_.reset();
     if (!message.result) {

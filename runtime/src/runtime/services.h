@@ -45,16 +45,18 @@ public:
     virtual Result<std::vector<api::Access>> catalog(const api::Client& client, std::string_view workspace) const = 0;
     virtual Result<std::optional<api::Icon>> icon(const api::Client& client, std::string_view workspace,
                                                   std::string_view access_id) const = 0;
-    virtual Result<void> set_favorite(const api::Client& client, std::string_view workspace,
-                                      std::string_view access_id, bool favorite) const = 0;
+    virtual Result<void> set_favorite(const api::Client& client, std::string_view workspace, std::string_view access_id,
+                                      bool favorite) const = 0;
     virtual Result<std::optional<std::vector<api::credential::StoredCredential>>> list_credentials(
         const api::Client& client, std::string_view workspace) const = 0;
     virtual Result<void> set_connection_credential(const api::Client& client, std::string_view workspace,
                                                    std::string_view access_id,
                                                    std::string_view credential_id) const = 0;
-    virtual Result<api::credential::SavedCredential> change_credential_password(
-        const api::Client& client, std::string_view workspace, std::string_view username, std::string_view domain,
-        const SecretString& password) const = 0;
+    virtual Result<api::credential::SavedCredential> change_credential_password(const api::Client& client,
+                                                                                std::string_view workspace,
+                                                                                std::string_view username,
+                                                                                std::string_view domain,
+                                                                                const SecretString& password) const = 0;
     virtual Result<api::credential::SavedCredential> import_credential_key(const api::Client& client,
                                                                            std::string_view workspace,
                                                                            std::string_view username,

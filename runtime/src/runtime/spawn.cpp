@@ -33,11 +33,10 @@ Result<Spawned> spawn(Config config, std::filesystem::path session_exe, std::sha
     std::shared_future<void> stopped = stopping.get_future().share();
     // The ticker first: should the runtime thread then not start, its receiver goes with the refused
     // job, and the ticker stops at its first tick.
-    OMB_TRY(shared_services->start_thread(
-        [shared_services, sender] { tick_forever(*shared_services, sender); }));
-    OMB_TRY(shared_services->start_thread(
-        [runtime = std::move(runtime), receiver = std::move(owned_receiver), effects = std::move(start.effects),
-         stopping = std::move(stopping)]() mutable {
+    OMB_TRY(shared_services->start_thread([shared_services, sender] { tick_forever(*shared_services, sender); }));
+    OMB_TRY(
+        shared_services->start_thread([runtime = std::move(runtime), receiver = std::move(owned_receiver),
+                                       effects = std::move(start.effects), stopping = std::move(stopping)]() mutable {
             runtime->run(*receiver, std::move(effects));
             receiver.reset();
             runtime.reset();

@@ -2,6 +2,7 @@
 #include <thread>
 #include <utility>
 
+#include "handoff/terminal_opener.h"
 #include "icons/rasterize_icon.h"
 #include "identity/login.h"
 #include "identity/session.h"
@@ -12,7 +13,6 @@
 #include "platform/terminal_emulator.h"
 #include "runtime/services.h"
 #include "session_launch/launch.h"
-#include "handoff/terminal_opener.h"
 #include "update/check.h"
 #include "update/staging.h"
 
@@ -39,8 +39,7 @@ public:
         return client.list_credentials(workspace);
     }
     Result<void> set_connection_credential(const api::Client& client, std::string_view workspace,
-                                           std::string_view access_id,
-                                           std::string_view credential_id) const override {
+                                           std::string_view access_id, std::string_view credential_id) const override {
         return client.set_connection_credential(workspace, access_id, credential_id);
     }
     Result<api::credential::SavedCredential> change_credential_password(const api::Client& client,
@@ -57,8 +56,7 @@ public:
                                                                    const SecretString& passphrase) const override {
         return client.import_credential_key(workspace, username, private_key, passphrase);
     }
-    Result<api::credential::SavedCredential> generate_credential(const api::Client& client,
-                                                                 std::string_view workspace,
+    Result<api::credential::SavedCredential> generate_credential(const api::Client& client, std::string_view workspace,
                                                                  std::string_view username) const override {
         return client.generate_credential(workspace, username);
     }
@@ -114,25 +112,28 @@ Services system_services(const platform::Services& services) {
             return {};
         },
         .api = std::make_shared<const CoreApi>(),
-        .launch_session =
-            [keychain](const std::filesystem::path& program, const Config& config, std::string_view workspace,
-                       std::string_view access_id, const std::optional<session_launch::WindowIdentity>& window,
-                       const api::connection::Logon& logon) -> Result<LaunchedProgram> {
+        .launch_session = [keychain](const std::filesystem::path& program, const Config& config,
+                                     std::string_view workspace, std::string_view access_id,
+                                     const std::optional<session_launch::WindowIdentity>& window,
+                                     const api::connection::Logon& logon) -> Result<LaunchedProgram> {
             const auto session_program = platform::session_program_at(program);
-            auto launched =
-                OMB_TRY(session_launch::launch(*session_program, config, workspace, access_id, window, logon, *keychain));
+            auto launched = OMB_TRY(
+                session_launch::launch(*session_program, config, workspace, access_id, window, logon, *keychain));
             return LaunchedProgram{std::move(launched.first_reply), std::move(launched.replies)};
         },
-        .min_version_block = [clock](const Config& config,
-                                     std::string_view running) { return update::min_version_block(config, running, clock->now()); },
+        .min_version_block =
+            [clock](const Config& config, std::string_view running) {
+                return update::min_version_block(config, running, clock->now());
+            },
         .newer_version_available =
             [clock](const Config& config, std::string_view running) {
                 return update::newer_version_available(config, running, clock->now());
             },
         .stage_update = [](const Config& config) { return update::stage_update(config); },
-        .open_terminal = [emulator](std::string_view access_id, std::string_view workspace) {
-            return terminal_opener::open(*emulator, terminal_opener::command_line_program(), access_id, workspace);
-        },
+        .open_terminal =
+            [emulator](std::string_view access_id, std::string_view workspace) {
+                return terminal_opener::open(*emulator, terminal_opener::command_line_program(), access_id, workspace);
+            },
         .normalise_icon = icons::rasterize_icon,
         .sleep_for = [clock](std::chrono::seconds duration) { clock->sleep_for(duration); },
         .start_thread = [](std::move_only_function<void()> job) -> Result<void> {

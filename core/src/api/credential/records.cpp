@@ -14,26 +14,23 @@ constexpr std::array<std::string_view, 2> kind_texts{"password", "key"};
 constexpr std::array<std::string_view, 2> origin_texts{"imported", "generated"};
 
 // Everything after `kind` may be left off the end of the array form, but for the two times.
-constexpr auto stored_credential_fields = json::record("StoredCredential",
-    json::field("id", &StoredCredential::id),
-    json::field("username", &StoredCredential::username),
-    json::field("domain", &StoredCredential::domain, json::defaulted),
-    json::field("kind", &StoredCredential::kind),
+constexpr auto stored_credential_fields = json::record(
+    "StoredCredential", json::field("id", &StoredCredential::id), json::field("username", &StoredCredential::username),
+    json::field("domain", &StoredCredential::domain, json::defaulted), json::field("kind", &StoredCredential::kind),
     json::field("origin", &StoredCredential::origin, json::defaulted),
     json::field("publicKey", &StoredCredential::public_key, json::defaulted),
     json::field("fingerprint", &StoredCredential::fingerprint, json::defaulted),
-    json::field("createdAt", &StoredCredential::created_at),
-    json::field("updatedAt", &StoredCredential::updated_at),
+    json::field("createdAt", &StoredCredential::created_at), json::field("updatedAt", &StoredCredential::updated_at),
     json::field("lastUsedAt", &StoredCredential::last_used_at, json::defaulted));
 
-constexpr auto saved_credential_fields = json::record("SavedCredential",
-    json::field("id", &SavedCredential::id),
-    json::field("username", &SavedCredential::username),
-    json::field("domain", &SavedCredential::domain, json::defaulted),
-    json::field("kind", &SavedCredential::kind),
-    json::field("origin", &SavedCredential::origin, json::defaulted),
-    json::field("publicKey", &SavedCredential::public_key, json::defaulted),
-    json::field("fingerprint", &SavedCredential::fingerprint, json::defaulted));
+constexpr auto saved_credential_fields =
+    json::record("SavedCredential", json::field("id", &SavedCredential::id),
+                 json::field("username", &SavedCredential::username),
+                 json::field("domain", &SavedCredential::domain, json::defaulted),
+                 json::field("kind", &SavedCredential::kind),
+                 json::field("origin", &SavedCredential::origin, json::defaulted),
+                 json::field("publicKey", &SavedCredential::public_key, json::defaulted),
+                 json::field("fingerprint", &SavedCredential::fingerprint, json::defaulted));
 
 // The list answer body; only its list is handed on.
 struct Items {
