@@ -63,6 +63,9 @@ const KIND_NAME = Object.fromEntries(Object.entries(KIND).map(([name, kind]) => 
 const FROM_CLIENT = new Set([KIND.OPEN, KIND.DATA, KIND.RESIZE, KIND.PING, KIND.PONG, KIND.STDIN_EOF]);
 // Beyond this much recorded input per session only sizes are kept (big uploads stay cheap).
 const RECORDED_DATA_LIMIT = 1 << 20;
+// Streaming: frames written to the socket at once, and frames in flight at most.
+const STREAM_BURST = 8;
+const STREAM_BACKLOG = 64;
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -411,14 +414,18 @@ function runCommand(session, command) {
 async function stream(session, total) {
   const block = Buffer.alloc(MAX_PAYLOAD);
   for (let i = 0; i < block.length; i++) block[i] = i % 251;
-  let backlog = [];
-  for (let sent = 0; sent < total; sent += MAX_PAYLOAD) {
-    backlog.push(session.send(KIND.DATA, block.subarray(0, Math.min(MAX_PAYLOAD, total - sent))));
-    // A bounded backlog: the client's reading speed, not our memory, sets the pace.
-    if (backlog.length === 64) {
-      await backlog[0];
-      backlog = backlog.slice(1);
+  // Still one frame per message, but the messages of a burst leave in one system call, as a busy
+  // gateway's would: otherwise the agent, not the client, sets the pace of the stream.
+  const socket = session.ws._socket;
+  const backlog = [];
+  for (let sent = 0; sent < total; ) {
+    socket.cork();
+    for (let i = 0; i < STREAM_BURST && sent < total; i++, sent += MAX_PAYLOAD) {
+      backlog.push(session.send(KIND.DATA, block.subarray(0, Math.min(MAX_PAYLOAD, total - sent))));
     }
+    socket.uncork();
+    // A bounded backlog: the client's reading speed, not our memory, sets the pace.
+    while (backlog.length >= STREAM_BACKLOG) await backlog.shift();
   }
   await Promise.all(backlog);
   session.record.streamed = total;
