@@ -437,9 +437,12 @@ TEST_F(RuntimeTest, ResultsOfAnEndedSessionOrAnotherWorkspaceChangeNothing) {
     wait_ready();
     const std::vector<api::Access> other{online_access("other", "Outro", api::ConnectionKind::App, true)};
     // The session has not moved on from 0: 7 is long gone, and so is the token it brings.
-    send(
-        Msg::ApiResult{.token = "token-stale", .action = state::Action::CatalogLoaded{"acme", 7, other}, .session = 7});
-    send(Msg::ApiResult{.token = std::nullopt, .action = state::Action::CatalogLoaded{"labs", 0, other}, .session = 0});
+    send(Msg::ApiResult{.token = "token-stale",
+                        .action = state::Action::CatalogLoaded{.workspace = "acme", .session = 7, .result = other},
+                        .session = 7});
+    send(Msg::ApiResult{.token = std::nullopt,
+                        .action = state::Action::CatalogLoaded{.workspace = "labs", .session = 0, .result = other},
+                        .session = 0});
     dispatch(state::Action::DarkModeChanged{.dark = true});
     const Snapshot after = wait_for([](const Snapshot& s) { return s.dark; });
     EXPECT_FALSE(shown_item(after, "other"));

@@ -241,8 +241,8 @@ TEST(FreeFunctions, InstallToPathLinksTheProgramBesideTheExecutableOnce) {
         EXPECT_EQ(testing::recorded_arguments(dir.path() / "pkexec.log").size(), prompts);
         const auto failed = install_to_path(*elevation, dir.path() / "other" / "ombrivale");
         ASSERT_FALSE(failed);
-        EXPECT_EQ(failed.error(),
-                  interface::InstallError(interface::InstallError::Failed{"pkexec saiu com exit status: 126"}));
+        EXPECT_EQ(failed.error(), interface::InstallError(
+                                      interface::InstallError::Failed{.message = "pkexec saiu com exit status: 126"}));
     }
 }
 

@@ -75,7 +75,9 @@ Effect on_not_found(State& state, const Action::LaunchFinished& launch) {
 
 Effect open_credential_dialog(State& state, CredentialDialog prompt) {
     state.connecting_as.reset();
-    Effect::LoadDialogCredentials load{prompt.access_id, state.workspace(), state.session_seq};
+    Effect::LoadDialogCredentials load{.access_id = prompt.access_id,
+                                       .workspace = state.workspace(),
+                                       .session = state.session_seq};
     state.credential_dialog = std::move(prompt);
     return load;
 }

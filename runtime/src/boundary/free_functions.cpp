@@ -39,9 +39,9 @@ std::optional<std::string> agents_page_url(std::string_view workspace, i18n::Lan
 std::expected<void, interface::InstallError> install_to_path(platform::Elevation& elevation,
                                                              const std::filesystem::path& link) {
     const auto program = platform::sibling_exe("ombrivale");
-    if (!program) return std::unexpected(interface::InstallError::Failed{program.error().outermost()});
+    if (!program) return std::unexpected(interface::InstallError::Failed{.message = program.error().outermost()});
     if (auto installed = install_path::run_install(elevation, *program, link); !installed)
-        return std::unexpected(interface::InstallError::Failed{installed.error().what()});
+        return std::unexpected(interface::InstallError::Failed{.message = installed.error().what()});
     return {};
 }
 
