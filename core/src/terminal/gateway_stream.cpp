@@ -17,10 +17,11 @@ using boost::system::error_code;
 constexpr std::size_t read_ahead_size = 256 * 1024;
 // Beast writes a frame's header and then its payload, masked in slices of its write buffer.
 constexpr std::size_t staging_size = 64 * 1024;
-// Results ready at once are handed over on the spot, from inside the call that asked, even outside
-// the event loop: queueing them would cost a turn of the loop, with its own system call, for every
-// header and every payload. Such a handler may read again from inside this call, so the nesting
-// is bounded: a message cut into thousands of tiny frames must not exhaust the stack.
+// Results are handed over on the spot, from inside the call that asked or the wait that found the
+// socket ready, even outside the event loop: queueing them would cost a turn of the loop, with its
+// own system call, for every header, every payload and every wake-up. Such a handler may read
+// again from inside this call, so the nesting is bounded: a message cut into thousands of tiny
+// frames must not exhaust the stack.
 constexpr int most_nested = 16;
 
 class TransportCategory final : public boost::system::error_category {
@@ -114,11 +115,11 @@ bool GatewayStream::wait(Clock::time_point deadline) {
         if (auto outcome = try_read(pending_read_->into)) {
             Done done = std::move(pending_read_->done);
             pending_read_.reset();
-            post(std::move(done), *outcome);
+            complete(std::move(done), *outcome);
         }
     }
     if (pending_write_) {
-        if (auto outcome = try_write()) post(std::exchange(pending_write_, nullptr), *outcome);
+        if (auto outcome = try_write()) complete(std::exchange(pending_write_, nullptr), *outcome);
     }
     return true;
 }

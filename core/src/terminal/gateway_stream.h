@@ -60,8 +60,8 @@ public:
     // How long the synchronous calls may wait for the socket.
     void limit_waits_to(Clock::time_point deadline) { wait_limit_ = deadline; }
 
-    // Waits for the socket to serve what is pending, at most until `deadline`, and hands the
-    // results to the executor; false when the deadline came first or nothing was pending.
+    // Waits for the socket to serve what is pending, at most until `deadline`, and completes what
+    // it served; false when the deadline came first or nothing was pending.
     bool wait(Clock::time_point deadline);
 
     // Ends the connection; what is pending is dropped without being called.
