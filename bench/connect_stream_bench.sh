@@ -64,6 +64,9 @@ for ((round = 1; round <= rounds; round++)); do
   gcm_kbps=$(openssl speed -evp aes-256-gcm -bytes 16384 -seconds 3 2>/dev/null |
     awk '/^AES-256-GCM/ { sub("k", "", $2); print $2 }')
   echo "$setup_ms $run_ms $run_s $gcm_kbps" >>"$work/rounds"
+  awk -v round="$round" -v mib="$mib" '{ client = ($2 - $1) / mib; gcm = 1000 * 1048576 / ($4 * 1000) }
+    END { printf "round %d: set-up %.0f ms, client %.3f ms/MiB, AES-GCM %.3f ms/MiB, %.2fx\n", round, $1, client, gcm, client / gcm }' \
+    <(tail -n 1 "$work/rounds")
 done
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
