@@ -13,7 +13,7 @@ Rectangle {
     width: size
     height: size
     radius: size * 0.25
-    color: Qt.rgba(Style.brandAccent.r, Style.brandAccent.g, Style.brandAccent.b, 0.12)
+    color: Style.iconFill
     Accessible.ignored: true
 
     Image {

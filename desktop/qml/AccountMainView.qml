@@ -1,6 +1,5 @@
 import QtQuick
 import Ombrivale
-import QtQuick.Controls
 import QtQuick.Layouts
 
 // The account page of the panel: brand, version and rights, a pending update, the user, the
@@ -149,7 +148,7 @@ ColumnLayout {
             text: page.tr.t("account.preferences")
             onClicked: {
                 page.catalog.panelToggled()
-                page.Window.window.openPreferences()
+                (page.Window.window as Main).openPreferences()
             }
         }
         Item { Layout.fillWidth: true }

@@ -29,8 +29,8 @@ Popup {
     contentItem: Loader {
         Accessible.role: Accessible.Dialog
         Accessible.name: panel.catalog.tr.t("account.aria")
-        sourceComponent: panel.catalog.snapshot.panelPage === "switcher" ? switcher
-                       : panel.catalog.snapshot.panelPage === "account" ? account : null
+        sourceComponent: panel.catalog.snapshot.panelPage === Panel.Switcher ? switcher
+                       : panel.catalog.snapshot.panelPage === Panel.Account ? account : null
     }
     onOpened: catalog.panelPresented(true)
     onClosed: catalog.panelPresented(false)
@@ -40,12 +40,14 @@ Popup {
         target: panel.catalog
         function onSnapshotRecordChanged() { panel.follow() }
     }
+    // Qt 6.4's qmllint takes ids of the file read from inside a component for unqualified names (binding
+    // components to their file came with Qt 6.5): they are the file's own.
     Component {
         id: account
-        AccountMainView { catalog: panel.catalog }
+        AccountMainView { catalog: panel.catalog } // qmllint disable unqualified
     }
     Component {
         id: switcher
-        WorkspaceSwitchView { catalog: panel.catalog }
+        WorkspaceSwitchView { catalog: panel.catalog } // qmllint disable unqualified
     }
 }

@@ -12,21 +12,21 @@ Item {
     Skeleton {
         objectName: "skeleton"
         anchors.fill: parent
-        visible: content.screen.kind === "skeleton"
+        visible: content.screen.kind === MainScreen.Skeleton
         label: content.screen.title
         columns: content.catalog.rows.columns
     }
     StateScreen {
         objectName: "stateScreen"
         anchors.fill: parent
-        visible: content.screen.kind === "message"
+        visible: content.screen.kind === MainScreen.Message
         screen: content.screen
         onActivated: content.catalog.screenButtonPressed()
     }
     CatalogList {
         objectName: "catalogList"
         anchors.fill: parent
-        visible: content.screen.kind === "sections"
+        visible: content.screen.kind === MainScreen.Sections
         catalog: content.catalog
     }
 }

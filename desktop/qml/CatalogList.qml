@@ -9,7 +9,7 @@ ListView {
     id: list
 
     required property CatalogModel catalog
-    readonly property bool listLayout: catalog.rows.view === CatalogRowsModel.List
+    readonly property bool listLayout: catalog.rows.view === CatalogView.List
     readonly property real rowWidth: width - leftMargin - rightMargin
     readonly property int columns: catalog.rows.columns
 

@@ -10,8 +10,8 @@ ToolBar {
     id: toolbar
 
     required property CatalogModel catalog
-    readonly property var tr: catalog.tr
-    readonly property bool listLayout: catalog.snapshot.view === "list"
+    readonly property translator tr: catalog.tr
+    readonly property bool listLayout: catalog.snapshot.view === CatalogView.List
 
     background: Rectangle {
         color: Style.bar
@@ -55,7 +55,7 @@ ToolBar {
                 Accessible.role: Accessible.RadioButton
                 Accessible.checkable: true
                 Accessible.checked: chosen
-                onClicked: toolbar.catalog.viewChosen("grid")
+                onClicked: toolbar.catalog.viewChosen(CatalogView.Grid)
             }
             SymbolButton {
                 objectName: "viewList"
@@ -65,7 +65,7 @@ ToolBar {
                 Accessible.role: Accessible.RadioButton
                 Accessible.checkable: true
                 Accessible.checked: chosen
-                onClicked: toolbar.catalog.viewChosen("list")
+                onClicked: toolbar.catalog.viewChosen(CatalogView.List)
             }
         }
         SymbolButton {

@@ -1,6 +1,5 @@
 import QtQuick
 import Ombrivale
-import QtQuick.Controls
 import QtQuick.Layouts
 
 // A new password for a stored password credential, typed twice. Whether the two agree is the

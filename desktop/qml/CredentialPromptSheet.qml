@@ -16,7 +16,8 @@ Sheet {
     width: 340
     accessibleName: tr.t("dialogs.credential.title")
     defaultButton: submitButton
-    firstFocus: prompt.typedFields ? username : picker
+    // Qt 6.4's qmllint types a choice between two kinds of item as a plain object; both are items.
+    firstFocus: prompt.typedFields ? username : picker // qmllint disable type
     onDismissed: prompt.cancel()
 
     CredentialPrompt {
@@ -40,7 +41,7 @@ Sheet {
     }
     RowLayout {
         objectName: "promptLoading"
-        visible: prompt.stored === "loading"
+        visible: prompt.stored === CredentialPrompt.Loading
         spacing: 8
         BusyIndicator {
             running: parent.visible
@@ -54,7 +55,7 @@ Sheet {
         }
     }
     RowLayout {
-        visible: prompt.stored === "picker"
+        visible: prompt.stored === CredentialPrompt.Picker
         Layout.fillWidth: true
         spacing: 8
         PlainLabel {

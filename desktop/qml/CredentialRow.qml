@@ -1,6 +1,5 @@
 import QtQuick
 import Ombrivale
-import QtQuick.Controls
 import QtQuick.Layouts
 
 // One stored credential of the manager: who it is, its kind, a key's public half with a copy
@@ -18,7 +17,7 @@ Item {
     required property string lastUsed
     required property bool changePassword
     required property CatalogModel catalog
-    required property var manager
+    required property CredentialsManager manager
     readonly property translator tr: catalog.tr
 
     objectName: "credential:" + credentialId

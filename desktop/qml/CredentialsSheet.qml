@@ -52,14 +52,14 @@ Sheet {
             visible: credentials.offersNewKeys
             Layout.alignment: Qt.AlignTop
             text: sheet.tr.t("credentials.importKey")
-            onClicked: credentials.newKey("paste")
+            onClicked: credentials.newKey(CredentialsManager.Paste)
         }
         PushButton {
             objectName: "generateKey"
             visible: credentials.offersNewKeys
             Layout.alignment: Qt.AlignTop
             text: sheet.tr.t("credentials.generateKey")
-            onClicked: credentials.newKey("generate")
+            onClicked: credentials.newKey(CredentialsManager.Generate)
         }
     }
     Divider {}
@@ -70,7 +70,7 @@ Sheet {
         BusyIndicator {
             objectName: "credentialsLoading"
             anchors.centerIn: parent
-            visible: credentials.content === "loading"
+            visible: credentials.content === CredentialsManager.Loading
             running: visible
             Accessible.name: sheet.tr.t("credentials.loading")
         }
@@ -78,34 +78,36 @@ Sheet {
             objectName: "credentialList"
             anchors.fill: parent
             anchors.margins: 8
-            visible: credentials.content === "list"
+            visible: credentials.content === CredentialsManager.List
             clip: true
             spacing: 4
             model: credentials.rows
             Accessible.role: Accessible.List
             Accessible.name: sheet.tr.t("credentials.title")
             ScrollBar.vertical: ScrollBar {}
+            // Qt 6.4's qmllint takes ids of the file read from inside a delegate for unqualified names
+            // (binding delegates to their file came with Qt 6.5): they are the file's own.
             delegate: CredentialRow {
                 width: ListView.view.width
-                catalog: sheet.catalog
-                manager: credentials
+                catalog: sheet.catalog // qmllint disable unqualified
+                manager: credentials // qmllint disable unqualified
             }
         }
         Note {
             objectName: "credentialsNote"
             anchors.centerIn: parent
             width: Math.min(parent.width - 48, 360)
-            visible: credentials.content === "empty" || credentials.content === "unavailable"
+            visible: credentials.content === CredentialsManager.Empty || credentials.content === CredentialsManager.Unavailable
             horizontalAlignment: Text.AlignHCenter
             font.pixelSize: Style.callout
-            text: credentials.content === "unavailable" ? sheet.tr.t("credentials.unavailable")
+            text: credentials.content === CredentialsManager.Unavailable ? sheet.tr.t("credentials.unavailable")
                                                      : sheet.tr.t("credentials.empty")
         }
         ColumnLayout {
             objectName: "credentialsError"
             anchors.centerIn: parent
             width: Math.min(parent.width - 48, 360)
-            visible: credentials.content === "error"
+            visible: credentials.content === CredentialsManager.Error
             spacing: 8
             PlainLabel {
                 Layout.fillWidth: true

@@ -1,9 +1,11 @@
 import QtQuick
+import QtQuick.Templates as T
 
 // The keyboard focus drawn around a control, a little outside its edge, so it shows on a filled
 // button as well as on a bare one.
 Rectangle {
-    property Item control: parent
+    // Any control of any style: every style's controls derive from the templates' Control.
+    required property T.Control control
     property real cornerRadius: 6
 
     objectName: "focusRing"

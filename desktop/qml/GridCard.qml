@@ -6,14 +6,11 @@ import Ombrivale
 AccessCard {
     id: card
 
-    readonly property color strip: Qt.tint(Style.surface, Qt.rgba(Style.brandAccent.r, Style.brandAccent.g,
-                                                                  Style.brandAccent.b, 0.85))
-
     height: CatalogLayout.gridCardHeight
     // The strip follows the rounded corners without clipping: the card's own fill draws it.
     gradient: Gradient {
-        GradientStop { position: 0; color: card.strip }
-        GradientStop { position: 3 / card.height; color: card.strip }
+        GradientStop { position: 0; color: Style.cardStrip }
+        GradientStop { position: 3 / card.height; color: Style.cardStrip }
         GradientStop { position: 3 / card.height; color: Style.surface }
     }
 

@@ -6,7 +6,7 @@ Rectangle {
     width: badgeText.implicitWidth + 16
     height: badgeText.implicitHeight + 4
     radius: height / 2
-    color: Qt.rgba(Style.brandAccent.r, Style.brandAccent.g, Style.brandAccent.b, 0.15)
+    color: Style.badgeFill
     Text {
         id: badgeText
         x: 8

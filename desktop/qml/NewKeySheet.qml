@@ -17,7 +17,8 @@ Sheet {
     width: 360
     accessibleName: key.title
     defaultButton: key.outcome ? doneButton : submitButton
-    firstFocus: key.outcome ? doneButton : username
+    // Qt 6.4's qmllint types a choice between two kinds of item as a plain object; both are items.
+    firstFocus: key.outcome ? doneButton : username // qmllint disable type
     onDismissed: key.close()
 
     NewKey {

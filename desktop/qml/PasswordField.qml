@@ -1,4 +1,5 @@
 import QtQuick
+import Ombrivale
 import QtQuick.Controls
 
 // A masked field for a password, in step with its view model. Screen readers get what a password
@@ -8,7 +9,7 @@ import QtQuick.Controls
 TextField {
     id: control
 
-    required property var source
+    required property SheetModel source
     required property string field
     readonly property string text: displayText
     property bool adopting: false

@@ -19,12 +19,14 @@ ComboBox {
         verticalAlignment: Text.AlignVCenter
         Accessible.ignored: true
     }
+    // Qt 6.4's qmllint takes ids of the file read from inside a delegate for unqualified names (binding
+    // delegates to their file came with Qt 6.5): they are the file's own.
     delegate: ItemDelegate {
         id: row
         required property int index
         required property string modelData
-        width: control.width
-        highlighted: control.highlightedIndex === index
+        width: control.width // qmllint disable unqualified
+        highlighted: control.highlightedIndex === index // qmllint disable unqualified
         contentItem: PlainLabel {
             text: row.modelData
             color: row.highlighted ? row.palette.highlightedText : Style.text

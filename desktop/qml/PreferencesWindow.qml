@@ -91,13 +91,18 @@ ApplicationWindow {
                     Accessible.role: Accessible.Grouping
                     Accessible.name: window.tr.t("preferences.appearance.label")
                     Repeater {
+                        // The last words of the labels' keys, one per Theme.Choice in its order.
                         model: ["system", "light", "dark"]
                         SegmentButton {
                             required property string modelData
+                            required property int index
                             objectName: "theme:" + modelData
-                            text: window.tr.t("preferences.appearance." + modelData)
-                            chosen: window.preferences.theme === modelData
-                            onClicked: window.preferences.themeChosen(modelData)
+                            // Qt 6.4's qmllint takes ids of the file read from inside a delegate for
+                            // unqualified names (binding delegates to their file came with Qt 6.5): they are
+                            // the file's own.
+                            text: window.tr.t("preferences.appearance." + modelData) // qmllint disable unqualified
+                            chosen: window.preferences.theme === index // qmllint disable unqualified
+                            onClicked: window.preferences.themeChosen(index) // qmllint disable unqualified
                         }
                     }
                 }
@@ -108,13 +113,14 @@ ApplicationWindow {
             FormCell {
                 PlainComboBox {
                     id: language
-                    readonly property var choices: ["system", "pt", "en"]
                     objectName: "language"
                     Layout.preferredWidth: 200
-                    model: choices.map(choice => window.tr.t("preferences.language." + choice))
-                    currentIndex: choices.indexOf(window.preferences.language)
+                    // One per Language.Choice, in its order.
+                    model: [window.tr.t("preferences.language.system"), window.tr.t("preferences.language.pt"),
+                        window.tr.t("preferences.language.en")]
+                    currentIndex: window.preferences.language
                     accessibleName: window.tr.t("preferences.language.label")
-                    onActivated: index => window.preferences.languageChosen(choices[index])
+                    onActivated: index => window.preferences.languageChosen(index)
                 }
             }
             FormLabel {

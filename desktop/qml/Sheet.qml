@@ -23,7 +23,6 @@ Dialog {
     property Item firstFocus: null
     // A sheet above this one is open.
     property bool covered: false
-    default property alias content: column.data
     // The user pressed Escape.
     signal dismissed()
 
@@ -33,7 +32,7 @@ Dialog {
     }
 
     function returnPressed(event) {
-        if (column.Window.activeFocusItem instanceof TextInput)
+        if (contentItem.Window.activeFocusItem instanceof TextInput)
             pressDefault()
         else
             event.accepted = false
@@ -47,11 +46,11 @@ Dialog {
 
     // Whether the keyboard is on nothing the user sees in this sheet.
     function keyboardAstray() {
-        const holder = column.Window.activeFocusItem
+        const holder = contentItem.Window.activeFocusItem
         if (!holder || !holder.visible)
             return true
         for (let item = holder; item; item = item.parent) {
-            if (item === column)
+            if (item === contentItem)
                 return false
         }
         return true
@@ -79,22 +78,23 @@ Dialog {
     footer: null
     onOpened: focusFirst()
     onCoveredChanged: focusFirst()
-    onFirstFocusChanged: Qt.callLater(refocusIfAstray)
+    // Qt 6.4 describes Qt.callLater to qmllint as a property; it is a method.
+    onFirstFocusChanged: Qt.callLater(refocusIfAstray) // qmllint disable type
     onAboutToHide: {
         if (shown)
             dismissed()
     }
 
     Overlay.modal: Rectangle {
-        color: Style.dark ? Qt.rgba(0, 0, 0, 0.45) : Qt.rgba(0, 0, 0, 0.22)
+        color: Style.scrim
     }
     background: Rectangle {
         color: Style.surface
         radius: 10
         border.color: Style.separator
     }
+    // What a sheet holds goes into this column (the dialog's default property).
     contentItem: ColumnLayout {
-        id: column
         spacing: sheet.spacing
         Accessible.role: Accessible.Dialog
         Accessible.name: sheet.accessibleName

@@ -1,4 +1,5 @@
 import QtQuick
+import Ombrivale
 import QtQuick.Controls
 
 // A multi-line field of a sheet in step with its view model, in a monospaced font (a pasted key).
@@ -8,7 +9,7 @@ import QtQuick.Controls
 TextArea {
     id: control
 
-    required property var source
+    required property SheetModel source
     required property string field
     property string accessibleName
     property bool adopting: false

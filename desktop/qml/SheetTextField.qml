@@ -1,11 +1,12 @@
 import QtQuick
+import Ombrivale
 import QtQuick.Controls
 
 // A one-line text field of a sheet, in step with its view model. Its placeholder is its name.
 TextField {
     id: control
 
-    required property var source
+    required property SheetModel source
     required property string field
 
     selectByMouse: true

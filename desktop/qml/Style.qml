@@ -33,6 +33,12 @@ QtObject {
     readonly property color controlMid: dark ? "#2e2e31" : "#d6d6da"
     readonly property color controlDark: dark ? "#18181a" : "#b8b8bd"
     readonly property color shadow: "#000000"
+    // Washes of the accent: behind an access's symbol, a kind's badge, along a grid card's top edge.
+    readonly property color iconFill: Qt.rgba(brandAccent.r, brandAccent.g, brandAccent.b, 0.12)
+    readonly property color badgeFill: Qt.rgba(brandAccent.r, brandAccent.g, brandAccent.b, 0.15)
+    readonly property color cardStrip: Qt.tint(surface, Qt.rgba(brandAccent.r, brandAccent.g, brandAccent.b, 0.85))
+    // Dims the window behind a sheet.
+    readonly property color scrim: dark ? Qt.rgba(0, 0, 0, 0.45) : Qt.rgba(0, 0, 0, 0.22)
     readonly property color toolTip: dark ? "#3a3a3e" : "#fdfdfd"
 
     // The platform's text styles, in pixels.

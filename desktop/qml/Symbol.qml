@@ -8,7 +8,8 @@ Image {
 
     width: size
     height: size
-    sourceSize: Qt.size(Math.ceil(size * 2), Math.ceil(size * 2))
+    sourceSize.width: Math.ceil(size * 2)
+    sourceSize.height: Math.ceil(size * 2)
     source: name !== "" ? Style.symbol(name, color) : ""
     fillMode: Image.PreserveAspectFit
     Accessible.ignored: true

@@ -7,7 +7,8 @@ import QtQuick.Layouts
 ItemDelegate {
     id: row
 
-    required property string kind
+    // A WorkspaceRowsModel.RowKind.
+    required property int kind
     required property string line
     required property string alias
     required property string label
@@ -17,13 +18,14 @@ ItemDelegate {
     required property int index
     property CatalogModel catalog
 
-    readonly property bool isWorkspace: kind === "workspace"
+    readonly property bool isWorkspace: kind === WorkspaceRowsModel.Workspace
+    readonly property bool heading: kind === WorkspaceRowsModel.Heading
     // The row the arrow keys stand on, or the one Tab reached.
     readonly property bool keyboardCurrent: isWorkspace && ListView.isCurrentItem && ListView.view.activeFocus
 
-    objectName: kind === "workspace" ? "workspace:" + alias : kind
+    objectName: isWorkspace ? "workspace:" + alias : heading ? "heading" : "noResults"
 
-    height: kind === "heading" ? (line === "" ? 4 : 26) : kind === "noResults" ? 32 : 34
+    height: heading ? (line === "" ? 4 : 26) : isWorkspace ? 34 : 32
     enabled: isWorkspace
     focusPolicy: isWorkspace ? Qt.StrongFocus : Qt.NoFocus
     leftPadding: 8
@@ -49,8 +51,8 @@ ItemDelegate {
             width: parent.width
             text: row.line
             color: Style.secondaryText
-            font.pixelSize: row.kind === "heading" ? Style.caption : Style.body
-            font.weight: row.kind === "heading" ? Font.DemiBold : Font.Normal
+            font.pixelSize: row.heading ? Style.caption : Style.body
+            font.weight: row.heading ? Font.DemiBold : Font.Normal
             wrapMode: Text.Wrap
         }
         RowLayout {

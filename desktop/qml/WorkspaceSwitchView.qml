@@ -76,9 +76,11 @@ ColumnLayout {
         ScrollBar.vertical: ScrollBar {}
         Accessible.role: Accessible.List
         Accessible.name: page.tr.t("workspaceSwitch.title")
+        // Qt 6.4's qmllint takes ids of the file read from inside a delegate for unqualified names (binding
+        // delegates to their file came with Qt 6.5): they are the file's own.
         delegate: WorkspaceRow {
             width: ListView.view.width - 12
-            catalog: page.catalog
+            catalog: page.catalog // qmllint disable unqualified
         }
     }
 }

@@ -30,9 +30,9 @@ ScreenRecord screen_of(const interface::Snapshot* snapshot) {
     const StateScreen screen = state_screen(snapshot);
     ScreenRecord record;
     switch (screen.kind) {
-        case StateScreen::Kind::Skeleton: record.kind = QStringLiteral("skeleton"); break;
-        case StateScreen::Kind::Message: record.kind = QStringLiteral("message"); break;
-        case StateScreen::Kind::Sections: record.kind = QStringLiteral("sections"); break;
+        case StateScreen::Kind::Skeleton: record.kind = MainScreen::Kind::Skeleton; break;
+        case StateScreen::Kind::Message: record.kind = MainScreen::Kind::Message; break;
+        case StateScreen::Kind::Sections: record.kind = MainScreen::Kind::Sections; break;
     }
     record.symbol = qt_text(screen.symbol);
     record.title = translated(snapshot, screen.title);
@@ -172,8 +172,8 @@ void CatalogModel::searchEdited(const QString& text) {
     dispatch(Action::searchChanged{query});
 }
 
-void CatalogModel::viewChosen(const QString& view) {
-    dispatch(Action::viewChanged{view == QStringLiteral("list") ? state::View::List : state::View::Grid});
+void CatalogModel::viewChosen(CatalogView::Layout layout) {
+    dispatch(Action::viewChanged{.view = CatalogView::to_state(layout)});
 }
 
 void CatalogModel::refreshPressed() { dispatch(Action::refreshPressed{}); }

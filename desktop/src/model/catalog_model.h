@@ -78,7 +78,7 @@ public:
     // The gestures of the main window, the access cards, the account panel and the switcher.
     Q_INVOKABLE void screenButtonPressed();
     Q_INVOKABLE void searchEdited(const QString& text);
-    Q_INVOKABLE void viewChosen(const QString& view);
+    Q_INVOKABLE void viewChosen(ombrivale::desktop::CatalogView::Layout layout);
     Q_INVOKABLE void refreshPressed();
     Q_INVOKABLE void warningDismissed();
     Q_INVOKABLE void sectionToggled(const QString& key);

@@ -39,7 +39,7 @@ CatalogRowsModel::CatalogRowsModel(std::shared_ptr<IconImages> icons, QObject* p
     : QAbstractListModel(parent), icons_(std::move(icons)) {}
 
 void CatalogRowsModel::show(std::shared_ptr<const interface::Snapshot> snapshot) {
-    const View view = snapshot->preferences.view == state::View::List ? View::List : View::Grid;
+    const CatalogView::Layout view = CatalogView::from_state(snapshot->preferences.view);
     lay_out(std::move(snapshot));
     // Announced once the rows are laid out in it.
     if (view == view_) return;

@@ -9,6 +9,7 @@
 #include <QAbstractListModel>
 
 #include "interface/snapshot.h"
+#include "model/view_enums.h"
 #include "presenters/catalog_rows.h"
 
 namespace ombrivale::desktop {
@@ -25,13 +26,11 @@ class CatalogRowsModel : public QAbstractListModel {
     Q_PROPERTY(double width READ width WRITE set_width NOTIFY columnsChanged)
     Q_PROPERTY(int columns READ columns NOTIFY columnsChanged)
     // The layout the rows are laid out in: the kind of row the list draws.
-    Q_PROPERTY(ombrivale::desktop::CatalogRowsModel::View view READ view NOTIFY viewChanged)
+    Q_PROPERTY(ombrivale::desktop::CatalogView::Layout view READ view NOTIFY viewChanged)
 
 public:
     enum class RowKind { Heading, Cards };
     Q_ENUM(RowKind)
-    enum class View { Grid, List };
-    Q_ENUM(View)
 
     enum Role {
         // A RowKind.
@@ -68,7 +67,7 @@ public:
     double width() const { return width_; }
     void set_width(double width);
     int columns() const { return columns_; }
-    View view() const { return view_; }
+    CatalogView::Layout view() const { return view_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -124,7 +123,7 @@ private:
     const Shown* before_ = nullptr;
     double width_ = 0;
     int columns_ = 1;
-    View view_ = View::Grid;
+    CatalogView::Layout view_ = CatalogView::Layout::Grid;
 };
 
 }  // namespace ombrivale::desktop

@@ -6,7 +6,7 @@ namespace ombrivale::desktop {
 
 // The connecting-as sheet: open while the window shows a connecting-as record (the catalog model
 // shows it after a short delay), that is while the launch is pending.
-class ConnectingAsModel : public SheetModel {
+class ConnectingAsModel : public ombrivale::desktop::SheetModel {
     Q_OBJECT
     QML_NAMED_ELEMENT(ConnectingAs)
     Q_PROPERTY(bool open READ open NOTIFY changed)

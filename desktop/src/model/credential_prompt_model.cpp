@@ -37,13 +37,13 @@ QString CredentialPromptModel::error() const {
     return dialog() && dialog()->error ? qt_text(*dialog()->error) : QString();
 }
 
-QString CredentialPromptModel::stored() const {
+CredentialPromptModel::Stored CredentialPromptModel::stored() const {
     switch (look().stored) {
-        case PromptLook::Stored::Picker: return QStringLiteral("picker");
-        case PromptLook::Stored::Nothing: return QStringLiteral("nothing");
+        case PromptLook::Stored::Picker: return Stored::Picker;
+        case PromptLook::Stored::Nothing: return Stored::Nothing;
         case PromptLook::Stored::Loading: break;
     }
-    return QStringLiteral("loading");
+    return Stored::Loading;
 }
 
 QStringList CredentialPromptModel::picker_labels() const {

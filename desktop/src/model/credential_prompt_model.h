@@ -9,14 +9,14 @@ namespace ombrivale::desktop {
 
 // The credential prompt shown before a connection, open while the snapshot carries one. Its fields
 // are "username", "domain" and "password".
-class CredentialPromptModel : public SheetModel {
+class CredentialPromptModel : public ombrivale::desktop::SheetModel {
     Q_OBJECT
     QML_NAMED_ELEMENT(CredentialPrompt)
     Q_PROPERTY(bool open READ open NOTIFY changed)
     // Why the prompt opened again, or empty.
     Q_PROPERTY(QString error READ error NOTIFY changed)
-    // "loading", "picker" or "nothing".
-    Q_PROPERTY(QString stored READ stored NOTIFY changed)
+    // What the prompt offers of the stored credentials.
+    Q_PROPERTY(ombrivale::desktop::CredentialPromptModel::Stored stored READ stored NOTIFY changed)
     Q_PROPERTY(QStringList pickerLabels READ picker_labels NOTIFY changed)
     // -1 when the chosen credential is not listed.
     Q_PROPERTY(int pickerIndex READ picker_index NOTIFY changed)
@@ -27,11 +27,15 @@ class CredentialPromptModel : public SheetModel {
     Q_PROPERTY(bool canSubmit READ can_submit NOTIFY changed)
 
 public:
+    // The stored credentials on their way, a picker of them, or nothing to pick from.
+    enum class Stored { Loading, Picker, Nothing };
+    Q_ENUM(Stored)
+
     explicit CredentialPromptModel(QObject* parent = nullptr);
 
     bool open() const { return dialog() != nullptr; }
     QString error() const;
-    QString stored() const;
+    Stored stored() const;
     QStringList picker_labels() const;
     int picker_index() const;
     bool typed_fields() const;

@@ -21,16 +21,16 @@ CredentialsManagerModel::CredentialsManagerModel(QObject* parent) : SheetModel(p
     });
 }
 
-QString CredentialsManagerModel::content() const {
-    if (!snapshot()) return QStringLiteral("loading");
+CredentialsManagerModel::Content CredentialsManagerModel::content() const {
+    if (!snapshot()) return Content::Loading;
     switch (manager_content(*snapshot())) {
-        case ManagerContent::List: return QStringLiteral("list");
-        case ManagerContent::Empty: return QStringLiteral("empty");
-        case ManagerContent::Unavailable: return QStringLiteral("unavailable");
-        case ManagerContent::Error: return QStringLiteral("error");
+        case ManagerContent::List: return Content::List;
+        case ManagerContent::Empty: return Content::Empty;
+        case ManagerContent::Unavailable: return Content::Unavailable;
+        case ManagerContent::Error: return Content::Error;
         case ManagerContent::Loading: break;
     }
-    return QStringLiteral("loading");
+    return Content::Loading;
 }
 
 QString CredentialsManagerModel::error_message() const {
@@ -43,9 +43,11 @@ QString CredentialsManagerModel::remove_title() const {
     return snapshot() ? translated(desktop::remove_title(snapshot()->removeCredentialConfirm)) : QString();
 }
 
-void CredentialsManagerModel::newKey(const QString& mode) {
-    dispatch(Action::newKeyOpened{mode == QStringLiteral("generate") ? interface::KeyDialogMode::Generate
-                                                                     : interface::KeyDialogMode::Paste});
+void CredentialsManagerModel::newKey(KeyMode mode) {
+    switch (mode) {
+        case KeyMode::Paste: dispatch(Action::newKeyOpened{.mode = interface::KeyDialogMode::Paste}); return;
+        case KeyMode::Generate: dispatch(Action::newKeyOpened{.mode = interface::KeyDialogMode::Generate}); return;
+    }
 }
 
 void CredentialsManagerModel::retry() { dispatch(Action::credentialsRetryPressed{}); }

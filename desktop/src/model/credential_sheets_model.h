@@ -8,12 +8,11 @@
 // confirmation of a removal.
 namespace ombrivale::desktop {
 
-class CredentialsManagerModel : public SheetModel {
+class CredentialsManagerModel : public ombrivale::desktop::SheetModel {
     Q_OBJECT
     QML_NAMED_ELEMENT(CredentialsManager)
     Q_PROPERTY(bool open READ open NOTIFY changed)
-    // "loading", "list", "empty", "unavailable" or "error".
-    Q_PROPERTY(QString content READ content NOTIFY changed)
+    Q_PROPERTY(ombrivale::desktop::CredentialsManagerModel::Content content READ content NOTIFY changed)
     Q_PROPERTY(QString errorMessage READ error_message NOTIFY changed)
     Q_PROPERTY(bool offersNewKeys READ offers_new_keys NOTIFY changed)
     Q_PROPERTY(ombrivale::desktop::CredentialRowsModel* rows READ rows CONSTANT)
@@ -21,18 +20,24 @@ class CredentialsManagerModel : public SheetModel {
     Q_PROPERTY(QString removeTitle READ remove_title NOTIFY changed)
 
 public:
+    // What the sheet shows in place of its list, or the list.
+    enum class Content { Loading, List, Empty, Unavailable, Error };
+    Q_ENUM(Content)
+    // A new key pair: the user pastes a private key, or the service generates one.
+    enum class KeyMode { Paste, Generate };
+    Q_ENUM(KeyMode)
+
     explicit CredentialsManagerModel(QObject* parent = nullptr);
 
     bool open() const { return snapshot() && snapshot()->credentialsOpen; }
-    QString content() const;
+    Content content() const;
     QString error_message() const;
     bool offers_new_keys() const { return snapshot() && manager_offers_new_keys(*snapshot()); }
     CredentialRowsModel* rows() { return &rows_; }
     bool remove_open() const { return snapshot() && snapshot()->removeCredentialConfirm; }
     QString remove_title() const;
 
-    // "paste" or "generate".
-    Q_INVOKABLE void newKey(const QString& mode);
+    Q_INVOKABLE void newKey(ombrivale::desktop::CredentialsManagerModel::KeyMode mode);
     Q_INVOKABLE void retry();
     // The done button, or the user's dismissal.
     Q_INVOKABLE void close();
@@ -47,7 +52,7 @@ private:
 };
 
 // Fields "password" and "confirm".
-class ChangePasswordModel : public SheetModel {
+class ChangePasswordModel : public ombrivale::desktop::SheetModel {
     Q_OBJECT
     QML_NAMED_ELEMENT(ChangePassword)
     Q_PROPERTY(bool open READ open NOTIFY changed)
@@ -73,7 +78,7 @@ private:
 };
 
 // Fields "username", "privateKey" and "passphrase".
-class NewKeyModel : public SheetModel {
+class NewKeyModel : public ombrivale::desktop::SheetModel {
     Q_OBJECT
     QML_NAMED_ELEMENT(NewKey)
     Q_PROPERTY(bool open READ open NOTIFY changed)

@@ -60,12 +60,12 @@ PreferencesModel::PreferencesModel(CatalogModel& catalog, SettingsServices servi
 
 PreferencesModel::~PreferencesModel() { reply_->close(); }
 
-QString PreferencesModel::theme() const {
-    return qt_text(state::theme_text(snapshot() ? snapshot()->preferences.theme : state::Theme::System));
+Theme::Choice PreferencesModel::theme() const {
+    return Theme::from_state(snapshot() ? snapshot()->preferences.theme : state::Theme::System);
 }
 
-QString PreferencesModel::language_choice() const {
-    return qt_text(i18n::language_text(snapshot() ? snapshot()->preferences.language : i18n::Language::System));
+Language::Choice PreferencesModel::language_choice() const {
+    return Language::from_state(snapshot() ? snapshot()->preferences.language : i18n::Language::System);
 }
 
 QString PreferencesModel::version() const {
@@ -77,12 +77,12 @@ QString PreferencesModel::update_caption() const {
     return caption ? translated(*caption) : QString();
 }
 
-void PreferencesModel::themeChosen(const QString& theme) {
-    dispatch(Action::themeSelected{state::theme_from_text(theme.toStdString())});
+void PreferencesModel::themeChosen(Theme::Choice theme) {
+    dispatch(Action::themeSelected{.theme = Theme::to_state(theme)});
 }
 
-void PreferencesModel::languageChosen(const QString& language) {
-    dispatch(Action::languageSelected{i18n::language_from_text(language.toStdString())});
+void PreferencesModel::languageChosen(Language::Choice language) {
+    dispatch(Action::languageSelected{.language = Language::to_state(language)});
 }
 
 void PreferencesModel::retinaToggled(bool enabled) { dispatch(Action::retinaDefaultToggled{enabled}); }

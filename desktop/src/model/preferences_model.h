@@ -4,6 +4,7 @@
 
 #include "model/settings_services.h"
 #include "model/sheet_model.h"
+#include "model/view_enums.h"
 #include "presenters/preferences.h"
 
 namespace ombrivale::desktop {
@@ -13,14 +14,13 @@ class InstallReply;
 // The settings window's model: the preferences of the latest snapshot, the update check, linking
 // the command-line program into the PATH and the agents page. The window tells it when it opens
 // and closes.
-class PreferencesModel : public SheetModel {
+class PreferencesModel : public ombrivale::desktop::SheetModel {
     Q_OBJECT
     QML_NAMED_ELEMENT(Preferences)
     QML_UNCREATABLE("the application shell makes the settings window's model")
-    // "system", "light" or "dark".
-    Q_PROPERTY(QString theme READ theme NOTIFY changed)
-    // The stored choice: "system", "pt" or "en".
-    Q_PROPERTY(QString language READ language_choice NOTIFY changed)
+    Q_PROPERTY(ombrivale::desktop::Theme::Choice theme READ theme NOTIFY changed)
+    // The stored choice, not the language it resolves to.
+    Q_PROPERTY(ombrivale::desktop::Language::Choice language READ language_choice NOTIFY changed)
     Q_PROPERTY(bool retinaDefault READ retina_default NOTIFY changed)
     Q_PROPERTY(QString version READ version NOTIFY changed)
     // The note of an update on offer or downloading, or empty.
@@ -33,8 +33,8 @@ public:
     PreferencesModel(CatalogModel& catalog, SettingsServices services, QObject* parent = nullptr);
     ~PreferencesModel() override;
 
-    QString theme() const;
-    QString language_choice() const;
+    Theme::Choice theme() const;
+    Language::Choice language_choice() const;
     bool retina_default() const { return snapshot() && snapshot()->preferences.retina_default; }
     QString version() const;
     QString update_caption() const;
@@ -42,8 +42,8 @@ public:
     QString install_label() const { return translated(install_.label()); }
     bool agents_page_available() const { return agents_page().has_value(); }
 
-    Q_INVOKABLE void themeChosen(const QString& theme);
-    Q_INVOKABLE void languageChosen(const QString& language);
+    Q_INVOKABLE void themeChosen(ombrivale::desktop::Theme::Choice theme);
+    Q_INVOKABLE void languageChosen(ombrivale::desktop::Language::Choice language);
     Q_INVOKABLE void retinaToggled(bool enabled);
     Q_INVOKABLE void checkUpdate();
     // Starts one install off the main thread; a click while one runs does nothing.

@@ -29,13 +29,13 @@ SnapshotRecord::SnapshotRecord(const interface::Snapshot* snapshot) {
     dark = snapshot->dark;
     panel_open = snapshot->panelOpen;
     switch (desktop::panel_page(snapshot)) {
-        case PanelPage::Account: panel_page = QStringLiteral("account"); break;
-        case PanelPage::Switcher: panel_page = QStringLiteral("switcher"); break;
+        case PanelPage::Account: panel_page = Panel::Page::Account; break;
+        case PanelPage::Switcher: panel_page = Panel::Page::Switcher; break;
         case PanelPage::None: break;
     }
     has_warning = snapshot->warning.has_value();
     if (snapshot->warning) warning = qt_text(*snapshot->warning);
-    if (snapshot->preferences.view == state::View::List) view = QStringLiteral("list");
+    view = CatalogView::from_state(snapshot->preferences.view);
 }
 
 AccountRecord::AccountRecord(const interface::Snapshot* snapshot) {

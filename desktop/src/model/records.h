@@ -7,6 +7,7 @@
 
 #include "i18n/i18n.h"
 #include "interface/snapshot.h"
+#include "model/view_enums.h"
 
 // The values the views bind to, made from the snapshot: plain records that hold a share of it and
 // read their fields on demand. Texts come translated in the snapshot's language.
@@ -40,12 +41,11 @@ class SnapshotRecord {
     Q_PROPERTY(bool present MEMBER present CONSTANT)
     Q_PROPERTY(bool dark MEMBER dark CONSTANT)
     Q_PROPERTY(bool panelOpen MEMBER panel_open CONSTANT)
-    // "none", "account" or "switcher".
-    Q_PROPERTY(QString panelPage MEMBER panel_page CONSTANT)
+    Q_PROPERTY(ombrivale::desktop::Panel::Page panelPage MEMBER panel_page CONSTANT)
     Q_PROPERTY(bool hasWarning MEMBER has_warning CONSTANT)
     Q_PROPERTY(QString warning MEMBER warning CONSTANT)
-    // "grid" or "list"; grid before the first snapshot.
-    Q_PROPERTY(QString view MEMBER view CONSTANT)
+    // Grid before the first snapshot.
+    Q_PROPERTY(ombrivale::desktop::CatalogView::Layout view MEMBER view CONSTANT)
 
 public:
     SnapshotRecord() = default;
@@ -54,10 +54,10 @@ public:
     bool present = false;
     bool dark = false;
     bool panel_open = false;
-    QString panel_page = QStringLiteral("none");
+    Panel::Page panel_page = Panel::Page::None;
     bool has_warning = false;
     QString warning;
-    QString view = QStringLiteral("grid");
+    CatalogView::Layout view = CatalogView::Layout::Grid;
 
     bool operator==(const SnapshotRecord&) const = default;
 };
@@ -66,8 +66,7 @@ public:
 class ScreenRecord {
     Q_GADGET
     QML_VALUE_TYPE(screenRecord)
-    // "skeleton", "message" or "sections".
-    Q_PROPERTY(QString kind MEMBER kind CONSTANT)
+    Q_PROPERTY(ombrivale::desktop::MainScreen::Kind kind MEMBER kind CONSTANT)
     Q_PROPERTY(QString symbol MEMBER symbol CONSTANT)
     Q_PROPERTY(QString title MEMBER title CONSTANT)
     Q_PROPERTY(QString description MEMBER description CONSTANT)
@@ -77,7 +76,7 @@ class ScreenRecord {
     Q_PROPERTY(bool progress MEMBER progress CONSTANT)
 
 public:
-    QString kind = "skeleton";
+    MainScreen::Kind kind = MainScreen::Kind::Skeleton;
     QString symbol;
     QString title;
     QString description;

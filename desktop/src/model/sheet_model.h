@@ -23,9 +23,14 @@ namespace ombrivale::desktop {
 // A field of the view names itself (`field`): it shows `fieldText(field)` when it is made and
 // whenever `fieldAdopted(field)` says the engine changed it, and reports each edit of the user
 // through `fieldEdited`.
+//
+// Its kinds name it in full as their base (`ombrivale::desktop::SheetModel`): Qt 6.4's type
+// registration tells the QML tooling of a base class only by its full name, and qmllint would not
+// take a kind where a view asks for a sheet model.
 class SheetModel : public QObject {
     Q_OBJECT
-    QML_ANONYMOUS
+    QML_ELEMENT
+    QML_UNCREATABLE("a sheet's view model is one of its kinds")
     Q_PROPERTY(ombrivale::desktop::CatalogModel* catalog READ catalog WRITE set_catalog NOTIFY catalogChanged)
 
 public:

@@ -27,6 +27,16 @@ bool same_row(const SwitcherEntry& was, const SwitcherEntry& now) {
     return switcher_workspace(*was.snapshot, was.row) == switcher_workspace(*now.snapshot, now.row);
 }
 
+WorkspaceRowsModel::RowKind row_kind(SwitcherRow::Kind kind) {
+    using RowKind = WorkspaceRowsModel::RowKind;
+    switch (kind) {
+        case SwitcherRow::Kind::Heading: return RowKind::Heading;
+        case SwitcherRow::Kind::NoResults: return RowKind::NoResults;
+        case SwitcherRow::Kind::Workspace: return RowKind::Workspace;
+    }
+    return RowKind::Heading;
+}
+
 }  // namespace
 
 void WorkspaceRowsModel::show(std::shared_ptr<const interface::Snapshot> snapshot) {
@@ -51,13 +61,7 @@ QVariant WorkspaceRowsModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
     const SwitcherEntry& entry = row(static_cast<std::size_t>(index.row()));
     const SwitcherRow& shown = entry.row;
-    if (role == KindRole) {
-        switch (shown.kind) {
-            case SwitcherRow::Kind::Heading: return QStringLiteral("heading");
-            case SwitcherRow::Kind::NoResults: return QStringLiteral("noResults");
-            case SwitcherRow::Kind::Workspace: return QStringLiteral("workspace");
-        }
-    }
+    if (role == KindRole) return static_cast<int>(row_kind(shown.kind));
     if (role == TextRole) {
         if (shown.kind == SwitcherRow::Kind::NoResults)
             return qt_text(translate(entry.snapshot->language, {"workspaceSwitch.noResults", {}}));

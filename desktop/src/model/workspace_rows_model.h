@@ -23,8 +23,11 @@ class WorkspaceRowsModel : public KeyedListModel<SwitcherEntry> {
     QML_UNCREATABLE("the catalog model owns its rows")
 
 public:
+    enum class RowKind { Heading, Workspace, NoResults };
+    Q_ENUM(RowKind)
+
     enum Role {
-        // "heading", "workspace" or "noResults".
+        // A RowKind.
         KindRole = Qt::UserRole + 1,
         // A heading's text (empty for the heading-less section of a search), or the no-results line.
         TextRole,

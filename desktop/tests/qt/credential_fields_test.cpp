@@ -20,27 +20,26 @@ Q_IMPORT_QML_PLUGIN(OmbrivalePlugin)
 namespace ombrivale::desktop {
 namespace {
 
-// A password field over a stand-in view model that keeps what the field reported.
+// The credential prompt's password field over a scripted catalog, which keeps what the field sent.
 constexpr const char* password_window = R"(
 import QtQuick
 import Ombrivale
 Window {
+    id: window
+    required property CatalogModel catalog
     width: 300; height: 80; visible: true
-    property string reported
     property string placeholder
-    QtObject {
-        id: source
-        signal fieldAdopted(string field)
-        function fieldText(field) { return "" }
-        function fieldEdited(field, text) { reported = text }
+    CredentialPrompt {
+        id: prompt
+        catalog: window.catalog
     }
     PasswordField {
         objectName: "password"
         width: 280
         focus: true
-        source: source
+        source: prompt
         field: "password"
-        placeholderText: placeholder
+        placeholderText: window.placeholder
     }
 }
 )";
@@ -52,8 +51,10 @@ class PasswordFieldTest : public ::testing::TestWithParam<bool> {};
 TEST_P(PasswordFieldTest, ScreenReadersGetMasksNeverThePassword) {
     const bool reader_first = GetParam();
     if (reader_first) QAccessible::setActive(true);
+    testing::ScriptedCatalog scripted;
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
+    engine.setInitialProperties({{"catalog", QVariant::fromValue(scripted.model())}});
     engine.loadData(password_window);
     ASSERT_FALSE(engine.rootObjects().isEmpty());
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().front());
@@ -65,7 +66,8 @@ TEST_P(PasswordFieldTest, ScreenReadersGetMasksNeverThePassword) {
     field->forceActiveFocus();
     for (const char c : std::string("hunter2")) QTest::keyClick(window, c);
     // The edit goes out whole: the field is a real password field.
-    EXPECT_EQ(window->property("reported").toString(), "hunter2");
+    ASSERT_FALSE(scripted.actions().isEmpty());
+    EXPECT_EQ(scripted.actions().back(), "credentialPasswordChanged(hunter2)");
 
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(field);
     ASSERT_TRUE(accessible);

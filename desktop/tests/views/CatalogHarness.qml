@@ -8,8 +8,8 @@ import OmbrivaleTest
 TestCase {
     id: harness
 
-    property var scripted: null
-    property var window: null
+    property ScriptedCatalog scripted: null
+    property Main window: null
 
     when: windowShown
 

@@ -1,25 +1,26 @@
 import QtQuick
 import QtTest
+import Ombrivale
 
 CatalogHarness {
     name: "MainWindow"
 
     function test_each_state_has_its_screen_data() {
         return [
-            {tag: "no snapshot yet", state: null, screen: "skeleton"},
-            {tag: "loading", state: {status: "loading"}, screen: "skeleton"},
-            {tag: "signed out", state: {status: "loggedOut", notice: "Entre para abrir o link."}, screen: "message",
+            {tag: "no snapshot yet", state: null, screen: MainScreen.Skeleton},
+            {tag: "loading", state: {status: "loading"}, screen: MainScreen.Skeleton},
+            {tag: "signed out", state: {status: "loggedOut", notice: "Entre para abrir o link."}, screen: MainScreen.Message,
              title: "Entre no Ombrivale", notice: "Entre para abrir o link.", button: "Entrar", sends: "loginPressed"},
-            {tag: "signing in, no address yet", state: {status: "loggingIn"}, screen: "message",
+            {tag: "signing in, no address yet", state: {status: "loggingIn"}, screen: MainScreen.Message,
              title: "Continue no navegador", description: "", progress: true, button: "Cancelar", sends: "cancelLogin"},
-            {tag: "signing in", state: {status: "loggingIn", url: "https://idp/auth?x=1"}, screen: "message",
+            {tag: "signing in", state: {status: "loggingIn", url: "https://idp/auth?x=1"}, screen: MainScreen.Message,
              descriptionHas: "https://idp/auth?x=1", progress: true, sends: "cancelLogin"},
-            {tag: "failed, without its message", state: {status: "error", message: "HTTP 500 interno"}, screen: "message",
+            {tag: "failed, without its message", state: {status: "error", message: "HTTP 500 interno"}, screen: MainScreen.Message,
              title: "Não foi possível carregar o catálogo", notShown: "HTTP 500", sends: "retryPressed"},
             {tag: "empty even with sections", state: {status: "ready", empty: true,
-             sections: [{key: "others", items: [{id: "a"}]}]}, screen: "message", button: "", notice: ""},
+             sections: [{key: "others", items: [{id: "a"}]}]}, screen: MainScreen.Message, button: "", notice: ""},
             {tag: "the catalog", state: {status: "ready", sections: [{key: "others", items: [{id: "a"}]}]},
-             screen: "sections"},
+             screen: MainScreen.Sections},
         ]
     }
 
@@ -27,10 +28,10 @@ CatalogHarness {
         if (data.state)
             show(signedIn(data.state))
         compare(scripted.model.screen.kind, data.screen)
-        compare(find("skeleton").visible, data.screen === "skeleton")
-        compare(find("stateScreen").visible, data.screen === "message")
-        compare(find("catalogList").visible, data.screen === "sections")
-        if (data.screen !== "message")
+        compare(find("skeleton").visible, data.screen === MainScreen.Skeleton)
+        compare(find("stateScreen").visible, data.screen === MainScreen.Message)
+        compare(find("catalogList").visible, data.screen === MainScreen.Sections)
+        if (data.screen !== MainScreen.Message)
             return
         if (data.title !== undefined)
             compare(find("stateTitle").text, data.title)

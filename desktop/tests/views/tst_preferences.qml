@@ -7,8 +7,8 @@ CatalogHarness {
     id: test
     name: "Preferences"
 
-    property var settings: null
-    property var preferencesWindow: null
+    property ScriptedSettings settings: null
+    property PreferencesWindow preferencesWindow: null
 
     Component {
         id: scriptedSettings
