@@ -22,6 +22,7 @@ TEST(UnicodeTest, WhiteSpaceIsTheUnicodeProperty) {
         {"no-break and ideographic spaces", "\u00A0ana\u3000silva\u2029", "ana\u3000silva", {"ana", "silva"}},
         {"zero width space is not white space", "\u200Bana", "\u200Bana", {"\u200Bana"}},
         {"a stray byte is part of a word", "\xFF ana", "\xFF ana", {"\xFF", "ana"}},
+        {"the tail of a no-break space alone is no space", "ana\xA0", "ana\xA0", {"ana\xA0"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -47,27 +47,27 @@ Result<ByteStream> ByteStream::connect(const std::string& url, std::chrono::mill
     auto handle = std::make_unique<Handle>();
     handle->easy = OMB_TRY(new_easy_handle());
     CURL* easy = handle->easy.get();
-    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl().easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     // Connect, tunnel and shake hands, then hand the connection over without sending a request.
-    curl_easy_setopt(easy, CURLOPT_CONNECT_ONLY, 1L);
+    curl().easy_setopt(easy, CURLOPT_CONNECT_ONLY, 1L);
     // A proxy would otherwise take plain http as requests to forward; the caller's protocol needs
     // the bytes passed through untouched.
-    curl_easy_setopt(easy, CURLOPT_HTTPPROXYTUNNEL, 1L);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl().easy_setopt(easy, CURLOPT_HTTPPROXYTUNNEL, 1L);
+    curl().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     // libcurl hands out at most its buffer's worth per read: a caller that reads in large blocks
     // should get them whole, not one system call for every 16 KiB.
-    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, static_cast<long>(largest_read));
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, handle->error_text.data());
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limit.count()));
+    curl().easy_setopt(easy, CURLOPT_BUFFERSIZE, static_cast<long>(largest_read));
+    curl().easy_setopt(easy, CURLOPT_ERRORBUFFER, handle->error_text.data());
+    curl().easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limit.count()));
     set_tls(easy);
 
-    if (const CURLcode code = curl_easy_perform(easy); code != CURLE_OK) {
+    if (const CURLcode code = curl().easy_perform(easy); code != CURLE_OK) {
         if (is_tls_refusal(code)) return fail(TlsRefused(curl_failure(code, handle->error_text.data())));
         return handle->failure(code);
     }
     curl_socket_t descriptor = CURL_SOCKET_BAD;
-    if (curl_easy_getinfo(easy, CURLINFO_ACTIVESOCKET, &descriptor) != CURLE_OK || descriptor == CURL_SOCKET_BAD)
+    if (curl().easy_getinfo(easy, CURLINFO_ACTIVESOCKET, &descriptor) != CURLE_OK || descriptor == CURL_SOCKET_BAD)
         return fail("libcurl não entregou a conexão");
     handle->descriptor = descriptor;
     return ByteStream(std::move(handle));
@@ -76,7 +76,7 @@ Result<ByteStream> ByteStream::connect(const std::string& url, std::chrono::mill
 Result<std::optional<std::size_t>> ByteStream::read(std::span<unsigned char> into) {
     handle_->error_text[0] = '\0';
     std::size_t got = 0;
-    const CURLcode code = curl_easy_recv(handle_->easy.get(), into.data(), into.size(), &got);
+    const CURLcode code = curl().easy_recv(handle_->easy.get(), into.data(), into.size(), &got);
     if (code == CURLE_AGAIN) return std::optional<std::size_t>();
     if (code != CURLE_OK) return handle_->failure(code);
     return got;
@@ -85,7 +85,7 @@ Result<std::optional<std::size_t>> ByteStream::read(std::span<unsigned char> int
 Result<std::optional<std::size_t>> ByteStream::write(std::span<const unsigned char> bytes) {
     handle_->error_text[0] = '\0';
     std::size_t sent = 0;
-    const CURLcode code = curl_easy_send(handle_->easy.get(), bytes.data(), bytes.size(), &sent);
+    const CURLcode code = curl().easy_send(handle_->easy.get(), bytes.data(), bytes.size(), &sent);
     if (code == CURLE_AGAIN) return std::optional<std::size_t>();
     if (code != CURLE_OK) return handle_->failure(code);
     return sent;

@@ -1,22 +1,21 @@
 #pragma once
 
-#include <curl/curl.h>
-
 #include <memory>
 #include <string>
 
 #include "error/error.h"
+#include "net/curl_library.h"
 
 // What every libcurl handle of the system shares: the library's one global set-up, the handle's
 // owner, and how a server's certificate is judged.
 namespace ombrivale::net {
 
 struct EasyDeleter {
-    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+    void operator()(CURL* easy) const { curl().easy_cleanup(easy); }
 };
 using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
 
-// libcurl's global set-up, done once, before the first handle of any kind.
+// libcurl opened and set up, once, before the first handle of any kind.
 Result<void> ensure_curl_ready();
 
 // A fresh handle, made after libcurl's global set-up.

@@ -18,10 +18,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 struct MultiDeleter {
-    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+    void operator()(CURLM* multi) const { curl().multi_cleanup(multi); }
 };
 struct SlistDeleter {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+    void operator()(curl_slist* list) const { curl().slist_free_all(list); }
 };
 using MultiHandle = std::unique_ptr<CURLM, MultiDeleter>;
 using HeaderList = std::unique_ptr<curl_slist, SlistDeleter>;
@@ -129,7 +129,7 @@ std::size_t on_body_bytes(char* data, std::size_t size, std::size_t count, void*
 
 HeaderList header_list(const Request& request) {
     curl_slist* list = nullptr;
-    const auto add = [&](const std::string& line) { list = curl_slist_append(list, line.c_str()); };
+    const auto add = [&](const std::string& line) { list = curl().slist_append(list, line.c_str()); };
     bool has_content_type = false;
     for (const auto& [name, value] : request.headers) {
         has_content_type = has_content_type || text::equal_ignoring_ascii_case(name, "Content-Type");
@@ -143,17 +143,17 @@ HeaderList header_list(const Request& request) {
 
 void set_method_and_body(CURL* easy, const Request& request) {
     if (request.body) {
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body->data());
-        if (request.method != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+        curl().easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
+        curl().easy_setopt(easy, CURLOPT_POSTFIELDS, request.body->data());
+        if (request.method != "POST") curl().easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
     } else if (request.method != "GET") {
-        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+        curl().easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
     }
 }
 
 void set_limits(CURL* easy, const AgentLimits& limits) {
-    if (limits.overall) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.overall->count()));
-    if (limits.connect) curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connect->count()));
+    if (limits.overall) curl().easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.overall->count()));
+    if (limits.connect) curl().easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connect->count()));
 }
 
 }  // namespace
@@ -162,7 +162,7 @@ void set_limits(CURL* easy, const AgentLimits& limits) {
 // that uses it, each kind under a lock of its own.
 struct Connections::Share {
     struct Free {
-        void operator()(CURLSH* share) const { curl_share_cleanup(share); }
+        void operator()(CURLSH* share) const { curl().share_cleanup(share); }
     };
     std::array<std::mutex, CURL_LOCK_DATA_LAST> locks;
     std::unique_ptr<CURLSH, Free> handle;
@@ -176,14 +176,14 @@ struct Connections::Share {
 std::shared_ptr<Connections> Connections::make() {
     if (!ensure_curl_ready()) return nullptr;
     auto share = std::make_unique<Share>();
-    share->handle.reset(curl_share_init());
+    share->handle.reset(curl().share_init());
     CURLSH* handle = share->handle.get();
-    if (!handle || curl_share_setopt(handle, CURLSHOPT_LOCKFUNC, &Share::lock) != CURLSHE_OK ||
-        curl_share_setopt(handle, CURLSHOPT_UNLOCKFUNC, &Share::unlock) != CURLSHE_OK ||
-        curl_share_setopt(handle, CURLSHOPT_USERDATA, share.get()) != CURLSHE_OK)
+    if (!handle || curl().share_setopt(handle, CURLSHOPT_LOCKFUNC, &Share::lock) != CURLSHE_OK ||
+        curl().share_setopt(handle, CURLSHOPT_UNLOCKFUNC, &Share::unlock) != CURLSHE_OK ||
+        curl().share_setopt(handle, CURLSHOPT_USERDATA, share.get()) != CURLSHE_OK)
         return nullptr;
     for (const curl_lock_data data : {CURL_LOCK_DATA_CONNECT, CURL_LOCK_DATA_DNS, CURL_LOCK_DATA_SSL_SESSION})
-        if (curl_share_setopt(handle, CURLSHOPT_SHARE, data) != CURLSHE_OK) return nullptr;
+        if (curl().share_setopt(handle, CURLSHOPT_SHARE, data) != CURLSHE_OK) return nullptr;
     return std::shared_ptr<Connections>(new Connections(std::move(share)));
 }
 
@@ -197,21 +197,21 @@ namespace {
 // and `error_text`, which must outlive the transfer.
 void prepare(CURL* easy, const Request& request, const AgentLimits& limits, curl_slist* headers, Transfer& transfer,
              char* error_text) {
-    curl_easy_setopt(easy, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl().easy_setopt(easy, CURLOPT_URL, request.url.c_str());
+    curl().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl().easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
     // Behind a proxy (https_proxy and the like) the answer to CONNECT would reach the header
     // callback first, and "200 Connection established" would pass for the server's answer.
-    curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    curl().easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     // Requests run on worker threads; libcurl must not use signals for its timeouts there.
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "gzip");
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, error_text);
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, on_header_line);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_body_bytes);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+    curl().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl().easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "gzip");
+    curl().easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    curl().easy_setopt(easy, CURLOPT_ERRORBUFFER, error_text);
+    curl().easy_setopt(easy, CURLOPT_HEADERFUNCTION, on_header_line);
+    curl().easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
+    curl().easy_setopt(easy, CURLOPT_WRITEFUNCTION, on_body_bytes);
+    curl().easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
     set_tls(easy);
     set_limits(easy, limits);
     set_method_and_body(easy, request);
@@ -244,8 +244,8 @@ std::optional<std::string> run(CURLM* multi, const AgentLimits& limits, const st
             return "a transferência foi cancelada";
         }
         int running = 0;
-        if (const CURLMcode code = curl_multi_perform(multi, &running); code != CURLM_OK)
-            return std::string(curl_multi_strerror(code));
+        if (const CURLMcode code = curl().multi_perform(multi, &running); code != CURLM_OK)
+            return std::string(curl().multi_strerror(code));
         if (running == 0) break;
         auto wait = longest_wait;
         if (const auto deadline = next_deadline(limits, start, transfer)) {
@@ -253,12 +253,12 @@ std::optional<std::string> run(CURLM* multi, const AgentLimits& limits, const st
             if (now >= *deadline) return deadline_failure(limits, transfer);
             wait = std::min(wait, std::chrono::ceil<std::chrono::milliseconds>(*deadline - now));
         }
-        if (const CURLMcode code = curl_multi_poll(multi, nullptr, 0, static_cast<int>(wait.count()), nullptr);
+        if (const CURLMcode code = curl().multi_poll(multi, nullptr, 0, static_cast<int>(wait.count()), nullptr);
             code != CURLM_OK)
-            return std::string(curl_multi_strerror(code));
+            return std::string(curl().multi_strerror(code));
     }
     int queued = 0;
-    const CURLMsg* message = curl_multi_info_read(multi, &queued);
+    const CURLMsg* message = curl().multi_info_read(multi, &queued);
     if (message && message->msg == CURLMSG_DONE && message->data.result != CURLE_OK)
         return curl_failure(message->data.result, error_text);
     return std::nullopt;
@@ -275,8 +275,8 @@ Result<std::string> body_of(Transfer& transfer, const std::optional<std::string>
 // Keeps the easy handle attached to the multi handle for as long as the transfer runs.
 class Attachment {
 public:
-    Attachment(CURLM* multi, CURL* easy) : multi_(multi), easy_(easy) { curl_multi_add_handle(multi_, easy_); }
-    ~Attachment() { curl_multi_remove_handle(multi_, easy_); }
+    Attachment(CURLM* multi, CURL* easy) : multi_(multi), easy_(easy) { curl().multi_add_handle(multi_, easy_); }
+    ~Attachment() { curl().multi_remove_handle(multi_, easy_); }
     Attachment(const Attachment&) = delete;
     Attachment& operator=(const Attachment&) = delete;
 
@@ -371,9 +371,9 @@ Result<Response> Agent::send(const Request& request, std::size_t body_limit, Bod
 
 Result<Response> Agent::send_to(const Request& request, std::size_t body_limit, BodySink* sink) const {
     const EasyHandle easy = OMB_TRY(new_easy_handle());
-    const MultiHandle multi(curl_multi_init());
+    const MultiHandle multi(curl().multi_init());
     if (!multi) return fail("libcurl não pôde criar a requisição");
-    if (connections_) curl_easy_setopt(easy.get(), CURLOPT_SHARE, connections_->share_->handle.get());
+    if (connections_) curl().easy_setopt(easy.get(), CURLOPT_SHARE, connections_->share_->handle.get());
 
     Transfer transfer;
     transfer.body_limit = body_limit;
@@ -387,7 +387,7 @@ Result<Response> Agent::send_to(const Request& request, std::size_t body_limit, 
     {
         const Attachment attachment(multi.get(), easy.get());
         // A stop request wakes the loop out of its wait instead of leaving it to the next poll.
-        const std::stop_callback wake(stop_, [&multi] { curl_multi_wakeup(multi.get()); });
+        const std::stop_callback wake(stop_, [&multi] { curl().multi_wakeup(multi.get()); });
         failure = run(multi.get(), limits_, stop_, transfer, error_text);
     }
     if (transfer.cancelled) return fail(Cancelled());

@@ -7,12 +7,10 @@
 #include <utility>
 #include <vector>
 
-// Only ICU's C API: this file is also built into the fuzz target against another C++ library, and
-// the C entry points are the ones that work across both.
-#define U_SHOW_CPLUSPLUS_API 0
-#include <unicode/uidna.h>
-
 #include "encoding/percent.h"
+// Only ICU's C API, through the table: this file is also built into the fuzz target against another
+// C++ library, and the C entry points are the ones that work across both.
+#include "platform/icu_library.h"
 #include "text/ascii.h"
 #include "text/utf8.h"
 
@@ -354,7 +352,8 @@ const UIDNA* uts46() {
     static const UIDNA* const idna = [] {
         UErrorCode status = U_ZERO_ERROR;
         UIDNA* made =
-            uidna_openUTS46(UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ | UIDNA_NONTRANSITIONAL_TO_ASCII, &status);
+            platform::icu().idna_open_uts46(UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ | UIDNA_NONTRANSITIONAL_TO_ASCII,
+                                            &status);
         return U_SUCCESS(status) ? made : nullptr;
     }();
     return idna;
@@ -373,9 +372,9 @@ Result<std::string> uts46_to_ascii(std::string_view domain) {
     for (;;) {
         UErrorCode status = U_ZERO_ERROR;
         UIDNAInfo info = UIDNA_INFO_INITIALIZER;
-        const std::int32_t length = uidna_nameToASCII_UTF8(idna, domain.data(),
-                                                           static_cast<std::int32_t>(domain.size()), out.data(),
-                                                           static_cast<std::int32_t>(out.size()), &info, &status);
+        const std::int32_t length =
+            platform::icu().idna_name_to_ascii_utf8(idna, domain.data(), static_cast<std::int32_t>(domain.size()),
+                                                    out.data(), static_cast<std::int32_t>(out.size()), &info, &status);
         if (status == U_BUFFER_OVERFLOW_ERROR) {
             out.resize(static_cast<std::size_t>(length));
             continue;

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/shared_library.h"
+
 namespace ombrivale::platform {
 namespace {
 
@@ -30,54 +32,91 @@ const SecretSchema* item_schema() {
     return &schema;
 }
 
+// libsecret's functions as this program calls them (GLib's come through it).
+struct SecretLibrary {
+    decltype(&::secret_password_lookup_binary_sync) lookup_binary_sync;
+    decltype(&::secret_password_store_binary_sync) store_binary_sync;
+    decltype(&::secret_password_clear_sync) clear_sync;
+    decltype(&::secret_value_new) value_new;
+    decltype(&::secret_value_get) value_get;
+    decltype(&::secret_value_unref) value_unref;
+    decltype(&::g_error_free) error_free;
+};
+
+Result<SecretLibrary> open_libsecret() {
+    const auto library = OMB_TRY(SharedLibrary::open("libsecret-1.so.0"));
+    SecretLibrary secret{};
+    OMB_TRY(library.find("secret_password_lookup_binary_sync", secret.lookup_binary_sync));
+    OMB_TRY(library.find("secret_password_store_binary_sync", secret.store_binary_sync));
+    OMB_TRY(library.find("secret_password_clear_sync", secret.clear_sync));
+    OMB_TRY(library.find("secret_value_new", secret.value_new));
+    OMB_TRY(library.find("secret_value_get", secret.value_get));
+    OMB_TRY(library.find("secret_value_unref", secret.value_unref));
+    OMB_TRY(library.find("g_error_free", secret.error_free));
+    return secret;
+}
+
+const char* const store_failure = "falha no chaveiro do sistema";
+
+// Opened the first time a keychain item is used, from whichever thread; the same table, or the
+// same error, afterwards.
+Result<const SecretLibrary*> libsecret() {
+    static const Result<SecretLibrary> library = open_libsecret();
+    if (!library) return fail(library.error().context(store_failure));
+    return &*library;
+}
+
 struct GErrorOwner {
+    const SecretLibrary& secret;
     GError* error = nullptr;
     ~GErrorOwner() {
-        if (error) g_error_free(error);
+        if (error) secret.error_free(error);
     }
 };
 
 std::unexpected<Error> store_error(const GError* error) {
-    return fail(Error::msg(error->message).context("falha no chaveiro do sistema"));
+    return fail(Error::msg(error->message).context(store_failure));
 }
 
 class SecretServiceKeychain final : public Keychain {
 public:
     Result<std::optional<SecretBytes>> get(const KeychainItem& item) override {
+        const SecretLibrary& secret = *OMB_TRY(libsecret());
         const std::string service(item.service), account(item.account);
-        GErrorOwner owner;
-        SecretValue* value = secret_password_lookup_binary_sync(item_schema(), nullptr, &owner.error, "service",
-                                                                service.c_str(), "account", account.c_str(), nullptr);
+        GErrorOwner owner{.secret = secret};
+        SecretValue* value = secret.lookup_binary_sync(item_schema(), nullptr, &owner.error, "service", service.c_str(),
+                                                       "account", account.c_str(), nullptr);
         if (owner.error) return store_error(owner.error);
         if (!value) return std::nullopt;
         gsize length = 0;
-        const gchar* bytes = secret_value_get(value, &length);
+        const gchar* bytes = secret.value_get(value, &length);
         SecretBytes copy(std::span(reinterpret_cast<const unsigned char*>(bytes), length));
         // libsecret keeps the value in its own non-pageable memory and wipes it when released.
-        secret_value_unref(value);
+        secret.value_unref(value);
         return copy;
     }
 
     Result<void> set(const KeychainItem& item, std::span<const unsigned char> value) override {
+        const SecretLibrary& secret = *OMB_TRY(libsecret());
         const std::string service(item.service), account(item.account);
         const std::string label = service + " (" + account + ")";
-        SecretValue* secret = secret_value_new(reinterpret_cast<const gchar*>(value.data()),
+        SecretValue* stored = secret.value_new(reinterpret_cast<const gchar*>(value.data()),
                                                static_cast<gssize>(value.size()), "text/plain");
-        GErrorOwner owner;
-        secret_password_store_binary_sync(item_schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), secret, nullptr,
-                                          &owner.error, "service", service.c_str(), "account", account.c_str(),
-                                          nullptr);
-        secret_value_unref(secret);
+        GErrorOwner owner{.secret = secret};
+        secret.store_binary_sync(item_schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), stored, nullptr, &owner.error,
+                                 "service", service.c_str(), "account", account.c_str(), nullptr);
+        secret.value_unref(stored);
         if (owner.error) return store_error(owner.error);
         return {};
     }
 
     Result<void> remove(const KeychainItem& item) override {
+        const SecretLibrary& secret = *OMB_TRY(libsecret());
         const std::string service(item.service), account(item.account);
-        GErrorOwner owner;
+        GErrorOwner owner{.secret = secret};
         // FALSE without an error means nothing matched, which is what the caller wanted.
-        secret_password_clear_sync(item_schema(), nullptr, &owner.error, "service", service.c_str(), "account",
-                                   account.c_str(), nullptr);
+        secret.clear_sync(item_schema(), nullptr, &owner.error, "service", service.c_str(), "account", account.c_str(),
+                          nullptr);
         if (owner.error) return store_error(owner.error);
         return {};
     }

@@ -1,11 +1,10 @@
 #include "text/unicode.h"
 
-#include <unicode/ucasemap.h>
-#include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
 #include <cstdint>
 
+#include "platform/icu_library.h"
 #include "text/utf8.h"
 
 namespace ombrivale::text {
@@ -17,15 +16,20 @@ std::size_t space_at(std::string_view text, std::size_t at) {
     std::int32_t next = static_cast<std::int32_t>(at);
     UChar32 c;
     U8_NEXT(text.data(), next, static_cast<std::int32_t>(text.size()), c);
-    return c >= 0 && u_isUWhiteSpace(c) ? static_cast<std::size_t>(next) - at : 0;
+    return c >= 0 && platform::icu().is_white_space(c) ? static_cast<std::size_t>(next) - at : 0;
 }
 
 // The length of the White_Space character that ends at `end`, or 0.
 std::size_t space_before(std::string_view text, std::size_t end) {
-    std::int32_t start = static_cast<std::int32_t>(end);
-    UChar32 c;
-    U8_PREV(text.data(), 0, start, c);
-    return c >= 0 && u_isUWhiteSpace(c) ? end - static_cast<std::size_t>(start) : 0;
+    // Back to the lead byte of the last character (at most four bytes: ICU's U8_PREV would call into
+    // the library even for this), then read that character forwards.
+    std::size_t start = end;
+    while (start > 0 && end - start < 4) {
+        --start;
+        if ((static_cast<unsigned char>(text[start]) & 0xC0) != 0x80) break;
+    }
+    const std::size_t length = space_at(text.substr(0, end), start);
+    return length == end - start ? length : 0;
 }
 
 using CaseMapping = std::int32_t (*)(const UCaseMap*, char*, std::int32_t, const char*, std::int32_t, UErrorCode*);
@@ -36,7 +40,7 @@ using CaseMapping = std::int32_t (*)(const UCaseMap*, char*, std::int32_t, const
 const UCaseMap* root_case_map() {
     static const UCaseMap* const map = [] {
         UErrorCode status = U_ZERO_ERROR;
-        return ucasemap_open("", 0, &status);
+        return platform::icu().case_map_open("", 0, &status);
     }();
     return map;
 }
@@ -93,9 +97,9 @@ std::vector<std::string_view> white_space_words(std::string_view text) {
     return words;
 }
 
-std::string lowercase(std::string_view text) { return mapped(text, &ucasemap_utf8ToLower); }
+std::string lowercase(std::string_view text) { return mapped(text, platform::icu().utf8_to_lower); }
 
-std::string uppercase(std::string_view text) { return mapped(text, &ucasemap_utf8ToUpper); }
+std::string uppercase(std::string_view text) { return mapped(text, platform::icu().utf8_to_upper); }
 
 std::string_view first_character(std::string_view text) {
     if (text.empty()) return text;
