@@ -176,18 +176,24 @@ void Runtime::load_icons() {
     for (const auto& item : *state_.items) queue(*item);
 }
 
-void Runtime::carry_out(const state::Effect::LoadDialogCredentials& effect) {
+// The prompt's list and the credentials window's come from the same call.
+void Runtime::list_credentials(std::uint64_t session, const std::string& workspace,
+                               std::function<state::Action(StoredCredentials)> answer_with) {
     api_call(
-        effect.session,
-        [workspace = effect.workspace](const ServiceApi& api, const api::Client& client) {
+        session,
+        [workspace](const ServiceApi& api, const api::Client& client) {
             return api.list_credentials(client, workspace);
         },
-        reply(effect.session, [effect](auto answer) -> state::Action {
-            return state::Action::DialogCredentialsLoaded{.workspace = effect.workspace,
-                                                          .session = effect.session,
-                                                          .access_id = effect.access_id,
-                                                          .result = std::move(answer)};
-        }));
+        reply(session, std::move(answer_with)));
+}
+
+void Runtime::carry_out(const state::Effect::LoadDialogCredentials& effect) {
+    list_credentials(effect.session, effect.workspace, [effect](StoredCredentials answer) -> state::Action {
+        return state::Action::DialogCredentialsLoaded{.workspace = effect.workspace,
+                                                      .session = effect.session,
+                                                      .access_id = effect.access_id,
+                                                      .result = std::move(answer)};
+    });
 }
 
 // Success reports the very credential of the effect; the service's answer is not read.
@@ -208,16 +214,11 @@ void Runtime::carry_out(const state::Effect::SetConnectionCredential& effect) {
 }
 
 void Runtime::carry_out(const state::Effect::LoadCredentials& effect) {
-    api_call(
-        effect.session,
-        [workspace = effect.workspace](const ServiceApi& api, const api::Client& client) {
-            return api.list_credentials(client, workspace);
-        },
-        reply(effect.session, [effect](auto answer) -> state::Action {
-            return state::Action::CredentialsLoaded{.workspace = effect.workspace,
-                                                    .session = effect.session,
-                                                    .result = std::move(answer)};
-        }));
+    list_credentials(effect.session, effect.workspace, [effect](StoredCredentials answer) -> state::Action {
+        return state::Action::CredentialsLoaded{.workspace = effect.workspace,
+                                                .session = effect.session,
+                                                .result = std::move(answer)};
+    });
 }
 
 void Runtime::carry_out(const state::Effect::ChangePassword& effect) {

@@ -100,6 +100,11 @@ private:
     template <class Operation, class Report>
     void api_call(std::uint64_t session, Operation operation, Report report, Launch launch = Launch::NewThread);
 
+    using StoredCredentials = state::Answer<std::optional<std::vector<state::StoredCredential>>>;
+    // A workspace's stored credentials, reported by the action `answer_with` makes of them.
+    void list_credentials(std::uint64_t session, const std::string& workspace,
+                          std::function<state::Action(StoredCredentials)> answer_with);
+
     // Queues the icons of the catalog just applied, in place of those of an earlier one.
     void load_icons();
     // Icons still waiting belong to a session that is over: none of them is fetched any more.
