@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <utility>
@@ -208,8 +209,9 @@ struct Action {
         newKeyPrivateKeyChanged, newKeyPassphraseChanged, newKeySubmitted>;
     Value value;
 
+    // The case is moved into place in action_case.cpp, as the engine's actions are.
     template <state::case_of<Value> C>
-    Action(C action) : value(std::in_place_type<C>, std::move(action)) {}
+    Action(C action) : Action(state::case_index<C, Value>, &action) {}
 
     // Compiled once, in action.cpp: copying, destroying or comparing a variant of fifty cases costs
     // every file that does it seconds.
@@ -220,6 +222,9 @@ struct Action {
     ~Action();
 
     bool operator==(const Action&) const;
+
+private:
+    Action(std::size_t index, void* source);
 };
 
 }  // namespace ombrivale::interface

@@ -2,9 +2,10 @@
 
 #include <variant>
 
-// Moving, destroying and naming an action; copying and comparing are in action_copy.cpp. Each of
-// these, for a variant of this many cases, costs seconds of compiling: they are compiled here once
-// instead of in every file that passes an action on, and in two files so that neither is slow.
+// Moving, destroying and naming an action; copying and comparing are in action_copy.cpp, building
+// one from its case in action_case.cpp. Each of these, for a variant of this many cases, costs
+// seconds of compiling: they are compiled here once instead of in every file that passes an action
+// on, and in three files so that none is slow.
 namespace ombrivale::state {
 
 Action::Action(Action&&) noexcept = default;

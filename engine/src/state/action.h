@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -447,8 +448,10 @@ struct Action {
                      NewKeyPrivateKeyChanged, NewKeyPassphraseChanged, NewKeySubmitted, NewKeyDone>;
     Value value;
 
+    // Building the variant in place would instantiate the destruction of every case in each file
+    // that makes an action: the case is moved into place in action_case.cpp instead.
     template <case_of<Value> C>
-    Action(C action) : value(std::in_place_type<C>, std::move(action)) {}
+    Action(C action) : Action(case_index<C, Value>, &action) {}
 
     // Copying, moving, destroying and comparing a variant of this many cases costs every file that
     // does it seconds of compiling: they are compiled once, in action.cpp and action_copy.cpp.
@@ -462,6 +465,10 @@ struct Action {
     std::string_view name() const;
 
     bool operator==(const Action&) const;
+
+private:
+    // Takes the case of alternative `index` that `source` points to.
+    Action(std::size_t index, void* source);
 };
 
 std::ostream& operator<<(std::ostream& out, const Action& action);

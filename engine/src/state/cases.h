@@ -1,6 +1,7 @@
 #pragma once
 
 #include <concepts>
+#include <cstddef>
 #include <type_traits>
 #include <variant>
 
@@ -16,5 +17,17 @@ struct is_case_of<C, std::variant<Cases...>> : std::bool_constant<(std::same_as<
 
 template <class C, class Variant>
 concept case_of = is_case_of<std::remove_cvref_t<C>, Variant>::value;
+
+template <class C, class... Cases>
+consteval std::size_t index_among(std::type_identity<std::variant<Cases...>>) {
+    constexpr bool found[] = {std::same_as<C, Cases>...};
+    std::size_t index = 0;
+    while (!found[index]) ++index;
+    return index;
+}
+
+// Where the case C stands among the alternatives of the variant.
+template <class C, class Variant>
+inline constexpr std::size_t case_index = index_among<C>(std::type_identity<Variant>{});
 
 }  // namespace ombrivale::state

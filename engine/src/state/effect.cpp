@@ -2,9 +2,12 @@
 
 #include <variant>
 
+#include "state/moved_case.h"
+
 namespace ombrivale::state {
 
 Effect::Effect() = default;
+Effect::Effect(std::size_t index, void* source) : value(moved_case<Value>(index, source)) {}
 Effect::Effect(const Effect&) = default;
 Effect::Effect(Effect&&) noexcept = default;
 Effect& Effect::operator=(const Effect&) = default;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -205,8 +206,9 @@ struct Effect {
     Value value;
 
     Effect();
+    // The case is moved into place in effect.cpp, as an action's is.
     template <case_of<Value> C>
-    Effect(C effect) : value(std::in_place_type<C>, std::move(effect)) {}
+    Effect(C effect) : Effect(case_index<C, Value>, &effect) {}
 
     // Compiled once, in effect.cpp, as Action's are.
     Effect(const Effect&);
@@ -219,6 +221,9 @@ struct Effect {
     std::string_view name() const;
 
     bool operator==(const Effect&) const;
+
+private:
+    Effect(std::size_t index, void* source);
 };
 
 std::ostream& operator<<(std::ostream& out, const Effect& effect);
