@@ -88,14 +88,17 @@ state::State loaded_state() {
     state::State state;
     state.current_workspace = "acme";
     state.status = state::Status::Loading{};
-    state::update(state, state::Action::CatalogLoaded{"acme", state.session_seq, catalog()});
+    state::update(state,
+                  state::Action::CatalogLoaded{.workspace = "acme", .session = state.session_seq, .result = catalog()});
     std::vector<state::Shared<state::Item>> items;
     items.reserve(accesses);
     const std::string png = icon_png(1);
     int at = 0;
     for (const auto& item : *state.items) {
         state::Item with_icon = *item;
-        if (at % 5 < 3) with_icon.icon = state::ItemIcon{state::Shared<std::string>(std::string(png)), "image/png"};
+        if (at % 5 < 3)
+            with_icon.icon =
+                state::ItemIcon{.bytes = state::Shared<std::string>(std::string(png)), .content_type = "image/png"};
         items.emplace_back(std::move(with_icon));
         ++at;
     }
@@ -124,9 +127,9 @@ public:
     void dispatch(interface::Action action) override {
         std::lock_guard lock(mutex_);
         if (const auto* search = std::get_if<interface::Action::searchChanged>(&action.value))
-            actions_.push_back(state::Action::SearchChanged{search->query});
+            actions_.push_back(state::Action::SearchChanged{.query = search->query});
         if (const auto* view = std::get_if<interface::Action::viewChanged>(&action.value))
-            actions_.push_back(state::Action::ViewChanged{view->view});
+            actions_.push_back(state::Action::ViewChanged{.view = view->view});
         wake_.notify_one();
     }
 

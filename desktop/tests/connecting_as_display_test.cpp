@@ -11,9 +11,9 @@ namespace {
 using Timer = ConnectingAsDisplay::Timer;
 using interface::ConnectingAs;
 
-const ConnectingAs a_as_ana{"A", "ana"};
-const ConnectingAs a_as_corp{"A", "CORP\\ana"};
-const ConnectingAs b_as_bia{"B", "bia"};
+const ConnectingAs a_as_ana{.accessId = "A", .identity = "ana"};
+const ConnectingAs a_as_corp{.accessId = "A", .identity = "CORP\\ana"};
+const ConnectingAs b_as_bia{.accessId = "B", .identity = "bia"};
 
 // One step: a snapshot with a record (or none), or the timer firing with the latest snapshot's.
 struct Step {

@@ -109,8 +109,8 @@ TEST(CredentialPrompt, ShowsTheStoredCredentialsOrTheTypedFields) {
         dialog.storeAvailable = c.store_available;
         EXPECT_EQ(prompt_look(dialog), c.look);
     }
-    EXPECT_EQ(picker_choice({"c2", "bob"}), Action(Action::credentialSelected{"c2"}));
-    EXPECT_EQ(picker_choice(other), Action(Action::credentialSelected{std::nullopt}));
+    EXPECT_EQ(picker_choice({"c2", "bob"}), Action(Action::credentialSelected{.credentialId = "c2"}));
+    EXPECT_EQ(picker_choice(other), Action(Action::credentialSelected{.credentialId = std::nullopt}));
 }
 
 TEST(CredentialsManager, ContentAndNewKeysFollowTheListsState) {
@@ -127,7 +127,7 @@ TEST(CredentialsManager, ContentAndNewKeysFollowTheListsState) {
         {"ready with credentials", Status::ready{}, {stored("c1", "ana")}, ManagerContent::List, true},
         {"ready and empty", Status::ready{}, {}, ManagerContent::Empty, true},
         {"not configured", Status::notConfigured{}, {}, ManagerContent::Unavailable, false},
-        {"failed", Status::error{"a api recusou"}, {stored("c1", "ana")}, ManagerContent::Error, false},
+        {"failed", Status::error{.message = "a api recusou"}, {stored("c1", "ana")}, ManagerContent::Error, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

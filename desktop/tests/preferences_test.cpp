@@ -71,7 +71,7 @@ TEST(Preferences, UpdateCaptionWhileAnUpdateIsOnOffer) {
     EXPECT_EQ(update_caption(nullptr), std::nullopt);
     EXPECT_EQ(update_caption(&snapshot), std::nullopt);
     snapshot.updateNotice = interface::UpdateNotice {
-        "1.2.3", false, true, false
+        .version = "1.2.3", .mandatory = false, .downloading = true, .downloaded = false
     };
     EXPECT_EQ(update_caption(&snapshot), (TextRef{"account.update.downloading", {{"version", "1.2.3"}}}));
     snapshot.updateNotice->downloading = false;

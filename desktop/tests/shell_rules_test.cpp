@@ -56,9 +56,10 @@ TEST(Smoke, TheStatusDecidesHowTheSelfTestEnds) {
     };
     const Case cases[] = {
         {"loading waits", with_status(interface::Status::loading{}), std::nullopt},
-        {"a browser login waits", with_status(interface::Status::loggingIn{"https://idp/auth"}), std::nullopt},
+        {"a browser login waits", with_status(interface::Status::loggingIn{.url = "https://idp/auth"}), std::nullopt},
         {"no login", with_status(interface::Status::loggedOut{}), SmokeExit{"smoke: sem login", 1, false}},
-        {"an error", with_status(interface::Status::error{"falhou"}), SmokeExit{"smoke: erro: falhou", 1, false}},
+        {"an error", with_status(interface::Status::error{.message = "falhou"}),
+         SmokeExit{"smoke: erro: falhou", 1, false}},
         {"ready counts every section", three_sections, SmokeExit{"ready 7", 0, true}},
         {"ready and empty", ready({}), SmokeExit{"ready 0", 0, true}},
     };

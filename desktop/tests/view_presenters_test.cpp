@@ -66,7 +66,7 @@ TEST(StateScreen, OneScreenForEachStateOfTheCatalog) {
           true,
           Action::cancelLogin{}}},
         {"signing in with the address",
-         with_status(Status::loggingIn{"https://idp/auth?x=1"}),
+         with_status(Status::loggingIn{.url = "https://idp/auth?x=1"}),
          {Screen::Message,
           "",
           key("catalog.states.loggingIn.title"),
@@ -77,7 +77,7 @@ TEST(StateScreen, OneScreenForEachStateOfTheCatalog) {
           true,
           Action::cancelLogin{}}},
         {"an error never shows its message",
-         with_notice(with_status(Status::error{"HTTP 500 <b>x</b>"}), "ignored"),
+         with_notice(with_status(Status::error{.message = "HTTP 500 <b>x</b>"}), "ignored"),
          {Screen::Message,
           "exclamationmark.triangle",
           key("catalog.states.error.title"),
@@ -212,15 +212,15 @@ TEST(AccountPanel, AvatarPagesAndTheUpdateRow) {
     auto with_update = ready({});
     with_update.initials = "AB";
     with_update.updateNotice = interface::UpdateNotice {
-        "1.2.3", false, true, false
+        .version = "1.2.3", .mandatory = false, .downloading = true, .downloaded = false
     };
     EXPECT_EQ(avatar_look(nullptr), (AvatarLook{"", false, key("catalog.toolbar.account")}));
     EXPECT_EQ(avatar_look(&with_update), (AvatarLook{"AB", true, key("catalog.toolbar.accountUpdateAvailable")}));
 
-    EXPECT_EQ(update_row({"1.2.3", false, true, false}),
+    EXPECT_EQ(update_row({.version = "1.2.3", .mandatory = false, .downloading = true, .downloaded = false}),
               (UpdateRow{{"account.update.downloading", {{"version", "1.2.3"}}}, false, false}));
     // Neither mandatory nor downloaded changes the row.
-    EXPECT_EQ(update_row({"1.2.3", true, false, true}),
+    EXPECT_EQ(update_row({.version = "1.2.3", .mandatory = true, .downloading = false, .downloaded = true}),
               (UpdateRow{{"account.update.action", {{"version", "1.2.3"}}}, true, true}));
 
     auto switching = ready({});

@@ -7,7 +7,7 @@ namespace {
 
 using namespace testing;
 
-const ItemIcon png{Shared<std::string>(std::string(20 * 1024, 'x')), "image/png"};
+const ItemIcon png{.bytes = Shared<std::string>(std::string(20 * 1024, 'x')), .content_type = "image/png"};
 
 // The catalog of signed_in() with one access changed.
 std::function<void(State&)> item_changed(std::string id, std::function<void(Item&)> change) {

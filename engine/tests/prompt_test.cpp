@@ -271,7 +271,11 @@ TEST(PromptReducer, StoredCredentialsForThePrompt) {
 
 Action::LaunchFinished finished(std::string access_id, LogonChoice logon, SessionOutcome outcome,
                                 std::uint64_t seq = launch, std::uint64_t of_session = session) {
-    return {std::move(access_id), std::move(logon), std::move(outcome), seq, of_session};
+    return {.access_id = std::move(access_id),
+            .logon = std::move(logon),
+            .outcome = std::move(outcome),
+            .seq = seq,
+            .session = of_session};
 }
 
 State launching() {

@@ -19,13 +19,16 @@ AccessItems in_order(const state::State& state, std::vector<std::uint32_t> posit
     return AccessItems(state::ItemSelection(state.items, std::move(positions)));
 }
 
-WorkspaceItem item(std::string alias, std::string label) { return {std::move(alias), std::move(label)}; }
+WorkspaceItem item(std::string alias, std::string label) {
+    return {.alias = std::move(alias), .label = std::move(label)};
+}
 
 // What signed_in() shows, field by field.
 Snapshot signed_in_snapshot(const state::State& state) {
     Snapshot snapshot;
     snapshot.status = Status::ready{};
-    snapshot.sections = {{"others", std::nullopt, false, in_order(state, {0, 1, 3, 2})}};
+    snapshot.sections = {
+        {.key = "others", .title = std::nullopt, .collapsed = false, .items = in_order(state, {0, 1, 3, 2})}};
     snapshot.empty = false;
     snapshot.currentWorkspace = item("acme", "acme");
     snapshot.switchRecent = {item("acme", "acme")};
@@ -46,8 +49,17 @@ state::CredentialDialog prompt(std::string username, std::string_view password) 
 }
 
 CredentialDialog shown_prompt(std::string username, std::string_view password, std::string label, bool can_submit) {
-    return {"d2", std::nullopt,     true,         std::nullopt, std::move(username), "", SecretText(password),
-            true, std::move(label), std::nullopt, can_submit};
+    return {.accessId = "d2",
+            .stored = std::nullopt,
+            .storeAvailable = true,
+            .selectedId = std::nullopt,
+            .username = std::move(username),
+            .domain = "",
+            .password = SecretText(password),
+            .store = true,
+            .storeLabel = std::move(label),
+            .error = std::nullopt,
+            .canSubmit = can_submit};
 }
 
 // Each field by name, so a failing row says which field differs.
@@ -310,7 +322,8 @@ TEST(Snapshot, SharesImagesAndSecretsAndNeverChangesAfterwards) {
     given.credential_dialog = prompt("ana", "s3gredo");
     const Snapshot before = Snapshot::of(given);
 
-    const state::ItemIcon png{state::Shared<std::string>(std::string(20 * 1024, '\0')), "image/png"};
+    const state::ItemIcon png{.bytes = state::Shared<std::string>(std::string(20 * 1024, '\0')),
+                              .content_type = "image/png"};
     state::update(given, state::Action::IconLoaded{.workspace = "acme", .session = session, .id = "d2", .icon = png});
     state::update(given, state::Action::ToggleFavorite{.id = "d2"});
     const Snapshot after = Snapshot::of(given);
@@ -335,7 +348,7 @@ TEST(Snapshot, AnItemKeepsItsIdentityUntilItChanges) {
     state::State given = signed_in();
     const Snapshot before = Snapshot::of(given);
     state::update(given, state::Action::SearchChanged{.query = "acesso"});
-    const state::ItemIcon png{state::Shared<std::string>(std::string("png")), "image/png"};
+    const state::ItemIcon png{.bytes = state::Shared<std::string>(std::string("png")), .content_type = "image/png"};
     state::update(given, state::Action::IconLoaded{.workspace = "acme", .session = session, .id = "d2", .icon = png});
     const Snapshot after = Snapshot::of(given);
 

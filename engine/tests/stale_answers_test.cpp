@@ -34,7 +34,7 @@ State launching() {
                 [](State& s) { s.connecting_as = ConnectingAs{.access_id = "d1", .identity = "CORP\\ana"}; });
 }
 
-const ItemIcon png{Shared<std::string>(std::string("png")), "image/png"};
+const ItemIcon png{.bytes = Shared<std::string>(std::string("png")), .content_type = "image/png"};
 const api::CredentialRef other{"c9", "bob", ""};
 
 Action launch_finished(std::uint64_t of_session) {

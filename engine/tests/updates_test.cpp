@@ -11,9 +11,9 @@ State offering(UpdateNotice notice) {
     return with(signed_in(), [&](State& s) { s.update_notice = std::move(notice); });
 }
 
-const UpdateNotice offered{"0.8.0", false, false, false};
-const UpdateNotice downloading{"0.8.0", false, true, false};
-const UpdateNotice downloaded{"0.8.0", false, false, true};
+const UpdateNotice offered{.version = "0.8.0", .mandatory = false, .downloading = false, .downloaded = false};
+const UpdateNotice downloading{.version = "0.8.0", .mandatory = false, .downloading = true, .downloaded = false};
+const UpdateNotice downloaded{.version = "0.8.0", .mandatory = false, .downloading = false, .downloaded = true};
 
 std::function<void(State&)> notice_becomes(std::optional<UpdateNotice> notice) {
     return [=](State& s) { s.update_notice = notice; };
@@ -74,7 +74,7 @@ TEST(UpdatesReducer, OnlyTheStagingOfTheVersionOnOfferCounts) {
     State state = signed_in();
     EXPECT_EQ(update(state, Action::UpdateChecked{.notice = offered}),
               (Effect{Effect::StageUpdate{.version = "0.8.0"}}));
-    const UpdateNotice newer{"0.8.1", false, false, false};
+    const UpdateNotice newer{.version = "0.8.1", .mandatory = false, .downloading = false, .downloaded = false};
     EXPECT_EQ(update(state, Action::UpdateChecked{.notice = newer}), (Effect{Effect::StageUpdate{.version = "0.8.1"}}));
 
     const State staging = state;

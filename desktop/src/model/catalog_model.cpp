@@ -169,7 +169,7 @@ void CatalogModel::searchEdited(const QString& text) {
         query_ = text;
         emit queryChanged();
     }
-    dispatch(Action::searchChanged{query});
+    dispatch(Action::searchChanged{.query = query});
 }
 
 void CatalogModel::viewChosen(CatalogView::Layout layout) {
@@ -180,14 +180,14 @@ void CatalogModel::refreshPressed() { dispatch(Action::refreshPressed{}); }
 
 void CatalogModel::warningDismissed() { dispatch(Action::warningDismissed{}); }
 
-void CatalogModel::sectionToggled(const QString& key) { dispatch(Action::sectionToggled{key.toStdString()}); }
+void CatalogModel::sectionToggled(const QString& key) { dispatch(Action::sectionToggled{.key = key.toStdString()}); }
 
-void CatalogModel::accessClicked(const QString& id) { dispatch(Action::accessClicked{id.toStdString()}); }
+void CatalogModel::accessClicked(const QString& id) { dispatch(Action::accessClicked{.id = id.toStdString()}); }
 
-void CatalogModel::toggleFavorite(const QString& id) { dispatch(Action::toggleFavorite{id.toStdString()}); }
+void CatalogModel::toggleFavorite(const QString& id) { dispatch(Action::toggleFavorite{.id = id.toStdString()}); }
 
 void CatalogModel::useOtherCredential(const QString& id) {
-    dispatch(Action::useOtherCredentialRequested{id.toStdString()});
+    dispatch(Action::useOtherCredentialRequested{.id = id.toStdString()});
 }
 
 CardMenuRecord CatalogModel::cardMenu(const QString& id) const {
@@ -231,15 +231,17 @@ void CatalogModel::workspaceQueryEdited(const QString& text) {
         workspace_query_ = text;
         emit workspaceQueryChanged();
     }
-    dispatch(Action::workspaceQueryChanged{query});
+    dispatch(Action::workspaceQueryChanged{.query = query});
 }
 
-void CatalogModel::workspaceSelected(const QString& alias) { dispatch(Action::workspaceSelected{alias.toStdString()}); }
+void CatalogModel::workspaceSelected(const QString& alias) {
+    dispatch(Action::workspaceSelected{.alias = alias.toStdString()});
+}
 
 void CatalogModel::mainWindowClosed() { emit quitRequested(); }
 
-void CatalogModel::linkOpened(const QString& url) { dispatch(Action::linkOpened{url.toStdString()}); }
+void CatalogModel::linkOpened(const QString& url) { dispatch(Action::linkOpened{.url = url.toStdString()}); }
 
-void CatalogModel::darkModeChanged(bool dark) { dispatch(Action::darkModeChanged{dark}); }
+void CatalogModel::darkModeChanged(bool dark) { dispatch(Action::darkModeChanged{.dark = dark}); }
 
 }  // namespace ombrivale::desktop

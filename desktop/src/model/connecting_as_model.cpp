@@ -20,7 +20,7 @@ QString ConnectingAsModel::message() const {
 }
 
 void ConnectingAsModel::useOtherCredential() {
-    if (const auto record = shown()) dispatch(interface::Action::useOtherCredentialRequested{record->accessId});
+    if (const auto record = shown()) dispatch(interface::Action::useOtherCredentialRequested{.id = record->accessId});
 }
 
 }  // namespace ombrivale::desktop

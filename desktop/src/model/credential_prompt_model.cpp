@@ -16,13 +16,13 @@ using interface::Snapshot;
 CredentialPromptModel::CredentialPromptModel(QObject* parent) : SheetModel(parent) {
     constexpr auto prompt = &Snapshot::credentialDialog;
     add_field("username", dialog_field(prompt, &CredentialDialog::username, [](std::string value) -> Action {
-                  return Action::credentialUsernameChanged{std::move(value)};
+                  return Action::credentialUsernameChanged{.value = std::move(value)};
               }));
     add_field("domain", dialog_field(prompt, &CredentialDialog::domain, [](std::string value) -> Action {
-                  return Action::credentialDomainChanged{std::move(value)};
+                  return Action::credentialDomainChanged{.value = std::move(value)};
               }));
     add_field("password", dialog_field(prompt, &CredentialDialog::password, [](state::SecretText value) -> Action {
-                  return Action::credentialPasswordChanged{std::move(value)};
+                  return Action::credentialPasswordChanged{.value = std::move(value)};
               }));
 }
 
@@ -74,7 +74,7 @@ void CredentialPromptModel::choose(int index) {
     dispatch(picker_choice(current.picker[static_cast<std::size_t>(index)]));
 }
 
-void CredentialPromptModel::storeToggled(bool store) { dispatch(Action::credentialStoreToggled{store}); }
+void CredentialPromptModel::storeToggled(bool store) { dispatch(Action::credentialStoreToggled{.store = store}); }
 
 void CredentialPromptModel::manageCredentials() {
     cancel();

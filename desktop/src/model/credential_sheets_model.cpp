@@ -57,11 +57,11 @@ void CredentialsManagerModel::close() {
 }
 
 void CredentialsManagerModel::changePassword(const QString& id) {
-    dispatch(Action::changePasswordOpened{id.toStdString()});
+    dispatch(Action::changePasswordOpened{.credentialId = id.toStdString()});
 }
 
 void CredentialsManagerModel::remove(const QString& id) {
-    dispatch(Action::removeCredentialRequested{id.toStdString()});
+    dispatch(Action::removeCredentialRequested{.credentialId = id.toStdString()});
 }
 
 void CredentialsManagerModel::confirmRemoval() {
@@ -76,10 +76,10 @@ ChangePasswordModel::ChangePasswordModel(QObject* parent) : SheetModel(parent) {
     constexpr auto sheet = &Snapshot::changePasswordDialog;
     using Dialog = interface::ChangePasswordDialog;
     add_field("password", dialog_field(sheet, &Dialog::password, [](SecretText value) -> Action {
-                  return Action::changePasswordChanged{std::move(value)};
+                  return Action::changePasswordChanged{.value = std::move(value)};
               }));
     add_field("confirm", dialog_field(sheet, &Dialog::confirm, [](SecretText value) -> Action {
-                  return Action::changePasswordConfirmChanged{std::move(value)};
+                  return Action::changePasswordConfirmChanged{.value = std::move(value)};
               }));
 }
 
@@ -102,13 +102,13 @@ NewKeyModel::NewKeyModel(QObject* parent) : SheetModel(parent) {
     constexpr auto sheet = &Snapshot::newKeyDialog;
     using Dialog = interface::NewKeyDialog;
     add_field("username", dialog_field(sheet, &Dialog::username, [](std::string value) -> Action {
-                  return Action::newKeyUsernameChanged{std::move(value)};
+                  return Action::newKeyUsernameChanged{.value = std::move(value)};
               }));
     add_field("privateKey", dialog_field(sheet, &Dialog::privateKey, [](SecretText value) -> Action {
-                  return Action::newKeyPrivateKeyChanged{std::move(value)};
+                  return Action::newKeyPrivateKeyChanged{.value = std::move(value)};
               }));
     add_field("passphrase", dialog_field(sheet, &Dialog::passphrase, [](SecretText value) -> Action {
-                  return Action::newKeyPassphraseChanged{std::move(value)};
+                  return Action::newKeyPassphraseChanged{.value = std::move(value)};
               }));
 }
 

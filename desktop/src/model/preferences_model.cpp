@@ -85,7 +85,7 @@ void PreferencesModel::languageChosen(Language::Choice language) {
     dispatch(Action::languageSelected{.language = Language::to_state(language)});
 }
 
-void PreferencesModel::retinaToggled(bool enabled) { dispatch(Action::retinaDefaultToggled{enabled}); }
+void PreferencesModel::retinaToggled(bool enabled) { dispatch(Action::retinaDefaultToggled{.enabled = enabled}); }
 
 void PreferencesModel::checkUpdate() { dispatch(Action::checkUpdatePressed{}); }
 

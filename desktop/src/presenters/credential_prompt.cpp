@@ -24,7 +24,7 @@ PromptLook prompt_look(const interface::CredentialDialog& dialog) {
 
 interface::Action picker_choice(const PickerRow& row) {
     return interface::Action::credentialSelected {
-        row.id
+        .credentialId = row.id
     };
 }
 

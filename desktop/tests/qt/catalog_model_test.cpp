@@ -127,7 +127,7 @@ TEST_F(CatalogModelTest, TheConnectingAsSheetShowsOnlyAfterTheDelay) {
     auto model = start();
     auto connecting = ready({});
     connecting.connectingAs = interface::ConnectingAs {
-        "d1", "CORP\\ana"
+        .accessId = "d1", .identity = "CORP\\ana"
     };
 
     deliver(*model, connecting);

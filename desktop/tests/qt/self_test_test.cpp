@@ -33,7 +33,7 @@ TEST(SelfTest, EndsOnceWithTheFirstDecidingSnapshot) {
          "ready 2",
          0},
         {"signed out", {with_status(interface::Status::loggedOut{}), ready({})}, "smoke: sem login", 1},
-        {"failed", {with_status(interface::Status::error{"x"})}, "smoke: erro: x", 1},
+        {"failed", {with_status(interface::Status::error{.message = "x"})}, "smoke: erro: x", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

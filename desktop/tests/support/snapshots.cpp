@@ -14,8 +14,9 @@ SharedItem item(std::string id, api::ConnectionKind kind, bool online, bool favo
     access.online = online;
     access.favorite = favorite;
     std::optional<state::ItemIcon> image;
-    if (icon) image = state::ItemIcon{state::Shared<std::string>(std::move(*icon)), "image/png"};
-    return SharedItem(state::Item{std::move(access), std::move(image)});
+    if (icon)
+        image = state::ItemIcon{.bytes = state::Shared<std::string>(std::move(*icon)), .content_type = "image/png"};
+    return SharedItem(state::Item{.access = std::move(access), .icon = std::move(image)});
 }
 
 SharedItem favorited(const SharedItem& item, bool favorite) {
@@ -29,8 +30,10 @@ interface::SectionSnapshot section(std::string key, std::optional<std::string> t
     std::vector<std::uint32_t> positions(items.size());
     std::iota(positions.begin(), positions.end(), 0U);
     state::Items list{state::ItemList(std::move(items))};
-    return {std::move(key), std::move(title), collapsed,
-            interface::AccessItems(state::ItemSelection(std::move(list), std::move(positions)))};
+    return {.key = std::move(key),
+            .title = std::move(title),
+            .collapsed = collapsed,
+            .items = interface::AccessItems(state::ItemSelection(std::move(list), std::move(positions)))};
 }
 
 interface::Snapshot with_status(interface::Status status) {
@@ -51,7 +54,7 @@ interface::Snapshot ready(std::vector<interface::SectionSnapshot> sections) {
 
 interface::WorkspaceItem workspace(std::string alias, std::string label) {
     if (label.empty()) label = alias;
-    return {std::move(alias), std::move(label)};
+    return {.alias = std::move(alias), .label = std::move(label)};
 }
 
 }  // namespace ombrivale::desktop::testing

@@ -45,10 +45,10 @@ interface::Status status_of(const QVariantMap& description) {
     if (status == "loggedOut") return interface::Status::loggedOut {
         };
     if (status == "loggingIn") return interface::Status::loggingIn {
-            optional_text(description, "url")
+            .url = optional_text(description, "url")
         };
     if (status == "error") return interface::Status::error {
-            text(description.value("message"))
+            .message = text(description.value("message"))
         };
     return interface::Status::ready {};
 }
@@ -172,13 +172,14 @@ interface::Snapshot ScriptedCatalog::snapshot_of(const QVariantMap& description)
     if (description.contains("updateNotice")) {
         const QVariantMap notice = description.value("updateNotice").toMap();
         snapshot.updateNotice = interface::UpdateNotice {
-            text(notice.value("version")), false, notice.value("downloading", false).toBool(), false
+            .version = text(notice.value("version")), .mandatory = false,
+            .downloading = notice.value("downloading", false).toBool(), .downloaded = false
         };
     }
     if (description.contains("connectingAs")) {
         const QVariantMap as = description.value("connectingAs").toMap();
         snapshot.connectingAs = interface::ConnectingAs {
-            text(as.value("accessId")), text(as.value("identity"))
+            .accessId = text(as.value("accessId")), .identity = text(as.value("identity"))
         };
     }
     describe_sheets(snapshot, description);

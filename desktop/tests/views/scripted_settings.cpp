@@ -47,7 +47,8 @@ void ScriptedSettings::set_catalog(CatalogModel* catalog) {
         const QString outcome = gate->outcome.value_or("failure");
         gate->outcome.reset();
         if (outcome == "throw") throw std::runtime_error("o instalador falhou");
-        if (outcome == "failure") return std::unexpected(interface::InstallError::Failed{"pkexec saiu com 126"});
+        if (outcome == "failure")
+            return std::unexpected(interface::InstallError::Failed{.message = "pkexec saiu com 126"});
         return {};
     };
     services.agents_page_url = [this](std::string_view workspace,

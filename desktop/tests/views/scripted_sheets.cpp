@@ -57,7 +57,7 @@ interface::CredentialsStatus credentials_status_of(const QVariantMap& descriptio
     if (status == "notConfigured") return interface::CredentialsStatus::notConfigured {
         };
     if (status == "error") return interface::CredentialsStatus::error {
-            text(description.value("credentialsError"))
+            .message = text(description.value("credentialsError"))
         };
     return interface::CredentialsStatus::ready {};
 }
@@ -105,9 +105,10 @@ void describe_sheets(interface::Snapshot& snapshot, const QVariantMap& descripti
     if (description.contains("changePasswordDialog")) {
         const QVariantMap map = description.value("changePasswordDialog").toMap();
         snapshot.changePasswordDialog = interface::ChangePasswordDialog {
-            text(map.value("credentialId", "c1")), text(map.value("username")), text(map.value("domain")),
-                state::SecretText(text(map.value("password"))), state::SecretText(text(map.value("confirm"))),
-                map.value("mismatch", false).toBool(), map.value("submitting", false).toBool()
+            .credentialId = text(map.value("credentialId", "c1")), .username = text(map.value("username")),
+            .domain = text(map.value("domain")), .password = state::SecretText(text(map.value("password"))),
+            .confirm = state::SecretText(text(map.value("confirm"))), .mismatch = map.value("mismatch", false).toBool(),
+            .submitting = map.value("submitting", false).toBool()
         };
     }
     if (description.contains("removeCredentialConfirm"))
