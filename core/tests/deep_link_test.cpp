@@ -50,5 +50,13 @@ TEST(DeepLinkBuild, BuildsOnlyWhatParsesBack) {
     EXPECT_EQ(build("acme", "srv.local"), std::nullopt);
 }
 
+TEST(DeepLinkBuild, AppendsOntoATextOrLeavesItAsItWas) {
+    std::string out = "[";
+    EXPECT_FALSE(append(out, "acme", "rdp/01"));
+    EXPECT_EQ(out, "[");
+    EXPECT_TRUE(append(out, "acme", "rdp-01"));
+    EXPECT_EQ(out, "[ombrivale://connect/acme/rdp-01");
+}
+
 }  // namespace
 }  // namespace ombrivale::deep_link

@@ -55,6 +55,17 @@ void put_category(std::string& out, const std::optional<api::CategoryRef>& categ
     out += '}';
 }
 
+// A link holds nothing JSON escapes, so it is written in place without a copy of its own.
+void put_link(std::string& out, std::string_view workspace, std::string_view id) {
+    out += '"';
+    if (deep_link::append(out, workspace, id)) {
+        out += '"';
+        return;
+    }
+    out.pop_back();
+    out += "null";
+}
+
 void put_workspace(std::string& out, const api::Workspace& workspace, const std::optional<std::string>& marked) {
     out += R"({"alias":)";
     json::append_string(out, workspace.alias);
@@ -96,7 +107,7 @@ void accesses_json(std::string& out, const api::Access& access, std::string_view
     out += R"(,"category":)";
     put_category(out, access.category);
     out += R"(,"link":)";
-    append_json_optional(out, deep_link::build(workspace, access.id));
+    put_link(out, workspace, access.id);
     out += '}';
 }
 

@@ -49,8 +49,10 @@ void write_logon(const Logon::Typed& typed, Json& form) {
 
 }  // namespace
 
+bool is_segment(std::string_view value) { return !value.empty() && std::ranges::all_of(value, is_segment_char); }
+
 Result<std::string> segment(std::string_view label, std::string_view value) {
-    if (!value.empty() && std::ranges::all_of(value, is_segment_char)) return std::string(value);
+    if (is_segment(value)) return std::string(value);
     return fail(std::string(label) + ": \"" + std::string(value) + "\".");
 }
 

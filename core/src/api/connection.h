@@ -52,6 +52,9 @@ private:
 // and "_", at least one. Nothing is escaped, so anything else is refused rather than let through.
 Result<std::string> segment(std::string_view label, std::string_view value);
 
+// The check of `segment` alone, for callers that need no copy and no message.
+bool is_segment(std::string_view value);
+
 // "/api/v1/workspaces/{workspace}/connections/{connection}{suffix}", both identifiers checked.
 Result<std::string> connection_path(std::string_view workspace, std::string_view connection, std::string_view suffix);
 

@@ -17,10 +17,16 @@ std::optional<Link> parse(std::string_view text) {
 }
 
 std::optional<std::string> build(std::string_view workspace, std::string_view id) {
-    std::string text(prefix);
-    text.append(workspace).append("/").append(id);
-    if (!parse(text)) return std::nullopt;
+    std::string text;
+    if (!append(text, workspace, id)) return std::nullopt;
     return text;
+}
+
+// Each part passes the check `parse` makes of it, so the link parses back to the same parts.
+bool append(std::string& out, std::string_view workspace, std::string_view id) {
+    if (!api::connection::is_segment(workspace) || !api::connection::is_segment(id)) return false;
+    out.append(prefix).append(workspace).append("/").append(id);
+    return true;
 }
 
 }  // namespace ombrivale::deep_link

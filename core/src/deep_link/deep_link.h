@@ -24,4 +24,8 @@ std::optional<Link> parse(std::string_view text);
 // Present only when `parse` would accept the result, so every built link parses back to its parts.
 std::optional<std::string> build(std::string_view workspace, std::string_view id);
 
+// `build` onto the end of `out`, for a long listing: false, with `out` untouched, where `build` gives
+// no link. A link holds only ASCII letters, digits, ":", "/", "-" and "_".
+bool append(std::string& out, std::string_view workspace, std::string_view id);
+
 }  // namespace ombrivale::deep_link

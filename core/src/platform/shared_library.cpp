@@ -15,7 +15,7 @@ std::string last_failure() {
 }  // namespace
 
 Result<SharedLibrary> SharedLibrary::open(const char* file_name) {
-    void* handle = ::dlopen(file_name, RTLD_NOW | RTLD_LOCAL);
+    void* handle = ::dlopen(file_name, RTLD_LAZY | RTLD_LOCAL);
     if (!handle) return fail(std::string("não foi possível carregar ") + file_name + ": " + last_failure());
     return SharedLibrary(handle);
 }

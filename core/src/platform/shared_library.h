@@ -9,8 +9,10 @@ namespace ombrivale::platform {
 
 class SharedLibrary {
 public:
-    // Opens the library by its versioned file name, with every symbol bound at once. It is never
-    // closed: detached workers may still be calling into it while the process exits.
+    // Opens the library by its versioned file name. Its functions are bound when first called, as
+    // the loader binds a linked library's: binding all of libcurl's and GLib's trees at once would
+    // cost a command more than its request. It is never closed: detached workers may still be
+    // calling into it while the process exits.
     static Result<SharedLibrary> open(const char* file_name);
 
     // Finds `name` and gives it the type the library's own header declares for it.
