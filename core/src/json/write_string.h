@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -10,6 +11,14 @@
 namespace ombrivale::json {
 
 namespace detail {
+
+// The bytes JSON takes as they are inside a string: all but the quote, the backslash and the
+// control characters. A table: one look-up per byte of a long listing.
+inline constexpr auto plain_in_output = [] {
+    std::array<bool, 256> plain{};
+    for (int byte = 0x20; byte < 256; ++byte) plain[static_cast<std::size_t>(byte)] = byte != '"' && byte != '\\';
+    return plain;
+}();
 
 // How one byte that JSON does not take as it is inside a string is written.
 struct Escape {
@@ -30,7 +39,7 @@ void write_string(std::string_view text, Put&& put) {
     std::size_t plain = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte >= 0x20 && byte != '"' && byte != '\\') continue;
+        if (detail::plain_in_output[byte]) continue;
         put(text.substr(plain, i - plain));
         put(detail::escape_of(byte).view());
         plain = i + 1;
