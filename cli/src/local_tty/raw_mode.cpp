@@ -34,7 +34,12 @@ const struct sigaction* previous_action(int signal) {
 
 extern "C" void restore_and_reraise(int signal) {
     const int saved_errno = errno;
-    if (restore_state.active.load()) ::tcsetattr(restore_state.fd, TCSANOW, &restore_state.saved);
+    if (restore_state.active.load()) {
+        // What was typed and not yet read is dropped first: restored echo would show a half-typed
+        // secret, and the shell would read it as its next command.
+        ::tcflush(restore_state.fd, TCIFLUSH);
+        ::tcsetattr(restore_state.fd, TCSANOW, &restore_state.saved);
+    }
     if (const struct sigaction* previous = previous_action(signal)) ::sigaction(signal, previous, nullptr);
     // Blocked while this handler runs, so the signal is delivered on return, with the old handling.
     ::raise(signal);
