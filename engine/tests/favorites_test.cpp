@@ -30,10 +30,10 @@ TEST(FavoritesReducer, Arms) {
     const Case cases[] = {
         {"toggle marks at once", signed_in(), Action::ToggleFavorite{.id = "d2"},
          item_changed("d2", [](Item& i) { i.access.favorite = true; }),
-         Effect::SetFavorite{.id = "d2", .favorite = true, .workspace = "acme", .session = session}},
+         Effect::SetFavorite{.workspace = "acme", .session = session, .id = "d2", .favorite = true}},
         {"toggle unmarks at once", with_favorite("d2"), Action::ToggleFavorite{.id = "d2"},
          item_changed("d2", [](Item& i) { i.access.favorite = false; }),
-         Effect::SetFavorite{.id = "d2", .favorite = false, .workspace = "acme", .session = session}},
+         Effect::SetFavorite{.workspace = "acme", .session = session, .id = "d2", .favorite = false}},
         {"toggle of an unknown access", signed_in(), Action::ToggleFavorite{.id = "gone"}, no_change, Effect::None{}},
         {"saved", with_favorite("d2"),
          Action::FavoriteSaved{.workspace = "acme", .session = session, .id = "d2", .favorite = true, .ok = true},

@@ -89,7 +89,7 @@ TEST(LinksReducer, WaitingLinkAfterACatalog) {
              s.pending_link.reset();
              s.credential_dialog = CredentialDialog::empty_for("d2");
          },
-         Effect::LoadDialogCredentials{.access_id = "d2", .workspace = "acme", .session = session}},
+         Effect::LoadDialogCredentials{.workspace = "acme", .session = session, .access_id = "d2"}},
         {"moves on to its own workspace, still waiting", catalog_arriving(to_b1),
          Action::CatalogLoaded{.workspace = "acme", .session = session, .result = acme_catalog()},
          [](State& s) {
@@ -114,7 +114,7 @@ TEST(LinksReducer, LinkOpenedWhileSignedOutOpensItsAccessAfterTheLogin) {
     State state = signed_out();
     update(state, Action::LinkOpened{.link = to_b1});
     const auto login = std::get<Effect::StartLogin>(update(state, Action::LoginPressed{}).value);
-    EXPECT_EQ(update(state, Action::LoginFinished{.error = std::nullopt, .session = login.session}),
+    EXPECT_EQ(update(state, Action::LoginFinished{.session = login.session, .error = std::nullopt}),
               (Effect{Effect::LoadContext{.session = login.session}}));
     const std::vector<api::Workspace> listed{workspace("acme"), workspace("beta")};
     EXPECT_EQ(update(state, Action::WorkspacesLoaded{.session = login.session, .result = listed}),
@@ -123,11 +123,11 @@ TEST(LinksReducer, LinkOpenedWhileSignedOutOpensItsAccessAfterTheLogin) {
     const std::vector<api::Access> beta{access("b0"), with_credential(access("b1"))};
     const Effect opened =
         update(state, Action::CatalogLoaded{.workspace = "beta", .session = login.session, .result = beta});
-    EXPECT_EQ(opened, (Effect{Effect::OpenSession{.access_id = "b1",
-                                                  .workspace = "beta",
+    EXPECT_EQ(opened, (Effect{Effect::OpenSession{.workspace = "beta",
+                                                  .session = login.session,
+                                                  .access_id = "b1",
                                                   .credential = bound,
-                                                  .seq = 1,
-                                                  .session = login.session}}));
+                                                  .seq = 1}}));
     EXPECT_EQ(state.pending_link, std::nullopt);
     EXPECT_EQ(state.connecting_as, (ConnectingAs{.access_id = "b1", .identity = "CORP\\ana"}));
 }

@@ -93,16 +93,16 @@ TEST(SessionReducer, Arms) {
          Effect::None{}},
         {"login needed of an earlier session", signed_in(), Action::LoginNeeded{.session = session - 1}, no_change,
          Effect::None{}},
-        {"resume failed", signed_out(), Action::ResumeFailed{.message = "sem rede", .session = session},
+        {"resume failed", signed_out(), Action::ResumeFailed{.session = session, .message = "sem rede"},
          [](State& s) { s.status = Status::Error{.message = "sem rede", .retry = RetryKind::Resume{}}; },
          Effect::None{}},
         {"resume failed of an earlier session", signed_out(),
-         Action::ResumeFailed{.message = "sem rede", .session = session - 1}, no_change, Effect::None{}},
+         Action::ResumeFailed{.session = session - 1, .message = "sem rede"}, no_change, Effect::None{}},
         {"login finished loads the context", with(signed_out(), [](State& s) { s.status = Status::LoggingIn{}; }),
-         Action::LoginFinished{.error = std::nullopt, .session = session},
+         Action::LoginFinished{.session = session, .error = std::nullopt},
          [](State& s) { s.status = Status::Loading{}; }, Effect::LoadContext{.session = session}},
         {"login failed", with(signed_out(), [](State& s) { s.status = Status::LoggingIn{}; }),
-         Action::LoginFinished{.error = "recusado", .session = session},
+         Action::LoginFinished{.session = session, .error = "recusado"},
          [](State& s) { s.status = Status::Error{.message = "recusado", .retry = RetryKind::Login{}}; },
          Effect::None{}},
         {"user loaded", signed_in(), Action::UserLoaded{.session = session, .user = {"Bia", "bia@example.com"}},
@@ -153,17 +153,17 @@ TEST(SessionReducer, LateAnswerOfACancelledLoginChangesNothing) {
     const auto first = std::get<Effect::StartLogin>(update(state, Action::LoginPressed{}).value);
     EXPECT_EQ(update(state, Action::CancelLogin{}), Effect{Effect::CancelLogin{}});
     const State cancelled = state;
-    EXPECT_EQ(update(state, Action::LoginFinished{.error = std::nullopt, .session = first.session}), Effect{});
+    EXPECT_EQ(update(state, Action::LoginFinished{.session = first.session, .error = std::nullopt}), Effect{});
     expect_same(cancelled, state);
 
     const auto second = std::get<Effect::StartLogin>(update(state, Action::LoginPressed{}).value);
     const auto third = std::get<Effect::StartLogin>(update(state, Action::LoginPressed{}).value);
     EXPECT_NE(second.session, third.session);
     const State waiting = state;
-    EXPECT_EQ(update(state, Action::LoginFinished{.error = "tarde", .session = second.session}), Effect{});
+    EXPECT_EQ(update(state, Action::LoginFinished{.session = second.session, .error = "tarde"}), Effect{});
     expect_same(waiting, state);
 
-    EXPECT_EQ(update(state, Action::LoginFinished{.error = std::nullopt, .session = third.session}),
+    EXPECT_EQ(update(state, Action::LoginFinished{.session = third.session, .error = std::nullopt}),
               Effect{Effect::LoadContext{.session = third.session}});
     EXPECT_TRUE(std::holds_alternative<Status::Loading>(state.status.value));
 }

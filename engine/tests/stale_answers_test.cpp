@@ -38,11 +38,11 @@ const ItemIcon png{.bytes = Shared<std::string>(std::string("png")), .content_ty
 const api::CredentialRef other{"c9", "bob", ""};
 
 Action launch_finished(std::uint64_t of_session) {
-    return Action::LaunchFinished{.access_id = "d1",
+    return Action::LaunchFinished{.session = of_session,
+                                  .access_id = "d1",
                                   .logon = LogonChoice::Stored{.credential = bound},
                                   .outcome = {.value = session_launch::SessionOutcome::Opened{}},
-                                  .seq = launch,
-                                  .session = of_session};
+                                  .seq = launch};
 }
 
 TEST(StaleAnswers, ChangeNothing) {
@@ -56,12 +56,12 @@ TEST(StaleAnswers, ChangeNothing) {
          {Action::LoginNeeded{.session = session - 1}}},
         {"resume failed",
          signed_in(),
-         Action::ResumeFailed{.message = "x", .session = session},
-         {Action::ResumeFailed{.message = "x", .session = session - 1}}},
+         Action::ResumeFailed{.session = session, .message = "x"},
+         {Action::ResumeFailed{.session = session - 1, .message = "x"}}},
         {"login finished",
          signed_in(),
-         Action::LoginFinished{.error = std::nullopt, .session = session},
-         {Action::LoginFinished{.error = std::nullopt, .session = session - 1}}},
+         Action::LoginFinished{.session = session, .error = std::nullopt},
+         {Action::LoginFinished{.session = session - 1, .error = std::nullopt}}},
         {"user loaded",
          signed_in(),
          Action::UserLoaded{.session = session, .user = {"Bia", "b@x"}},

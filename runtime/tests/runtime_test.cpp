@@ -260,7 +260,7 @@ TEST_F(RuntimeTest, ALogoutForgetsTheTokenAndSaysWhyItFailed) {
 
     // Without a token an API effect answers at once with its failure; nothing is left waiting. The
     // logout moved the session on to 1.
-    dispatch(state::Action::LoginFinished{.error = std::nullopt, .session = 1});
+    dispatch(state::Action::LoginFinished{.session = 1, .error = std::nullopt});
     const Snapshot failed = wait_for([](const Snapshot& s) { return is<interface::Status::error>(s.status); });
     EXPECT_EQ(failed.status, (interface::Status::error{.message = LoginRequired::not_logged_in().message()}));
     EXPECT_EQ(world_->api->calls().size(), 4u);

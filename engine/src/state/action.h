@@ -32,7 +32,8 @@ using Answer = std::expected<T, std::string>;
 // Everything that changes the state: the user's intentions, sent by the user interface, and the
 // results of background work, sent by the runtime. Results of work done for a session carry the
 // `session` (State::session_seq) of the effect they answer, and those about one workspace its
-// `workspace` alias too: the reducer drops an answer whose session or workspace has moved on.
+// `workspace` alias too: the reducer drops an answer whose session or workspace has moved on. Those
+// two lead the case, `workspace` first, in actions and effects alike.
 struct Action {
     struct LoginPressed {
         static constexpr std::string_view name = "LoginPressed";
@@ -94,15 +95,15 @@ struct Action {
     // ResumeSession failed for another reason.
     struct ResumeFailed {
         static constexpr std::string_view name = "ResumeFailed";
-        std::string message;
         std::uint64_t session = 0;
+        std::string message;
         bool operator==(const ResumeFailed&) const = default;
     };
     // The end of ResumeSession or of a browser login (StartLogin): no error on success.
     struct LoginFinished {
         static constexpr std::string_view name = "LoginFinished";
-        std::optional<std::string> error;
         std::uint64_t session = 0;
+        std::optional<std::string> error;
         bool operator==(const LoginFinished&) const = default;
     };
     // The stored login has been ended; a logout always applies, whatever was in flight.
@@ -203,11 +204,11 @@ struct Action {
     // The first reply of a session launch; `seq` and `session` as the launch effect carried them.
     struct LaunchFinished {
         static constexpr std::string_view name = "LaunchFinished";
+        std::uint64_t session = 0;
         std::string access_id;
         LogonChoice logon;
         session_launch::SessionOutcome outcome;
         std::uint64_t seq = 0;
-        std::uint64_t session = 0;
         bool operator==(const LaunchFinished&) const = default;
     };
     // A later reply line of a session launch: the session program asks for a credential.

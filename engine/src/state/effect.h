@@ -18,7 +18,8 @@ namespace ombrivale::state {
 // The one request to the outside world that a step of the reducer returns; the runtime carries it
 // out and answers with the action named on each case. A `workspace` is the current workspace's
 // alias, or the empty text without one. Where a case carries `session` (and `workspace`), the
-// answer carries the same values back, so that the reducer can tell a stale answer.
+// answer carries the same values back, so that the reducer can tell a stale answer; they lead the
+// case, `workspace` (or the `alias` of LoadCatalog) first.
 struct Effect {
     struct None {
         static constexpr std::string_view name = "None";
@@ -64,67 +65,67 @@ struct Effect {
     // Answered by FavoriteSaved.
     struct SetFavorite {
         static constexpr std::string_view name = "SetFavorite";
-        std::string id;
-        bool favorite = false;
         std::string workspace;
         std::uint64_t session = 0;
+        std::string id;
+        bool favorite = false;
         bool operator==(const SetFavorite&) const = default;
     };
     // Fetch and normalise an access's icon. Issued by the runtime after a catalog, never by the
     // reducer; the runtime fills `workspace` and `session` from the state. Answered by IconLoaded.
     struct LoadIcon {
         static constexpr std::string_view name = "LoadIcon";
-        std::string id;
         std::string workspace;
         std::uint64_t session = 0;
+        std::string id;
         bool operator==(const LoadIcon&) const = default;
     };
     // Launch a session with a stored credential. Answered by LaunchFinished with `seq` and
     // `session`, later by CredentialRequested and CredentialLinked with `workspace` and `session`.
     struct OpenSession {
         static constexpr std::string_view name = "OpenSession";
-        std::string access_id;
         std::string workspace;
+        std::uint64_t session = 0;
+        std::string access_id;
         api::CredentialRef credential;
         std::uint64_t seq = 0;
-        std::uint64_t session = 0;
         bool operator==(const OpenSession&) const = default;
     };
     // Launch a session with a typed credential. Answered as OpenSession.
     struct OpenSessionWithPassword {
         static constexpr std::string_view name = "OpenSessionWithPassword";
-        std::string access_id;
         std::string workspace;
+        std::uint64_t session = 0;
+        std::string access_id;
         std::string username;
         std::string domain;
         SecretText password;
         std::uint64_t seq = 0;
         bool store = false;
-        std::uint64_t session = 0;
         bool operator==(const OpenSessionWithPassword&) const = default;
     };
     // Open the access in a terminal window. Answered by TerminalOpened.
     struct OpenTerminal {
         static constexpr std::string_view name = "OpenTerminal";
-        std::string access_id;
         std::string workspace;
+        std::string access_id;
         bool operator==(const OpenTerminal&) const = default;
     };
     // List stored credentials for the prompt. Answered by DialogCredentialsLoaded.
     struct LoadDialogCredentials {
         static constexpr std::string_view name = "LoadDialogCredentials";
-        std::string access_id;
         std::string workspace;
         std::uint64_t session = 0;
+        std::string access_id;
         bool operator==(const LoadDialogCredentials&) const = default;
     };
     // Bind a stored credential to the access. Answered by ConnectionCredentialSaved.
     struct SetConnectionCredential {
         static constexpr std::string_view name = "SetConnectionCredential";
         std::string workspace;
+        std::uint64_t session = 0;
         std::string access_id;
         api::CredentialRef credential;
-        std::uint64_t session = 0;
         bool operator==(const SetConnectionCredential&) const = default;
     };
     // Download and verify `version`. Answered by UpdateStaged with the same version.
@@ -165,36 +166,36 @@ struct Effect {
     struct ChangePassword {
         static constexpr std::string_view name = "ChangePassword";
         std::string workspace;
+        std::uint64_t session = 0;
         std::string username;
         std::string domain;
         SecretText password;
-        std::uint64_t session = 0;
         bool operator==(const ChangePassword&) const = default;
     };
     // Answered by NewKeyDone.
     struct ImportKey {
         static constexpr std::string_view name = "ImportKey";
         std::string workspace;
+        std::uint64_t session = 0;
         std::string username;
         SecretText private_key;
         SecretText passphrase;
-        std::uint64_t session = 0;
         bool operator==(const ImportKey&) const = default;
     };
     // Answered by NewKeyDone.
     struct GenerateKey {
         static constexpr std::string_view name = "GenerateKey";
         std::string workspace;
-        std::string username;
         std::uint64_t session = 0;
+        std::string username;
         bool operator==(const GenerateKey&) const = default;
     };
     // Answered by RemoveCredentialDone.
     struct RemoveCredential {
         static constexpr std::string_view name = "RemoveCredential";
         std::string workspace;
-        std::string credential_id;
         std::uint64_t session = 0;
+        std::string credential_id;
         bool operator==(const RemoveCredential&) const = default;
     };
 

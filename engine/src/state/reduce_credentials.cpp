@@ -110,10 +110,10 @@ Effect reduce(State& state, Action::ChangePasswordSubmitted) {
     }
     dialog->submitting = true;
     return Effect::ChangePassword{.workspace = state.workspace(),
+                                  .session = state.session_seq,
                                   .username = dialog->username,
                                   .domain = dialog->domain,
-                                  .password = dialog->password,
-                                  .session = state.session_seq};
+                                  .password = dialog->password};
 }
 
 Effect reduce(State& state, Action::ChangePasswordDone action) {
@@ -139,8 +139,8 @@ Effect reduce(State& state, Action::RemoveCredentialConfirmed) {
     auto id = std::move(state.remove_confirm->id);
     state.remove_confirm.reset();
     return Effect::RemoveCredential{.workspace = state.workspace(),
-                                    .credential_id = std::move(id),
-                                    .session = state.session_seq};
+                                    .session = state.session_seq,
+                                    .credential_id = std::move(id)};
 }
 
 Effect reduce(State& state, Action::RemoveCredentialDone action) {
@@ -185,12 +185,12 @@ Effect reduce(State& state, Action::NewKeySubmitted) {
     if (username.empty() || (!generate && dialog->private_key.empty())) return Effect::None{};
     dialog->submitting = true;
     if (generate)
-        return Effect::GenerateKey{.workspace = state.workspace(), .username = username, .session = state.session_seq};
+        return Effect::GenerateKey{.workspace = state.workspace(), .session = state.session_seq, .username = username};
     return Effect::ImportKey{.workspace = state.workspace(),
+                             .session = state.session_seq,
                              .username = username,
                              .private_key = dialog->private_key,
-                             .passphrase = dialog->passphrase,
-                             .session = state.session_seq};
+                             .passphrase = dialog->passphrase};
 }
 
 // The list is refreshed even when the dialog was closed meanwhile.

@@ -11,10 +11,10 @@ Effect reduce(State& state, Action::ToggleFavorite action) {
         favorite = item.access.favorite;
     });
     if (!found) return Effect::None{};
-    return Effect::SetFavorite{.id = action.id,
-                               .favorite = favorite,
-                               .workspace = state.workspace(),
-                               .session = state.session_seq};
+    return Effect::SetFavorite{.workspace = state.workspace(),
+                               .session = state.session_seq,
+                               .id = action.id,
+                               .favorite = favorite};
 }
 
 Effect reduce(State& state, Action::FavoriteSaved action) {

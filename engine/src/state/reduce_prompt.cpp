@@ -38,11 +38,11 @@ const api::CredentialRef* bound_credential(const State& state, std::string_view 
 Effect launch_with_stored(State& state, const std::string& access_id, api::CredentialRef credential) {
     state.connecting_as =
         ConnectingAs{.access_id = access_id, .identity = identity_of(credential.domain, credential.username)};
-    return Effect::OpenSession{.access_id = access_id,
-                               .workspace = state.workspace(),
+    return Effect::OpenSession{.workspace = state.workspace(),
+                               .session = state.session_seq,
+                               .access_id = access_id,
                                .credential = std::move(credential),
-                               .seq = state.launch_seq,
-                               .session = state.session_seq};
+                               .seq = state.launch_seq};
 }
 
 Effect on_opened(State& state, const Action::LaunchFinished& launch, const SessionOutcome::Opened& opened) {
@@ -51,9 +51,9 @@ Effect on_opened(State& state, const Action::LaunchFinished& launch, const Sessi
         if (bound && bound->id == stored->credential.id) return Effect::None{};
         // Binds the credential that worked; the one the session reports is not used.
         return Effect::SetConnectionCredential{.workspace = state.workspace(),
+                                               .session = state.session_seq,
                                                .access_id = launch.access_id,
-                                               .credential = stored->credential,
-                                               .session = state.session_seq};
+                                               .credential = stored->credential};
     }
     if (opened.credential) {
         change_item(state, launch.access_id, [&](Item& item) { item.access.credential = opened.credential; });
@@ -75,9 +75,9 @@ Effect on_not_found(State& state, const Action::LaunchFinished& launch) {
 
 Effect open_credential_dialog(State& state, CredentialDialog prompt) {
     state.connecting_as.reset();
-    Effect::LoadDialogCredentials load{.access_id = prompt.access_id,
-                                       .workspace = state.workspace(),
-                                       .session = state.session_seq};
+    Effect::LoadDialogCredentials load{.workspace = state.workspace(),
+                                       .session = state.session_seq,
+                                       .access_id = prompt.access_id};
     state.credential_dialog = std::move(prompt);
     return load;
 }
@@ -101,7 +101,7 @@ Effect open_access(State& state, const std::string& id) {
         return Effect::None{};
     }
     if (access.type == api::ConnectionKind::Terminal)
-        return Effect::OpenTerminal{.access_id = id, .workspace = state.workspace()};
+        return Effect::OpenTerminal{.workspace = state.workspace(), .access_id = id};
     if (!access.credential) return open_credential_dialog(state, CredentialDialog::empty_for(id));
     ++state.launch_seq;
     return launch_with_stored(state, id, *access.credential);
@@ -141,14 +141,14 @@ Effect reduce(State& state, Action::CredentialSubmitted) {
     state.credential_dialog.reset();
     ++state.launch_seq;
     if (!prompt.selected_id) {
-        return Effect::OpenSessionWithPassword{.access_id = prompt.access_id,
-                                               .workspace = state.workspace(),
+        return Effect::OpenSessionWithPassword{.workspace = state.workspace(),
+                                               .session = state.session_seq,
+                                               .access_id = prompt.access_id,
                                                .username = std::move(prompt.username),
                                                .domain = std::move(prompt.domain),
                                                .password = std::move(prompt.password),
                                                .seq = state.launch_seq,
-                                               .store = prompt.store && prompt.store_available,
-                                               .session = state.session_seq};
+                                               .store = prompt.store && prompt.store_available};
     }
     if (!prompt.stored) return Effect::None{};
     const auto chosen = std::ranges::find(*prompt.stored, *prompt.selected_id, &StoredCredential::id);

@@ -162,9 +162,9 @@ void Runtime::load_icons() {
     std::unordered_set<const state::Item*> queued;
     const auto queue = [&](const state::Item& item) {
         if (item.icon || !item.access.icon_url || !queued.insert(&item).second) return;
-        carry_out(state::Effect::LoadIcon{.id = item.access.id,
-                                          .workspace = state_.workspace(),
-                                          .session = state_.session_seq});
+        carry_out(state::Effect::LoadIcon{.workspace = state_.workspace(),
+                                          .session = state_.session_seq,
+                                          .id = item.access.id});
     };
     const std::vector<state::SectionView> sections = state_.sections();
     for (const bool collapsed : {false, true}) {

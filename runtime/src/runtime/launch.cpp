@@ -116,11 +116,11 @@ void Runtime::open_session(std::string access_id, std::string workspace, Logon l
     }
     auto refused = [sender = sender_, access_id, choice, seq, session](std::string why) {
         sender.send(Msg::Action{
-            .action = state::Action::LaunchFinished{.access_id = access_id,
+            .action = state::Action::LaunchFinished{.session = session,
+                                                    .access_id = access_id,
                                                     .logon = choice,
                                                     .outcome = {SessionOutcome::Failed{.message = std::move(why)}},
-                                                    .seq = seq,
-                                                    .session = session}});
+                                                    .seq = seq}});
     };
     ReplyFollower follower{.sender = sender_,
                            .workspace = workspace,
@@ -134,11 +134,11 @@ void Runtime::open_session(std::string access_id, std::string workspace, Logon l
                                             *held, language);
             *held = Logon{Logon::Stored{}};
             follower.sender.send(
-                Msg::Action{.action = state::Action::LaunchFinished{.access_id = follower.access_id,
+                Msg::Action{.action = state::Action::LaunchFinished{.session = follower.session,
+                                                                    .access_id = follower.access_id,
                                                                     .logon = choice,
                                                                     .outcome = std::move(launch.outcome),
-                                                                    .seq = seq,
-                                                                    .session = follower.session}});
+                                                                    .seq = seq}});
             if (launch.replies) follower.follow(*launch.replies);
         },
         std::move(refused));

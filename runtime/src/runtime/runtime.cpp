@@ -61,12 +61,12 @@ void Runtime::take(Msg::ResumeResult message) {
     std::visit(Overloads{
                    [&](ResumeOutcome::Resumed& resumed) {
                        if (session == state_.session_seq) token_ = std::move(resumed.access_token);
-                       handle_action(state::Action::LoginFinished{.error = std::nullopt, .session = session});
+                       handle_action(state::Action::LoginFinished{.session = session, .error = std::nullopt});
                    },
                    [&](ResumeOutcome::NeedsLogin&) { handle_action(state::Action::LoginNeeded{.session = session}); },
                    [&](ResumeOutcome::Failed& failed) {
                        handle_action(
-                           state::Action::ResumeFailed{.message = std::move(failed.message), .session = session});
+                           state::Action::ResumeFailed{.session = session, .message = std::move(failed.message)});
                    },
                },
                message.outcome.value);
@@ -80,11 +80,11 @@ void Runtime::take(Msg::LoginResult message) {
     login_.reset();
     if (!message.result) {
         handle_action(
-            state::Action::LoginFinished{.error = std::move(message.result.error()), .session = message.session});
+            state::Action::LoginFinished{.session = message.session, .error = std::move(message.result.error())});
         return;
     }
     token_ = std::move(*message.result);
-    handle_action(state::Action::LoginFinished{.error = std::nullopt, .session = message.session});
+    handle_action(state::Action::LoginFinished{.session = message.session, .error = std::nullopt});
 }
 
 void Runtime::take(Msg::LogoutFinished message) {
