@@ -182,7 +182,7 @@ protected:
     fs::path config_home_ = home_.path() / "config";
     ScopedEnv home_env_{"HOME", home_.path().string()};
     ScopedEnv config_env_{"XDG_CONFIG_HOME", config_home_.string()};
-    ScopedEnv path_env_{"PATH", std::string(OMBRIVALE_PEERS_DIR) + ":" + std::getenv("PATH")};
+    ScopedEnv path_env_{"PATH", testing::path_with_stand_ins()};
     ScopedEnv browser_mode_{"OMBRIVALE_TEST_BROWSER", std::nullopt};
     ScopedEnv browser_jar_{"OMBRIVALE_TEST_BROWSER_JAR", std::nullopt};
     ScopedEnv api_env_{"OMBRIVALE_API_URL", service_->base_url()};

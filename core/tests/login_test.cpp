@@ -149,7 +149,7 @@ protected:
     const Config config_ = Config::make("https://api.example", issuer_).value();
     TempDir home_;
     ScopedEnv config_env_{"XDG_CONFIG_HOME", (home_.path() / "config").string()};
-    ScopedEnv path_env_{"PATH", std::string(OMBRIVALE_PEERS_DIR) + ":" + std::getenv("PATH")};
+    ScopedEnv path_env_{"PATH", testing::path_with_stand_ins()};
     std::filesystem::path browser_log_ = home_.path() / "browser.log";
     ScopedEnv browser_log_env_{"OMBRIVALE_TEST_BROWSER_LOG", browser_log_.string()};
     ScopedEnv browser_jar_env_{"OMBRIVALE_TEST_BROWSER_JAR", (home_.path() / "jar-1.txt").string()};

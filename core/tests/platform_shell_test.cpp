@@ -62,7 +62,7 @@ TEST(XTerminalEmulator, RunsTheScriptInANewWindowWithoutWaitingForIt) {
     TempDir dir;
     const auto log = dir.path() / "terminal.log";
     const auto screen = dir.path() / "screen";
-    ScopedEnv path("PATH", std::string(OMBRIVALE_PEERS_DIR) + ":" + std::getenv("PATH"));
+    ScopedEnv path("PATH", testing::path_with_stand_ins());
     ScopedEnv log_env("OMBRIVALE_TEST_TERMINAL_LOG", log.string());
     ScopedEnv screen_env("OMBRIVALE_TEST_TERMINAL_SCREEN", screen.string());
     const auto script = dir.path() / "a script";

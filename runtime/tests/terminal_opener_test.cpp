@@ -155,7 +155,7 @@ TEST(TerminalOpenerEndToEnd, TheProgramReceivesConnectForTheAccess) {
     testing::write_executable(program, "#!/bin/sh\nfor word in \"$@\"; do printf '<%s>\\n' \"$word\"; done\n");
     const fs::path screen = dir.path() / "screen";
     ScopedEnv runtime_env("XDG_RUNTIME_DIR", dir.path().string());
-    ScopedEnv path("PATH", std::string(OMBRIVALE_PEERS_DIR) + ":" + std::getenv("PATH"));
+    ScopedEnv path("PATH", testing::path_with_stand_ins());
     ScopedEnv screen_env("OMBRIVALE_TEST_TERMINAL_SCREEN", screen.string());
 
     const auto emulator = platform::x_terminal_emulator();

@@ -42,7 +42,7 @@ protected:
     ScopedEnv config_env_{"XDG_CONFIG_HOME", (home_.path() / "config").string()};
     ScopedEnv api_env_{"OMBRIVALE_API_URL", service_->base_url()};
     ScopedEnv issuer_env_{"OMBRIVALE_ISSUER", issuer_};
-    ScopedEnv path_env_{"PATH", std::string(OMBRIVALE_PEERS_DIR) + ":" + std::getenv("PATH")};
+    ScopedEnv path_env_{"PATH", path_with_stand_ins()};
     std::filesystem::path browser_log_ = home_.path() / "browser.log";
     ScopedEnv browser_log_env_{"OMBRIVALE_TEST_BROWSER_LOG", browser_log_.string()};
     ScopedEnv browser_jar_env_{"OMBRIVALE_TEST_BROWSER_JAR", (home_.path() / "jar.txt").string()};

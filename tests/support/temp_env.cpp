@@ -38,6 +38,11 @@ ScopedEnv::~ScopedEnv() {
         ::unsetenv(name_.c_str());
 }
 
+std::string path_with_stand_ins() {
+    const char* path = std::getenv("PATH");
+    return std::string(OMBRIVALE_PEERS_DIR) + ":" + (path ? path : "");
+}
+
 std::string read_file(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream out;

@@ -32,6 +32,9 @@ private:
     std::optional<std::string> old_;
 };
 
+// PATH with the stand-in programs' folder first, so that they are found before the system's.
+std::string path_with_stand_ins();
+
 // Reads a whole file; empty when it cannot be read.
 std::string read_file(const std::filesystem::path& path);
 
