@@ -5,7 +5,8 @@ import Ombrivale
 // parts at fixed places. A click connects, the star marks a favourite, the secondary click opens
 // the context menu. Offline accesses are drawn faded and still send their click: the engine
 // decides what follows. For screen readers the card is one button; its toggle marks a favourite.
-Rectangle {
+// The focus ring is drawn outside the card at full strength, so it shows on a faded card too.
+Item {
     id: card
 
     // A place of the grid holds no access past its row's last card.
@@ -22,6 +23,8 @@ Rectangle {
     required property string icon
     property CatalogModel catalog
     property CardMenu menu
+    // What GridCard and ListCard place goes on the card's surface.
+    default property alias content: surface.data
 
     function open() { catalog.accessClicked(accessId) }
     function showMenu(x, y) { menu.openFor(card, accessId, x, y) }
@@ -30,11 +33,6 @@ Rectangle {
     objectName: present ? "card:" + accessId : ""
     // An empty place stays built, hidden, for the next row that fills it.
     visible: present
-    opacity: cardOpacity
-    radius: 12
-    color: Style.surface
-    border.width: activeFocus ? 2 : 1
-    border.color: activeFocus ? Style.brandAccent : Style.separator
     activeFocusOnTab: true
     Accessible.role: Accessible.Button
     Accessible.name: name
@@ -47,16 +45,40 @@ Rectangle {
     Keys.onSpacePressed: open()
     Keys.onMenuPressed: showMenu(width / 2, height / 2)
 
-    MouseArea {
+    Rectangle {
+        id: surface
+        objectName: "cardSurface"
         width: card.width
         height: card.height
-        acceptedButtons: Qt.LeftButton | Qt.RightButton
-        cursorShape: Qt.PointingHandCursor
-        onClicked: mouse => {
-            if (mouse.button === Qt.RightButton)
-                card.showMenu(mouse.x, mouse.y)
-            else
-                card.open()
+        opacity: card.cardOpacity
+        radius: 12
+        color: Style.surface
+        border.width: 1
+        border.color: Style.separator
+        // Under what GridCard and ListCard place on the surface, so the star takes its own clicks.
+        MouseArea {
+            width: card.width
+            height: card.height
+            acceptedButtons: Qt.LeftButton | Qt.RightButton
+            cursorShape: Qt.PointingHandCursor
+            onClicked: mouse => {
+                if (mouse.button === Qt.RightButton)
+                    card.showMenu(mouse.x, mouse.y)
+                else
+                    card.open()
+            }
         }
+    }
+    Rectangle {
+        objectName: "cardFocusRing"
+        x: -3
+        y: -3
+        width: card.width + 6
+        height: card.height + 6
+        radius: surface.radius + 3
+        color: "transparent"
+        border.width: 2
+        border.color: Style.brandAccent
+        visible: card.activeFocus
     }
 }

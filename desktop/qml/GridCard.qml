@@ -7,11 +7,20 @@ AccessCard {
     id: card
 
     height: CatalogLayout.gridCardHeight
-    // The strip follows the rounded corners without clipping: the card's own fill draws it.
-    gradient: Gradient {
-        GradientStop { position: 0; color: Style.cardStrip }
-        GradientStop { position: 3 / card.height; color: Style.cardStrip }
-        GradientStop { position: 3 / card.height; color: Style.surface }
+
+    // The top of a card-shaped fill seen through a window 3 points high: the strip follows the
+    // rounded corners with a plain rectangular clip.
+    Item {
+        objectName: "cardStrip"
+        width: card.width
+        height: 3
+        clip: true
+        Rectangle {
+            width: card.width
+            height: card.height
+            radius: 12
+            color: Style.cardStrip
+        }
     }
 
     AccessIcon {

@@ -64,10 +64,37 @@ CatalogHarness {
         compare(scripted.actions, ["accessClicked(d1)", "toggleFavorite(d1)"])
     }
 
+    // What the window draws at a point of an item, as a user sees it.
+    function drawnAt(item, x, y) {
+        const at = item.mapToItem(null, x, y)
+        return grabImage(window.contentItem.parent).pixel(at.x, at.y)
+    }
+
+    function near(pixel, colour) {
+        return Math.abs(pixel.r - colour.r) < 0.04 && Math.abs(pixel.g - colour.g) < 0.04
+            && Math.abs(pixel.b - colour.b) < 0.04
+    }
+
+    function test_a_grid_card_is_the_surface_with_an_accent_strip_and_a_ring_when_focused_data() {
+        return [{tag: "light", dark: false}, {tag: "dark", dark: true}]
+    }
+
+    function test_a_grid_card_is_the_surface_with_an_accent_strip_and_a_ring_when_focused(data) {
+        show(catalog({dark: data.dark}))
+        const card = findBuilt("card:d1")
+        tryVerify(() => Style.dark === data.dark && card.width > 0)
+        tryVerify(() => near(drawnAt(card, card.width / 2, 75), Style.surface), 5000, "the card's fill")
+        verify(near(drawnAt(card, card.width / 2, 1), Style.cardStrip), "the strip")
+        // Just outside the card's edge: the window, then the ring once the card has the focus.
+        verify(near(drawnAt(card, -2, card.height / 2), Style.window), "no ring")
+        card.forceActiveFocus(Qt.TabFocusReason)
+        tryVerify(() => near(drawnAt(card, -2, card.height / 2), Style.brandAccent), 5000, "the ring")
+    }
+
     function test_an_offline_access_is_faded_and_still_asks() {
         show(catalog())
         const card = findBuilt("card:off")
-        compare(card.opacity, 0.6)
+        compare(findChild(card, "cardSurface").opacity, 0.6)
         compare(findChild(card, "availability").text, "Indisponível")
         mouseClick(card, 60, card.height - 20)
         compare(scripted.actions, ["accessClicked(off)"])
