@@ -147,8 +147,9 @@ ColumnLayout {
             objectName: "preferencesButton"
             text: page.tr.t("account.preferences")
             onClicked: {
+                const main = page.Window.window as Main
                 page.catalog.panelToggled()
-                (page.Window.window as Main).openPreferences()
+                main.openPreferences()
             }
         }
         Item { Layout.fillWidth: true }

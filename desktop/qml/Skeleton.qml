@@ -1,4 +1,5 @@
 import QtQuick
+import Ombrivale
 import QtQuick.Layouts
 
 // The loading placeholder: six empty cards in the grid's columns.
@@ -23,6 +24,7 @@ Item {
         Repeater {
             model: 6
             Rectangle {
+                objectName: "placeholderCard"
                 Layout.fillWidth: true
                 Layout.preferredHeight: CatalogLayout.gridCardHeight
                 radius: 12

@@ -95,6 +95,16 @@ app.keys("ctrl+w")
 eventually("the preferences to close", gone(pyatspi.ROLE_FRAME, "Preferências"))
 app.focus_window()
 
+# The account panel's Preferences closes the panel and opens the preferences window.
+press(button("Conta"))
+press(button("Preferências"))
+eventually("the preferences from the panel", lambda: app.controls(pyatspi.ROLE_FRAME, "Preferências"))
+eventually("the panel to close", gone(pyatspi.ROLE_PUSH_BUTTON, "Trocar"))
+app.focus_window("Preferências")
+app.keys("ctrl+w")
+eventually("the preferences to close again", gone(pyatspi.ROLE_FRAME, "Preferências"))
+app.focus_window()
+
 # A new password typed twice, then Return on Cancel: nothing reaches the service.
 press(button("Conta"))
 press(button("Credenciais"))
@@ -169,4 +179,4 @@ def ended():
 
 
 eventually("the application to quit", ended)
-print("drove the window with the keyboard: shortcuts, the switcher, Cancel in sheets, signed out")
+print("drove the window with the keyboard: shortcuts, the switcher, the preferences, Cancel in sheets, signed out")

@@ -102,6 +102,20 @@ CatalogHarness {
         }
     }
 
+    Component {
+        id: preferencesStandIn
+        Window {}
+    }
+
+    function test_preferences_closes_the_panel_and_opens_the_preferences_window() {
+        const preferences = createTemporaryObject(preferencesStandIn, null)
+        window.preferencesWindow = preferences
+        show(withPanel())
+        clickDrawn(findBuilt("preferencesButton"))
+        compare(scripted.actions, ["panelToggled"])
+        tryVerify(() => preferences.visible, 5000, "the preferences window")
+    }
+
     function test_the_switcher_lists_data() {
         return [
             {tag: "a blank query", state: {}, rows: ["heading", "workspace:acme", "heading", "workspace:acme", "workspace:beta-labs"],

@@ -31,6 +31,11 @@ CatalogHarness {
         compare(find("skeleton").visible, data.screen === MainScreen.Skeleton)
         compare(find("stateScreen").visible, data.screen === MainScreen.Message)
         compare(find("catalogList").visible, data.screen === MainScreen.Sections)
+        if (data.screen === MainScreen.Skeleton) {
+            const placeholder = find("placeholderCard")
+            tryVerify(() => placeholder.width > 0)
+            compare(placeholder.height, CatalogLayout.gridCardHeight)
+        }
         if (data.screen !== MainScreen.Message)
             return
         if (data.title !== undefined)
