@@ -47,7 +47,11 @@ std::uint32_t id_tag(std::size_t hash) { return static_cast<std::uint32_t>(hash 
 
 void index_ids(const Accesses& accesses, CatalogIndex& index) {
     if (accesses.empty()) return;
-    index.by_id.resize(std::bit_ceil(accesses.size() + accesses.size() / 2));
+    // Half as many slots again as ids, rounded up, then to a power of two: at most two thirds
+    // full, and never full (one id alone still gets two slots), since a lookup of an id the table
+    // lacks ends only at an empty slot.
+    const std::size_t count = accesses.size();
+    index.by_id.resize(std::bit_ceil(count + (count + 1) / 2));
     const std::size_t mask = index.by_id.size() - 1;
     for (std::uint32_t at = 0; at < accesses.size(); ++at) {
         const std::size_t hash = id_hash(accesses[at]->id);
@@ -228,6 +232,7 @@ std::size_t ItemList::position_of(std::string_view id) const {
 }
 
 void ItemList::replace(std::size_t at, Shared<Item> item) {
+    if (at >= size()) return;
     const bool reindex = !same_indexed_fields(items_[at]->access, item->access);
     const bool favorite = item->access.favorite;
     const bool was_favorite = items_[at]->access.favorite;

@@ -81,8 +81,8 @@ public:
 
     // The first item with this id (byte equality), or size().
     std::size_t position_of(std::string_view id) const;
-    // Puts `item` in place of the one at `at`. An item with another id, name or category than the
-    // one it replaces makes the index again.
+    // Puts `item` in place of the one at `at`; past the end it changes nothing. An item with another
+    // id, name or category than the one it replaces makes the index again.
     void replace(std::size_t at, Shared<Item> item);
 
     const CatalogIndex& index() const { return *index_; }

@@ -47,6 +47,7 @@ public:
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
 
+    // `at` < size(), as for std::vector.
     const T& operator[](std::size_t at) const {
         const Node* node = root_.get();
         for (unsigned shift = shift_; shift > 0; shift -= bits) node = node->children[(at >> shift) & mask].get();
@@ -60,9 +61,11 @@ public:
         if (root_) visit_node(*root_, shift_, visit);
     }
 
-    // A copy with the element at `at` replaced.
+    // A copy with the element at `at` replaced. Past the end (anywhere in an empty vector, which
+    // has no nodes) there is nothing to replace, and the copy is the same list.
     PersistentVector with(std::size_t at, T value) const {
         PersistentVector changed = *this;
+        if (at >= size_) return changed;
         changed.root_ = replaced(*root_, shift_, at, std::move(value));
         return changed;
     }
