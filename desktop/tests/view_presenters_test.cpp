@@ -230,9 +230,11 @@ TEST(AccountPanel, AvatarPagesAndTheUpdateRow) {
     EXPECT_EQ(panel_page(&switching), PanelPage::Switcher);
 }
 
-TEST(AccountPanel, SignedInOnceTheServiceToldWho) {
-    const auto user = [](std::string name, std::string email) {
-        auto snapshot = ready({});
+// The status tells whether a login is held, whoever the service said the user is: a failed call
+// leaves the user unknown, and signing out must still be offered.
+TEST(AccountPanel, SignedInWhileALoginIsHeld) {
+    const auto user = [](interface::Status status, std::string name, std::string email) {
+        auto snapshot = with_status(std::move(status));
         snapshot.user = {std::move(name), std::move(email)};
         return snapshot;
     };
@@ -243,10 +245,14 @@ TEST(AccountPanel, SignedInOnceTheServiceToldWho) {
     };
     const Case cases[] = {
         {"no snapshot yet", std::nullopt, false},
-        {"signed out: no user", with_status(Status::loggedOut{}), false},
-        {"loading before the user is known", with_status(Status::loading{}), false},
-        {"a user with a name", user("Ana", "ana@example.com"), true},
-        {"a user with an e-mail address only", user("", "ana@example.com"), true},
+        {"signed out", with_status(Status::loggedOut{}), false},
+        {"signed out, a user still named", user(Status::loggedOut{}, "Ana", "ana@example.com"), false},
+        {"a browser login under way", with_status(Status::loggingIn{.url = "https://idp/auth"}), false},
+        {"loading before the user is known", with_status(Status::loading{}), true},
+        {"a user with a name", user(Status::ready{}, "Ana", "ana@example.com"), true},
+        {"an account with neither name nor e-mail", user(Status::ready{}, "", ""), true},
+        {"the context call failed: nobody known", with_status(Status::error{.message = "HTTP 500"}), true},
+        {"a catalog failed to load", user(Status::error{.message = "HTTP 502"}, "Ana", ""), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,6 +1,9 @@
 #include "presenters/account_panel.h"
 
+#include <variant>
+
 #include "text/unicode.h"
+#include "variant/overloads.h"
 
 namespace ombrivale::desktop {
 
@@ -19,7 +22,16 @@ PanelPage panel_page(const interface::Snapshot* snapshot) {
 }
 
 bool signed_in(const interface::Snapshot* snapshot) {
-    return snapshot && (!snapshot->user.name.empty() || !snapshot->user.email.empty());
+    if (!snapshot) return false;
+    using Status = interface::Status;
+    return std::visit(Overloads{
+                          [](const Status::loggedOut&) { return false; },
+                          [](const Status::loggingIn&) { return false; },
+                          [](const Status::loading&) { return true; },
+                          [](const Status::ready&) { return true; },
+                          [](const Status::error&) { return true; },
+                      },
+                      snapshot->status.value);
 }
 
 bool panel_change_sends_toggle(bool presented, const interface::Snapshot* snapshot) {

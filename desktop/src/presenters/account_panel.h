@@ -35,9 +35,11 @@ enum class PanelPage {
 
 PanelPage panel_page(const interface::Snapshot* snapshot);
 
-// Someone is signed in: the service told who. Only then does the account page offer the user, the
-// workspace, the credentials and signing out; without, it keeps the brand, the version, a pending
-// update and the preferences.
+// A login is held: the catalog loads, is ready, or failed to load. Only then does the account page
+// offer the user, the workspace, the credentials and signing out; signed out or while a browser
+// login is under way, it keeps the brand, the version, a pending update and the preferences. The
+// status decides, not who the service said the user is: a failed call leaves the user unknown, and
+// signing out is then the one way out that does not depend on the service.
 bool signed_in(const interface::Snapshot* snapshot);
 
 // Whether the panel closing (or opening) by the user's hand asks the engine to toggle it: only when

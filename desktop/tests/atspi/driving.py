@@ -1,6 +1,6 @@
 """What the AT-SPI scripts share: waiting for a condition, finding ombrivale-app's accessibles,
-pressing them, typing into its window with xdotool, and reading what the stand-in service was
-asked."""
+pressing them, typing into its window with xdotool, reading what the stand-in service was asked
+and scripting what it answers."""
 
 import json
 import subprocess
@@ -62,6 +62,15 @@ def press(node):
             actions.doAction(index)
             return
     sys.exit(f"{node.name!r} offers no press action")
+
+
+def script_answer(service, method, path, status):
+    """Has the stand-in service answer the next `method path` with that status."""
+    request = urllib.request.Request(service + "/__control/script", method="POST",
+                                     data=json.dumps({"method": method, "path": path, "status": status,
+                                                      "json": {"code": "STAND_IN_FAILURE"}}).encode(),
+                                     headers={"Content-Type": "application/json"})
+    urllib.request.urlopen(request).close()
 
 
 def requests_to(service, method, path):

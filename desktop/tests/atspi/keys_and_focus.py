@@ -1,7 +1,8 @@
 """Drives ombrivale-app with the keyboard alone, as a Linux desktop user would, and checks through
 AT-SPI where the keyboard goes, and through the stand-in service that what the user declined never
-reaches it: the shortcuts, the workspace switcher's arrow keys, Cancel pressed with Return or Space
-in a sheet, and the avatar once signed out; and that the window carries the product's icon.
+reaches it: the shortcuts, the workspace switcher's arrow keys, Preferences from the account panel,
+Cancel pressed with Return or Space in a sheet, the avatar once signed out, and signing out after
+the service failed to tell who the user is; and that the window carries the product's icon.
 
 Usage: keys_and_focus.py APP_PID LAUNCH_RECORD_FOLDER (run by run.sh after sign_in_search_open.py,
 on a fresh start of the application that resumes the stored login)."""
@@ -12,7 +13,7 @@ import sys
 
 import pyatspi
 
-from driving import App, eventually, press, requests_to, showing
+from driving import App, eventually, press, requests_to, script_answer, showing
 
 APP_PID = int(sys.argv[1])
 LAUNCHES = sys.argv[2]
@@ -165,6 +166,16 @@ for name in ("Sair", "Credenciais", "Trocar"):
         sys.exit(f"signed out, the panel offers {name}")
 app.keys("Escape")
 eventually("the panel to close", gone(pyatspi.ROLE_PUSH_BUTTON, "Preferências"))
+
+# Signed in again, the service fails to tell who the user is: the window offers a retry, and the
+# panel still offers signing out, which works.
+script_answer(SERVICE, "GET", "/api/v1/me/context", 500)
+press(button("Entrar"))
+eventually("the error screen", lambda: app.controls(pyatspi.ROLE_PUSH_BUTTON, "Tentar de novo"))
+press(button("Conta"))
+press(button("Sair"))
+eventually("the sign-in screen after signing out", lambda: app.controls(pyatspi.ROLE_PUSH_BUTTON, "Entrar"))
+app.focus_window()
 
 # Ctrl+Q quits.
 app.keys("ctrl+q")

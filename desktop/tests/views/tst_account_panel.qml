@@ -72,6 +72,23 @@ CatalogHarness {
             verify(find(name).visible, name)
     }
 
+    function test_signing_out_is_offered_whenever_a_login_is_held_data() {
+        return [
+            {tag: "the context call failed", state: {status: "error", message: "HTTP 500", panelOpen: true}},
+            {tag: "an account with neither name nor e-mail",
+             state: withPanel({user: {name: "", email: ""}, initials: ""})},
+        ]
+    }
+
+    function test_signing_out_is_offered_whenever_a_login_is_held(data) {
+        show(data.state)
+        tryVerify(() => find("accountPanel").opened)
+        for (const name of ["userBlock", "workspaceBlock", "credentialsButton"])
+            verify(find(name).visible, name)
+        clickDrawn(findBuilt("logoutButton"))
+        compare(scripted.actions, ["logoutPressed"])
+    }
+
     function test_the_update_row_data() {
         return [
             {tag: "downloading", downloading: true, button: "Baixando 1.2.3…", enabled: false, hint: false},
