@@ -94,17 +94,19 @@ TEST(CatalogRows, AnUntitledSectionAlwaysShowsItsCards) {
               (std::vector<CatalogRow>{{Kind::Cards, 0, 0, 2, 0}, {Kind::Cards, 0, 2, 1, 16}}));
 }
 
-// What a row shows, the very accesses included (their texts in the language): two rows that read
-// the same show the same.
+// What a row answers, the very accesses included (their texts in the language): two rows that read
+// the same show the same. Every row answers its section's title, count and state, the rows of
+// cards too.
 std::vector<std::string> described(const ShownCatalog& shown) {
     std::vector<std::string> out;
     for (std::size_t at = 0; at < shown.rows.size(); ++at) {
         const CatalogRow row = shown.rows[at];
         const auto& section = shown.sections[row.section];
-        std::string text = section.key + " gap " + std::to_string(static_cast<int>(row.top_gap));
+        std::string text = section.key + " gap " + std::to_string(static_cast<int>(row.top_gap)) + " " +
+                           (section.title ? "\"" + *section.title + "\"" : "untitled") + " (" +
+                           std::to_string(section.items.size()) + ")" + (section.collapsed ? " collapsed" : "");
         if (row.kind == Kind::Header) {
-            text += " " + section.title.value_or("") + " (" + std::to_string(section.items.size()) + ")" +
-                    (section.collapsed ? " collapsed" : "");
+            text += " heading";
         } else {
             for (std::size_t card = row.first; card < row.first + row.count; ++card)
                 text += " " + std::string(section.items.id(card)) + "@" +
@@ -204,6 +206,15 @@ TEST(CatalogChanges, EveryChangeOfTheCatalogTurnsTheRowsShownIntoTheNewOnes) {
         {"a section goes", start, {Sections{section("favorites", "Favoritos", a), section("others", "Outros", c)}}},
         {"a section comes", {Sections{section("favorites", "Favoritos", a), section("others", "Outros", c)}}, start},
         {"the only section left loses its heading", start, {Sections{section("others", std::nullopt, c)}}},
+        // Favouriting an access of an untitled catalog: the section keeps its accesses and gains
+        // its heading.
+        {"a section keeps its size and gains its heading",
+         {Sections{section("others", std::nullopt, a)}},
+         {Sections{section("favorites", "Favoritos", {a[3]}), section("others", "Outros", a)}}},
+        {"a section keeps its size and its title changes",
+         start,
+         {Sections{section("favorites", "Favoritos", a), section("category:1", "Uno", b),
+                   section("others", "Outros", c)}}},
         {"sections trade places",
          start,
          {Sections{section("others", "Outros", c), section("favorites", "Favoritos", a),

@@ -153,11 +153,13 @@ private:
         const std::size_t new_cards = now_.rows.rows_of(new_section) - (new_heading ? 1 : 0);
         const std::size_t kept = std::min(old_cards, new_cards);
         // Rows of a section that grew or shrank show other accesses almost all: they are updated
-        // without comparing them one by one.
+        // without comparing them one by one. Every row of cards also answers its section's title
+        // and count, so a title that came, went or changed updates them all.
         const auto& old_items = before_.sections[old_section].items;
         const auto& new_items = now_.sections[new_section].items;
         if (before_.language != now_.language || before_.rows.per_row() != now_.rows.per_row() ||
-            old_items.size() != new_items.size()) {
+            old_items.size() != new_items.size() ||
+            before_.sections[old_section].title != now_.sections[new_section].title) {
             plan_.update(at_, kept);
         } else {
             // The space above the first row of cards follows the heading and the section's place.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <thread>
+#include <vector>
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -168,6 +170,74 @@ TEST_F(CatalogModelTest, CatalogRowsChangeMinimally) {
     EXPECT_EQ(resets.size(), 0);
     EXPECT_EQ(insertions.size(), 0);
     EXPECT_GE(removals.size(), 1);
+}
+
+// What a view that trusts the model's signals holds: every role of every row, read when the row
+// comes in and again when the model says it changed.
+class MirroredRows {
+public:
+    explicit MirroredRows(const QAbstractItemModel& model) : model_(model) {
+        QObject::connect(&model, &QAbstractItemModel::rowsInserted, [this](const QModelIndex&, int first, int last) {
+            for (int at = first; at <= last; ++at) rows_.insert(rows_.begin() + at, read(at));
+        });
+        QObject::connect(&model, &QAbstractItemModel::rowsRemoved, [this](const QModelIndex&, int first, int last) {
+            rows_.erase(rows_.begin() + first, rows_.begin() + last + 1);
+        });
+        QObject::connect(&model, &QAbstractItemModel::dataChanged,
+                         [this](const QModelIndex& first, const QModelIndex& last) {
+                             for (int at = first.row(); at <= last.row(); ++at) rows_[at] = read(at);
+                         });
+        QObject::connect(&model, &QAbstractItemModel::modelReset, [this] { rows_ = read_all(); });
+        rows_ = read_all();
+    }
+
+    // The rows the view holds, against those the model answers now.
+    void expect_current() const {
+        const auto now = read_all();
+        ASSERT_EQ(rows_.size(), now.size());
+        for (std::size_t at = 0; at < now.size(); ++at) EXPECT_EQ(rows_[at], now[at]) << "row " << at;
+    }
+
+private:
+    std::map<int, QVariant> read(int row) const {
+        std::map<int, QVariant> roles;
+        for (const int role : model_.roleNames().keys()) roles[role] = model_.data(model_.index(row, 0), role);
+        return roles;
+    }
+    std::vector<std::map<int, QVariant>> read_all() const {
+        std::vector<std::map<int, QVariant>> rows;
+        for (int at = 0; at < model_.rowCount(); ++at) rows.push_back(read(at));
+        return rows;
+    }
+
+    const QAbstractItemModel& model_;
+    std::vector<std::map<int, QVariant>> rows_;
+};
+
+// A view that trusts the signals shows what the model answers after every snapshot, also when a
+// section keeps its accesses and gains, changes or loses its heading, which every row of its cards
+// answers.
+TEST_F(CatalogModelTest, AViewThatTrustsTheSignalsShowsEveryRowRight) {
+    auto model = start();
+    CatalogRowsModel& rows = *model->rows();
+    rows.set_width(260);  // one column
+    const SharedItem a = item("a"), b = item("b"), c = item("c");
+    const auto titled = [](const char* others, std::vector<SharedItem> favorites, std::vector<SharedItem> all) {
+        return ready(
+            {section("favorites", "Favoritos", std::move(favorites)), section("others", others, std::move(all))});
+    };
+    deliver(*model, ready({section("others", std::nullopt, {a, b, c})}));
+    MirroredRows view(rows);
+    const interface::Snapshot steps[] = {
+        titled("Outros", {a}, {a, b, c}),
+        titled("Outros acessos", {a}, {a, b, c}),
+        titled("Outros acessos", {a, b}, {a, b, c}),
+        ready({section("others", std::nullopt, {a, b, c})}),
+    };
+    for (const auto& step : steps) {
+        deliver(*model, step);
+        view.expect_current();
+    }
 }
 
 // Accesses that trade places show in their new places, and the model reads right at every step.
