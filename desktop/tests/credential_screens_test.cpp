@@ -211,16 +211,54 @@ TEST(CredentialsManager, LastUseIsAnInternetDateTime) {
 
 TEST(CredentialSheets, TitlesNameTheCredential) {
     EXPECT_EQ(remove_title(stored("c1", "ana", "CORP")),
-              (TextRef{"credentials.removeTitle", {{"identity", "CORP\\ana"}}}));
-    EXPECT_EQ(remove_title(stored("c1", "ana")), (TextRef{"credentials.removeTitle", {{"identity", "ana"}}}));
+              (TextRef{"credentials.removeTitle", {{"identity", "\u2068CORP\\ana\u2069"}}}));
+    EXPECT_EQ(remove_title(stored("c1", "ana")),
+              (TextRef{"credentials.removeTitle", {{"identity", "\u2068ana\u2069"}}}));
     EXPECT_EQ(remove_title(std::nullopt), (TextRef{"credentials.removeTitle", {{"identity", ""}}}));
     interface::ChangePasswordDialog change;
     change.username = "ana";
     EXPECT_EQ(change_password_title(change),
-              (TextRef{"credentials.changePasswordDialog.title", {{"identity", "ana"}}}));
+              (TextRef{"credentials.changePasswordDialog.title", {{"identity", "\u2068ana\u2069"}}}));
     change.domain = "CORP";
     EXPECT_EQ(change_password_title(change),
-              (TextRef{"credentials.changePasswordDialog.title", {{"identity", "CORP\\ana"}}}));
+              (TextRef{"credentials.changePasswordDialog.title", {{"identity", "\u2068CORP\\ana\u2069"}}}));
+}
+
+// A user name or domain from the service can neither turn the text around it (an override, an
+// isolate closed early) nor break it over lines, in the lists and in the sentences that name it.
+TEST(CredentialScreens, ServiceTextIsShownOnOneLineAndIsolatedInSentences) {
+    struct Case {
+        const char* name;
+        std::string username;
+        std::string domain;
+        // The picker's row and the sentences' identity, before isolation.
+        std::string identity;
+        std::string row_username;
+        std::optional<std::string> row_domain;
+    };
+    const Case cases[] = {
+        {"an override cannot turn a name around", "ana\u202Egpj.exe", "", "anagpj.exe", "anagpj.exe", std::nullopt},
+        {"an early close of the isolate is dropped", "ana\u2069 removida", "CORP", "CORP\\ana removida", "ana removida",
+         "CORP"},
+        {"line breaks and controls", "ana\nbob\x1b[2J", "CO\r\nRP\t", "CO RP \\ana bob[2J", "ana bob[2J", "CO RP "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const StoredCredential credential = stored("c1", c.username, c.domain);
+        interface::CredentialDialog dialog;
+        dialog.stored = std::vector<StoredCredential>{credential};
+        EXPECT_EQ(prompt_look(dialog).picker.front().identity, c.identity);
+        const CredentialRowLook row = credential_row(credential);
+        EXPECT_EQ(row.username, c.row_username);
+        EXPECT_EQ(row.domain, c.row_domain);
+        const std::string isolated = "\u2068" + c.identity + "\u2069";
+        EXPECT_EQ(remove_title(credential), (TextRef{"credentials.removeTitle", {{"identity", isolated}}}));
+        interface::ChangePasswordDialog change;
+        change.username = c.username;
+        change.domain = c.domain;
+        EXPECT_EQ(change_password_title(change),
+                  (TextRef{"credentials.changePasswordDialog.title", {{"identity", isolated}}}));
+    }
 }
 
 TEST(CredentialSheets, NewKeySubmitWaitsForAUserNameAndAPastedKey) {

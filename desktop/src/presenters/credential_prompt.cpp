@@ -1,6 +1,7 @@
 #include "presenters/credential_prompt.h"
 
 #include "state/dialogs.h"
+#include "text/shown.h"
 
 namespace ombrivale::desktop {
 
@@ -15,7 +16,8 @@ PromptLook prompt_look(const interface::CredentialDialog& dialog) {
     }
     look.stored = PromptLook::Stored::Picker;
     for (const interface::StoredCredential& credential : *dialog.stored)
-        look.picker.push_back({credential.id, state::identity_of(credential.domain, credential.username)});
+        look.picker.push_back(
+            {credential.id, text::one_line(state::identity_of(credential.domain, credential.username))});
     look.picker.push_back({std::nullopt, {}});
     for (std::size_t at = 0; at < look.picker.size(); ++at)
         if (look.picker[at].id == dialog.selectedId) look.chosen = at;

@@ -14,7 +14,7 @@ namespace ombrivale::desktop {
 // that chooses to type another credential (no id).
 struct PickerRow {
     std::optional<std::string> id;
-    // "DOMAIN\user" or the user name; empty for the other-credential row.
+    // "DOMAIN\user" or the user name, on one line (`text::one_line`); empty for the other-credential row.
     std::string identity;
 
     bool operator==(const PickerRow&) const = default;

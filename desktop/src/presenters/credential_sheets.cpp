@@ -1,13 +1,14 @@
 #include "presenters/credential_sheets.h"
 
 #include "state/dialogs.h"
+#include "text/shown.h"
 #include "text/unicode.h"
 
 namespace ombrivale::desktop {
 
 TextRef change_password_title(const interface::ChangePasswordDialog& dialog) {
     return {"credentials.changePasswordDialog.title",
-            {{"identity", state::identity_of(dialog.domain, dialog.username)}}};
+            {{"identity", text::isolated(state::identity_of(dialog.domain, dialog.username))}}};
 }
 
 NewKeyLook new_key_look(const interface::NewKeyDialog& dialog) {

@@ -8,7 +8,7 @@
 // The change-password sheet and the sheet that imports or generates a key pair.
 namespace ombrivale::desktop {
 
-// "credentials.changePasswordDialog.title", naming the credential.
+// "credentials.changePasswordDialog.title", naming the credential isolated from the sentence around it.
 TextRef change_password_title(const interface::ChangePasswordDialog& dialog);
 
 struct NewKeyLook {

@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "state/dialogs.h"
+#include "text/shown.h"
 
 namespace ombrivale::desktop {
 
@@ -79,8 +80,8 @@ bool manager_offers_new_keys(const interface::Snapshot& snapshot) {
 
 CredentialRowLook credential_row(const interface::StoredCredential& credential) {
     CredentialRowLook row;
-    row.username = credential.username;
-    if (!credential.domain.empty()) row.domain = credential.domain;
+    row.username = text::one_line(credential.username);
+    if (!credential.domain.empty()) row.domain = text::one_line(credential.domain);
     const bool key = credential.kind == CredentialKind::Key;
     row.kind = {!key                                               ? "credentials.kind.password"
                 : credential.origin == CredentialOrigin::Generated ? "credentials.kind.keyGenerated"
@@ -120,7 +121,8 @@ TextRef last_used_label(const std::optional<std::string>& last_used,
 }
 
 TextRef remove_title(const std::optional<interface::StoredCredential>& credential) {
-    const std::string identity = credential ? state::identity_of(credential->domain, credential->username) : "";
+    const std::string identity =
+        credential ? text::isolated(state::identity_of(credential->domain, credential->username)) : "";
     return {"credentials.removeTitle", {{"identity", identity}}};
 }
 

@@ -28,7 +28,8 @@ ManagerContent manager_content(const interface::Snapshot& snapshot);
 // Importing and generating keys are offered only while the list is ready.
 bool manager_offers_new_keys(const interface::Snapshot& snapshot);
 
-// One row of the list.
+// One row of the list. The user name and the domain come from the service: each is shown on one
+// line (`text::one_line`).
 struct CredentialRowLook {
     std::string username;
     // The domain, or "credentials.noDomain".
@@ -55,7 +56,7 @@ std::optional<std::chrono::sys_seconds> parse_last_used(std::string_view text);
 TextRef last_used_label(const std::optional<std::string>& last_used,
                         const std::function<std::string(std::chrono::sys_seconds)>& format_date);
 
-// The title of the removal confirmation, naming the credential.
+// The title of the removal confirmation, naming the credential isolated from the sentence around it.
 TextRef remove_title(const std::optional<interface::StoredCredential>& credential);
 
 }  // namespace ombrivale::desktop
