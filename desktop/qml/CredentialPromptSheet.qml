@@ -70,6 +70,7 @@ Sheet {
             currentIndex: prompt.pickerIndex
             accessibleName: sheet.tr.t("dialogs.credential.credential")
             onActivated: index => prompt.choose(index)
+            onReturnPressed: sheet.pressDefault()
         }
     }
     ColumnLayout {

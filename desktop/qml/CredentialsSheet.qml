@@ -22,6 +22,7 @@ Sheet {
     padding: 0
     spacing: 0
     accessibleName: tr.t("credentials.title")
+    defaultButton: doneButton
     firstFocus: doneButton
     onDismissed: credentials.close()
 

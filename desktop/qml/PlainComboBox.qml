@@ -1,11 +1,25 @@
 import QtQuick
 import QtQuick.Controls
 
-// A pop-up picker whose rows are plain text: they may hold names from the service.
+// A pop-up picker whose rows are plain text: they may hold names from the service. Closed, it
+// leaves Return and Enter to the dialog around it (`returnPressed`: its default button), as choice
+// boxes do on Linux; open, they choose the highlighted row.
 ComboBox {
     id: control
 
     property string accessibleName
+
+    signal returnPressed()
+
+    function passReturn(event) {
+        if (popup.visible)
+            event.accepted = false
+        else
+            returnPressed()
+    }
+
+    Keys.onReturnPressed: event => passReturn(event)
+    Keys.onEnterPressed: event => passReturn(event)
 
     Accessible.role: Accessible.ComboBox
     Accessible.name: accessibleName

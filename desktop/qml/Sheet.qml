@@ -10,9 +10,11 @@ import QtQuick.Layouts
 // keyboard left on nothing in sight.
 //
 // Keys as on Linux desktops: Space, Return or Enter on a focused button press that button (the
-// buttons take them first); Return or Enter in a one-line text field presses the default button,
-// when it is enabled; anywhere else they do nothing, so the sheet never acts on a key the user aimed
-// at something else.
+// buttons take them first, as a multi-line field and an open picker take Return); Return or Enter
+// that nothing took, in a one-line text field, on a closed picker or a check box, presses the
+// default button when it is enabled. A sheet without a default button leaves them alone. A control
+// that goes out of sight while it holds the keyboard (a retry button once its list loads) hands it
+// back to `firstFocus`, so no key acts on what the user no longer sees.
 Dialog {
     id: sheet
 
@@ -32,7 +34,7 @@ Dialog {
     }
 
     function returnPressed(event) {
-        if (contentItem.Window.activeFocusItem instanceof TextInput)
+        if (defaultButton && defaultButton.visible)
             pressDefault()
         else
             event.accepted = false
@@ -44,16 +46,18 @@ Dialog {
             firstFocus.forceActiveFocus(Qt.TabFocusReason)
     }
 
+    function holds(item) {
+        for (let above = item; above; above = above.parent) {
+            if (above === contentItem)
+                return true
+        }
+        return false
+    }
+
     // Whether the keyboard is on nothing the user sees in this sheet.
     function keyboardAstray() {
         const holder = contentItem.Window.activeFocusItem
-        if (!holder || !holder.visible)
-            return true
-        for (let item = holder; item; item = item.parent) {
-            if (item === contentItem)
-                return false
-        }
-        return true
+        return !holder || !holder.visible || !holds(holder)
     }
 
     // What the sheet starts on can change while it is open (stored credentials arriving hide the
@@ -83,6 +87,15 @@ Dialog {
     onAboutToHide: {
         if (shown)
             dismissed()
+    }
+
+    Connections {
+        id: keyboardHolder
+        target: sheet.opened ? sheet.contentItem.Window.activeFocusItem : null
+        function onVisibleChanged() {
+            if (sheet.holds(keyboardHolder.target))
+                Qt.callLater(sheet.refocusIfAstray) // qmllint disable type
+        }
     }
 
     Overlay.modal: Rectangle {

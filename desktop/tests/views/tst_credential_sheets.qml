@@ -108,8 +108,6 @@ CatalogHarness {
              focus: "promptCancel", key: Qt.Key_Space, sent: ["credentialCancelled"]},
             {tag: "Return on the manage link", state: withPrompt(filled), sheet: "credentialPrompt",
              focus: "manageCredentials", key: Qt.Key_Return, sent: ["credentialCancelled", "credentialsOpened"]},
-            {tag: "Return on the store toggle", state: withPrompt(filled), sheet: "credentialPrompt",
-             focus: "promptStore", key: Qt.Key_Return, sent: []},
             {tag: "Return on the new password's cancel",
              state: manager({changePasswordDialog: {username: "ana", password: "x", confirm: "x"}}),
              sheet: "changePasswordSheet", focus: "changePasswordCancel", key: Qt.Key_Return,
@@ -131,6 +129,61 @@ CatalogHarness {
         tabTo(data.focus)
         keyClick(data.key)
         compare(scripted.actions, data.sent)
+    }
+
+    // A closed picker and a check box take no Return on Linux: it goes to the sheet's default button.
+    function test_return_that_no_control_takes_presses_the_default_data() {
+        const chosen = {stored: [ana, bob], selectedId: "c1", canSubmit: true}
+        const filled = {stored: [], username: "ana", password: "pw", canSubmit: true}
+        return [
+            {tag: "Return on the closed picker", state: withPrompt(chosen), sheet: "credentialPrompt",
+             focus: "storedPicker", key: Qt.Key_Return, sent: ["credentialSubmitted"]},
+            {tag: "Enter on the closed picker", state: withPrompt(chosen), sheet: "credentialPrompt",
+             focus: "storedPicker", key: Qt.Key_Enter, sent: ["credentialSubmitted"]},
+            {tag: "Return on the picker of a prompt that cannot be submitted",
+             state: withPrompt(Object.assign({}, chosen, {canSubmit: false})), sheet: "credentialPrompt",
+             focus: "storedPicker", key: Qt.Key_Return, sent: []},
+            {tag: "Return on the store toggle", state: withPrompt(filled), sheet: "credentialPrompt",
+             focus: "promptStore", key: Qt.Key_Return, sent: ["credentialSubmitted"]},
+            {tag: "Return on the manager itself", state: manager(), sheet: "credentialsManager", focus: "",
+             key: Qt.Key_Return, sent: ["credentialsClosed"]},
+        ]
+    }
+
+    function test_return_that_no_control_takes_presses_the_default(data) {
+        show(data.state)
+        const sheet = find(data.sheet)
+        tryVerify(() => sheet.opened)
+        if (data.focus === "")
+            sheet.contentItem.forceActiveFocus()
+        else
+            tabTo(data.focus)
+        keyClick(data.key)
+        compare(scripted.actions, data.sent)
+    }
+
+    function test_return_in_the_open_picker_chooses_its_row() {
+        show(withPrompt({stored: [ana, bob], selectedId: "c1", canSubmit: true}))
+        const picker = findBuilt("storedPicker")
+        tryVerify(() => picker.activeFocus)
+        keyClick(Qt.Key_Space)
+        tryVerify(() => picker.popup.opened)
+        keyClick(Qt.Key_Down)
+        keyClick(Qt.Key_Return)
+        compare(scripted.actions, ["credentialSelected(c2)"])
+    }
+
+    // The retry button goes once the list loads again: the keyboard goes back to Done, not on into
+    // a button no longer shown.
+    function test_a_control_that_goes_hands_the_keyboard_back() {
+        show(manager({credentialsStatus: "error", credentialsError: "a api recusou (500)"}))
+        tryVerify(() => find("credentialsManager").opened)
+        tabTo("credentialsRetry")
+        keyClick(Qt.Key_Space)
+        show(manager({credentialsStatus: "loading"}))
+        tryVerify(() => find("credentialsDone").activeFocus)
+        keyClick(Qt.Key_Return)
+        compare(scripted.actions, ["credentialsRetryPressed", "credentialsClosed"])
     }
 
     function test_a_sheet_opened_again_starts_on_its_first_field() {
