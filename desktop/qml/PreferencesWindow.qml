@@ -36,7 +36,7 @@ ApplicationWindow {
     Component.onCompleted: fit()
 
     Shortcut {
-        sequence: "Ctrl+W"
+        sequences: ["Ctrl+W", "Escape"]
         onActivated: window.close()
     }
     Binding {

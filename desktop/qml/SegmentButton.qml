@@ -1,16 +1,32 @@
 import QtQuick
+import QtQuick.Templates as T
 
-// One option of a segmented picker; the chosen one is drawn selected.
-KeyButton {
+// One option of a segmented picker. A radio button to screen readers, so the chosen one reads as
+// checked within its named group; the chosen one is drawn selected. `chosen` is the snapshot's
+// word: a click sends the choice and checks nothing itself, the next snapshot shows it. Space,
+// Return and Enter choose it, as they press the application's other buttons.
+T.RadioButton {
     id: control
 
     property bool chosen: false
 
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                            implicitContentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                             implicitContentHeight + topPadding + bottomPadding)
     leftPadding: 12
     rightPadding: 12
-    Accessible.role: Accessible.RadioButton
-    Accessible.checkable: true
-    Accessible.checked: chosen
+    focusPolicy: Qt.StrongFocus
+    autoExclusive: false
+    checked: chosen
+    onToggled: checked = Qt.binding(() => control.chosen)
+    Accessible.name: text
+    Accessible.onPressAction: control.clicked()
+    Keys.onShortcutOverride: event => {
+        event.accepted = event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space
+    }
+    Keys.onReturnPressed: control.clicked()
+    Keys.onEnterPressed: control.clicked()
 
     background: Rectangle {
         implicitHeight: 28

@@ -69,6 +69,7 @@ pids+=("$app")
 
 status=0
 /usr/bin/python3 "$root/desktop/tests/atspi/sign_in_search_open.py" "$app" "$work/launches" || status=$?
+((status != 0)) || /usr/bin/python3 "$root/desktop/tests/atspi/preferences.py" "$app" || status=$?
 if ((status == 0)); then
   # The keyboard's turn, on a fresh start that resumes the stored login.
   kill "$app"

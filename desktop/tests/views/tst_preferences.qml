@@ -61,6 +61,9 @@ CatalogHarness {
         verify(control("retina").checked)
         mouseClick(control("theme:light"))
         compare(lastAction(), "themeSelected(light)")
+        // Checked, as screen readers tell it, is the snapshot's choice alone.
+        verify(control("theme:dark").checked)
+        verify(!control("theme:light").checked)
         control("language").activated(1)
         compare(lastAction(), "languageSelected(pt)")
         mouseClick(control("retina"))
@@ -71,6 +74,25 @@ CatalogHarness {
         const sent = scripted.actions.length
         show(signedIn({status: "ready", theme: "light", languageChoice: "pt", retinaDefault: false}))
         compare(scripted.actions.slice(sent), [])
+        verify(control("theme:light").checked)
+        verify(!control("theme:dark").checked)
+    }
+
+    function test_escape_closes_the_window_but_first_an_open_picker() {
+        show(signedIn({status: "ready"}))
+        openPreferences(null)
+        preferencesWindow.requestActivate()
+        tryVerify(() => preferencesWindow.active)
+        const language = control("language")
+        language.forceActiveFocus()
+        keyClick(Qt.Key_Space)
+        tryVerify(() => language.popup.opened)
+        keyClick(Qt.Key_Escape)
+        tryVerify(() => !language.popup.visible)
+        verify(preferencesWindow.visible)
+        keyClick(Qt.Key_Escape)
+        tryVerify(() => !preferencesWindow.visible)
+        compare(scripted.actions, ["preferencesOpened", "preferencesClosed"])
     }
 
     // Whether the item lies inside the card, with the card's margin to spare.
