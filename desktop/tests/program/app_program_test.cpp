@@ -1,7 +1,9 @@
-// ombrivale-app itself, against the stand-in identity provider and service: the self-test, the
-// start-up update install, one instance per user and a bad configuration.
+// ombrivale-app itself, against the stand-in identity provider and service: the self-test (on a
+// Wayland desktop as well), the start-up update install, one instance per user and a bad
+// configuration.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -13,6 +15,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <sstream>
 
 #include "config/data_dir.h"
 #include "local_state/state_file.h"
@@ -30,22 +34,33 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The application running in the background, stopped and reaped when the test ends.
-class RunningApp {
+// A program running in the background (the application, or a server of the test's), stopped and
+// reaped when the test ends. Its output goes to `log` when one is given; `passed`, when given,
+// becomes its descriptor 3.
+class Running {
 public:
-    explicit RunningApp(std::vector<std::string> args = {}) {
-        std::vector<std::string> all = {OMBRIVALE_APP};
-        all.insert(all.end(), args.begin(), args.end());
+    explicit Running(std::vector<std::string> words, const fs::path& log = {}, int passed = -1) {
         std::vector<char*> argv;
-        for (auto& arg : all) argv.push_back(arg.data());
+        for (auto& word : words) argv.push_back(word.data());
         argv.push_back(nullptr);
-        EXPECT_EQ(::posix_spawn(&pid_, OMBRIVALE_APP, nullptr, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        if (!log.empty()) {
+            posix_spawn_file_actions_addopen(&files, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+            posix_spawn_file_actions_adddup2(&files, 1, 2);
+        }
+        if (passed >= 0) posix_spawn_file_actions_adddup2(&files, passed, 3);
+        EXPECT_EQ(::posix_spawnp(&pid_, argv[0], &files, nullptr, argv.data(), environ), 0) << words[0];
+        posix_spawn_file_actions_destroy(&files);
     }
-    ~RunningApp() {
-        ::kill(pid_, SIGKILL);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
+    ~Running() {
+        if (pid_ < 0) return;
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
     }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+
     bool running() const { return ::waitpid(pid_, nullptr, WNOHANG) == 0; }
 
 private:
@@ -117,14 +132,14 @@ TEST_F(AppRealKeyring, OnlyANormalStartInstallsAStagedBuild) {
     EXPECT_TRUE(fs::exists(pending));
 
     fs::create_directories(home_.path() / "run");
-    RunningApp normal;
+    Running normal({OMBRIVALE_APP});
     EXPECT_TRUE(testing::wait_until([&] { return !fs::exists(pending); }));
 }
 
 TEST_F(AppRealKeyring, ASecondStartHandsItsLinkToTheFirstAndEnds) {
     fs::create_directories(home_.path() / "run");
     fs::permissions(home_.path() / "run", fs::perms::owner_all);
-    RunningApp first;
+    Running first({OMBRIVALE_APP});
     const fs::path socket = home_.path() / "run" / "ombrivale" / "ombrivale-app.socket";
     ASSERT_TRUE(testing::wait_until([&] { return fs::exists(socket); }));
     ASSERT_TRUE(answers(socket));
@@ -133,6 +148,83 @@ TEST_F(AppRealKeyring, ASecondStartHandsItsLinkToTheFirstAndEnds) {
     EXPECT_EQ(second.status, 0) << testing::describe(second);
     EXPECT_EQ(second.out, "");
     EXPECT_TRUE(first.running());
+}
+
+// The first line written to `fd`, or nothing if none comes in time.
+std::string line_from(int fd) {
+    std::string line;
+    const auto give_up = std::chrono::steady_clock::now() + testing::give_up_after;
+    for (char c = 0;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(give_up - std::chrono::steady_clock::now());
+        pollfd readable{.fd = fd, .events = POLLIN, .revents = 0};
+        if (left.count() <= 0 || ::poll(&readable, 1, static_cast<int>(left.count())) != 1 || ::read(fd, &c, 1) != 1)
+            return {};
+        if (c == '\n') return line;
+        line += c;
+    }
+}
+
+// A Wayland desktop of the test's own: weston, on an X server of its own (Xvfb) for the keyboard and
+// pointer that every desktop's seat has. Weston's headless back end has no seat, and Qt 6.4's
+// Wayland client then crashes on its first text field.
+class AppOnWaylandRealKeyring : public AppRealKeyring {
+protected:
+    void SetUp() override {
+        AppRealKeyring::SetUp();
+        if (HasFatalFailure()) return;
+        fs::create_directories(runtime_dir_path_);
+        fs::permissions(runtime_dir_path_, fs::perms::owner_all);
+        int display_fds[2];
+        ASSERT_EQ(::pipe2(display_fds, O_CLOEXEC), 0);
+        x_server_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0", "1280x800x24",
+                                                   "-nolisten", "tcp"},
+                          log_, display_fds[1]);
+        ::close(display_fds[1]);
+        const std::string display = line_from(display_fds[0]);
+        ::close(display_fds[0]);
+        ASSERT_FALSE(display.empty()) << testing::read_file(log_);
+        const testing::ScopedEnv x_display("DISPLAY", ":" + display);
+        compositor_.emplace(std::vector<std::string>{"weston", "--backend=x11-backend.so", "--use-pixman",
+                                                     "--no-config", "--idle-time=0", "--socket=" + socket_},
+                            log_);
+        ASSERT_TRUE(testing::wait_until([&] { return fs::exists(runtime_dir_path_ / socket_); }))
+            << testing::read_file(log_);
+    }
+
+    void TearDown() override {
+        compositor_.reset();
+        x_server_.reset();
+        AppRealKeyring::TearDown();
+    }
+
+    const fs::path runtime_dir_path_ = home_.path() / "run";
+    const fs::path log_ = home_.path() / "desktop.log";
+    const std::string socket_ = "ombrivale-test";
+    std::optional<Running> x_server_;
+    std::optional<Running> compositor_;
+};
+
+// The lines of a Wayland client's standard error that are not its protocol trace.
+std::string beside_the_trace(const std::string& err) {
+    std::istringstream lines(err);
+    std::string others;
+    for (std::string line; std::getline(lines, line);)
+        if (!line.starts_with("[")) others += line + "\n";
+    return others;
+}
+
+TEST_F(AppOnWaylandRealKeyring, TheSelfTestRunsNatively) {
+    const testing::ScopedEnv platform("QT_QPA_PLATFORM", "wayland");
+    const testing::ScopedEnv display("WAYLAND_DISPLAY", socket_);
+    const testing::ScopedEnv no_x("DISPLAY", std::nullopt);
+    const testing::ScopedEnv trace("WAYLAND_DEBUG", "client");
+    const auto run = app({"--smoke"});
+    EXPECT_EQ(run.status, 0) << testing::describe(run);
+    EXPECT_EQ(run.out, "ready 7\n");
+    // The main window went up as one of the compositor's own windows...
+    EXPECT_TRUE(std::regex_search(run.err, std::regex(R"(-> xdg_toplevel@\d+\.set_title\("Ombrivale"\))")));
+    // ...and the program wrote nothing else: no QML or Qt warning.
+    EXPECT_EQ(beside_the_trace(run.err), "");
 }
 
 TEST(AppProgram, ABadServiceAddressEndsTheStart) {
