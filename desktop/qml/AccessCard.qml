@@ -4,9 +4,10 @@ import Ombrivale
 // One access, as a card of the grid (GridCard) or a row of the list (ListCard), which place its
 // parts at fixed places. A click connects, the star marks a favourite, the secondary click opens
 // the context menu. Offline accesses are drawn faded and still send their click: the engine
-// decides what follows. For screen readers the card is one button; its toggle marks a favourite.
-// The focus ring is drawn outside the card at full strength, so it shows on a faded card too.
-Item {
+// decides what follows. For screen readers the card is one button that connects, with a named
+// action that marks the favourite and a checked state while the access is one. The focus ring is
+// drawn outside the card at full strength, so it shows on a faded card too.
+AccessibleCard {
     id: card
 
     // A place of the grid holds no access past its row's last card.
@@ -34,12 +35,14 @@ Item {
     // An empty place stays built, hidden, for the next row that fills it.
     visible: present
     activeFocusOnTab: true
+    spokenName: name
+    spokenDescription: badge + ", " + availability
+    starred: favorite
+    favoriteAction: favoriteLabel
+    onActivated: open()
+    onFavoriteRequested: toggleFavorite()
+    // Makes the card one that screen readers meet; the card answers them itself.
     Accessible.role: Accessible.Button
-    Accessible.name: name
-    Accessible.description: badge + ", " + availability
-    Accessible.focusable: true
-    Accessible.onPressAction: open()
-    Accessible.onToggleAction: toggleFavorite()
     Keys.onReturnPressed: open()
     Keys.onEnterPressed: open()
     Keys.onSpacePressed: open()

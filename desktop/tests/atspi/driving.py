@@ -1,6 +1,6 @@
 """What the AT-SPI scripts share: waiting for a condition, finding ombrivale-app's accessibles,
-pressing them, typing into its window with xdotool, reading what the stand-in service was asked
-and scripting what it answers."""
+pressing them or carrying out their named actions, typing into its window with xdotool, reading
+what the stand-in service was asked and scripting what it answers."""
 
 import json
 import subprocess
@@ -62,6 +62,19 @@ def press(node):
             actions.doAction(index)
             return
     sys.exit(f"{node.name!r} offers no press action")
+
+
+def act(node, name):
+    """Carries out the node's action of that name, as a screen reader's command does."""
+    actions = node.queryAction()
+    names = [actions.getName(index) for index in range(actions.nActions)]
+    if name not in names:
+        sys.exit(f"{node.name!r} offers no action {name!r}, only {names!r}")
+    actions.doAction(names.index(name))
+
+
+def checked(node):
+    return node.getState().contains(pyatspi.STATE_CHECKED)
 
 
 def script_answer(service, method, path, status):

@@ -1,9 +1,14 @@
 import QtQuick
 import QtTest
 import Ombrivale
+import OmbrivaleTest
 
 CatalogHarness {
     name: "Catalog"
+
+    ScreenReader {
+        id: reader
+    }
 
     function catalog(extra) {
         const state = signedIn({status: "ready", sections: [
@@ -106,6 +111,36 @@ CatalogHarness {
         compare(star.symbol, "star.fill")
         compare(star.label, "Remover dos favoritos")
         compare(findChild(findBuilt("card:d1"), "star").label, "Adicionar aos favoritos")
+    }
+
+    function test_a_screen_reader_meets_one_button_with_the_favourite_as_a_named_action_data() {
+        return [
+            {tag: "a favourite", id: "fav", name: "Favorito", starred: true, label: "Remover dos favoritos"},
+            {tag: "not a favourite", id: "d1", name: "Servidor", starred: false, label: "Adicionar aos favoritos"},
+        ]
+    }
+
+    function test_a_screen_reader_meets_one_button_with_the_favourite_as_a_named_action(data) {
+        show(catalog())
+        const card = findBuilt("card:" + data.id)
+        compare(reader.name(card), data.name)
+        compare(reader.description(card), "Desktop, Disponível")
+        compare(reader.children(card), 0)
+        compare(reader.checked(card), data.starred)
+        compare(reader.actions(card).filter(action => action !== "Press" && action !== "SetFocus"), [data.label])
+        reader.act(card, data.label)
+        compare(scripted.actions, ["toggleFavorite(" + data.id + ")"])
+        reader.act(card, "Press")
+        compare(lastAction(), "accessClicked(" + data.id + ")")
+        // The next snapshot flips the state and the action that undoes it.
+        const flipped = catalog()
+        for (const section of flipped.sections)
+            for (const access of section.items)
+                if (access.id === data.id)
+                    access.favorite = !data.starred
+        show(flipped)
+        tryVerify(() => reader.checked(card) === !data.starred)
+        verify(!reader.actions(card).includes(data.label))
     }
 
     function test_the_context_menu_offers_what_fits_the_access_data() {

@@ -6,6 +6,7 @@
 #include <QQuickStyle>
 
 #include "model/icon_images.h"
+#include "views/screen_reader.h"
 #include "views/scripted_catalog.h"
 #include "views/scripted_settings.h"
 
@@ -21,6 +22,7 @@ public slots:
         QQuickStyle::setStyle(QStringLiteral("Fusion"));
         qmlRegisterType<ombrivale::desktop::testing::ScriptedCatalog>("OmbrivaleTest", 1, 0, "ScriptedCatalog");
         qmlRegisterType<ombrivale::desktop::testing::ScriptedSettings>("OmbrivaleTest", 1, 0, "ScriptedSettings");
+        qmlRegisterType<ombrivale::desktop::testing::ScreenReader>("OmbrivaleTest", 1, 0, "ScreenReader");
     }
 
     void qmlEngineAvailable(QQmlEngine* engine) {
