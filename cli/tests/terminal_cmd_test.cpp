@@ -696,7 +696,8 @@ TEST_F(TerminalCmdRealKeyring, ACommandRunsThroughTheCompanyProxy) {
     const TestCertificates certificates;
     const PeerProcess tls_gateway("gateway.js", {"--tls-cert", certificates.certificate("trusted").string(),
                                                  "--tls-key", certificates.key("trusted").string()});
-    const std::string gateway_address = "127.0.0.1:" + std::to_string(tls_gateway.port());
+    // A name the program does not count as loopback, which the stand-in proxy takes to this machine.
+    const std::string gateway_address = "gateway.localhost:" + std::to_string(tls_gateway.port());
     service_->call("POST", "/__control/terminal",
                    {{"scenario", "echo-shell"}, {"gateway", "wss://" + gateway_address}});
     const ConnectProxy proxy;
@@ -749,6 +750,12 @@ TEST_F(TerminalCmdRealKeyring, ExecutionEndsWithTheRemoteStatusOrTheReason) {
          {}},
         {"a second confirmation", "confirm-twice", "x", 255, "execução: confirmação repetida\n", {}},
         {"the gateway closes before EXIT", "close", "x", 255, "O canal fechou antes do fim da execução.\n", {"OK"}},
+        {"the gateway closes right behind output, before EXIT",
+         "close-behind-output",
+         "x",
+         255,
+         "O canal fechou antes do fim da execução.\n",
+         {"OK"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -405,6 +405,40 @@ TEST_F(TerminalSessionTest, BrokenStreamsEndTheConversation) {
     }
 }
 
+// Once the gateway has closed, a send fails instead of passing for delivered, whether the close was
+// reported alone or arrived right behind output that a poll handed out first.
+TEST_F(TerminalSessionTest, ASendAfterTheGatewayClosedFails) {
+    struct Case {
+        const char* name;
+        const char* scenario;
+        bool close_reported;  // the poll before the send said Closed
+    };
+    const Case cases[] = {
+        {"close reported", "close", true},
+        {"close read with the output", "close-behind-output", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TerminalSession session = opened(gateway(), c.scenario);
+        const Transcript transcript =
+            converse(session, [](const Transcript& so_far) { return so_far.out == "bye\r\n"; });
+        ASSERT_EQ(transcript.out, "bye\r\n");
+        if (c.close_reported && !transcript.closed) {
+            ASSERT_TRUE(converse(session).closed);
+        }
+        const auto sent = session.write_data(bytes_of("x"));
+        ASSERT_FALSE(sent);
+        EXPECT_EQ(sent.error().what(), "enviar frame: o gateway fechou a conexão");
+        EXPECT_TRUE(sent.error().is<GatewayClosed>());
+        EXPECT_FALSE(session.ping());
+        const auto after = session.poll();
+        ASSERT_TRUE(after);
+        EXPECT_TRUE(std::holds_alternative<Polled::Closed>(after->value));
+        std::move(session).close();
+        EXPECT_EQ(frame_kinds(gateway().last_session()), std::vector<std::string>{"OPEN"});
+    }
+}
+
 TEST_F(TerminalSessionTest, ASendToAGatewayThatStopsReadingEndsAtItsLimitOrWhenGivenUp) {
     // The agent of "stall" never reads after OPEN: once the socket buffers are full, a send waits.
     const std::vector<unsigned char> chunk(max_payload_size, 'x');
@@ -572,22 +606,39 @@ TEST_F(TerminalTlsTest, UntrustedOrMisnamedCertificatesAreRefused) {
 
 // Behind a company proxy the channel goes the way a request to the gateway's address would: through
 // the CONNECT tunnel of the proxy that the environment names for its scheme, unless no_proxy names
-// the gateway.
-TEST_F(TerminalTlsTest, TheChannelGoesThroughTheProxyARequestWouldTake) {
+// the gateway. A gateway on this machine is always reached directly: through a proxy, plain ws would
+// show the token and HELLO to it, and the proxy would take the loopback address for its own machine.
+TEST_F(TerminalTlsTest, TheChannelGoesThroughTheProxyARequestWouldTakeButNeverForThisMachine) {
     const Gateway tls = tls_gateway("trusted");
     const Gateway plain;
+    // A name the client does not count as loopback, which the stand-in proxy takes to this machine.
+    const std::string remote = "gateway.localhost:" + std::to_string(tls.port());
+    const std::string tls_loopback = "127.0.0.1:" + std::to_string(tls.port());
     struct Case {
         const char* name;
         const Gateway* gateway;
+        std::string url;
         const char* proxy_variable;
         std::optional<std::string> no_proxy;
-        bool tunnelled;
+        std::vector<std::string> tunnels;
     };
     const Case cases[] = {
-        {"wss through https_proxy", &tls, "https_proxy", std::nullopt, true},
-        {"ws on this machine through http_proxy", &plain, "http_proxy", std::nullopt, true},
-        {"wss to a host no_proxy names", &tls, "https_proxy", "localhost,127.0.0.1", false},
-        {"wss while only http_proxy is set", &tls, "http_proxy", std::nullopt, false},
+        {"wss through https_proxy", &tls, "wss://" + remote + "/", "https_proxy", std::nullopt, {remote}},
+        {"wss to a host no_proxy names", &tls, "wss://" + remote + "/", "https_proxy", "gateway.localhost", {}},
+        {"wss while only http_proxy is set", &tls, "wss://" + remote + "/", "http_proxy", std::nullopt, {}},
+        {"wss on this machine", &tls, "wss://" + tls_loopback + "/", "https_proxy", std::nullopt, {}},
+        {"ws on this machine",
+         &plain,
+         "ws://127.0.0.1:" + std::to_string(plain.port()) + "/",
+         "http_proxy",
+         std::nullopt,
+         {}},
+        {"ws on this machine by name",
+         &plain,
+         "ws://localhost:" + std::to_string(plain.port()) + "/",
+         "all_proxy",
+         std::nullopt,
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -600,7 +651,7 @@ TEST_F(TerminalTlsTest, TheChannelGoesThroughTheProxyARequestWouldTake) {
             // through the same HTTP layer.
             const ScopedEnv proxy_env(c.proxy_variable, proxy.base_url());
             const ScopedEnv no_proxy_env("no_proxy", c.no_proxy);
-            auto session = connect_with(std::move(keys), token);
+            auto session = connect_with(std::move(keys), token, connect_step_limit, c.url);
             ASSERT_TRUE(session) << session.error().what();
             ASSERT_TRUE(session->open({"dumb", "sealed:e30=", "echo no tunel", 80, 24, false}));
             transcript = converse(*session);
@@ -608,9 +659,7 @@ TEST_F(TerminalTlsTest, TheChannelGoesThroughTheProxyARequestWouldTake) {
         }
         EXPECT_EQ(transcript.out, "no tunel\n");
         EXPECT_EQ(transcript.exit, (Event::Exit{0, "EXITED"}));
-        const std::vector<std::string> tunnels = proxy.tunnels();
-        EXPECT_EQ(tunnels, c.tunnelled ? std::vector<std::string>{"127.0.0.1:" + std::to_string(c.gateway->port())}
-                                       : std::vector<std::string>{});
+        EXPECT_EQ(proxy.tunnels(), c.tunnels);
     }
 }
 
@@ -620,12 +669,12 @@ TEST_F(TerminalTlsTest, AProxysRefusalReadsAsARequestsDoes) {
     KeyPair keys = generate_keypair().value();
     const json token = gateway.token("echo-shell", std::nullopt, keys);
     const ScopedEnv proxy_env("https_proxy", refusing.base_url());
-    const std::string address = "127.0.0.1:" + std::to_string(gateway.port());
+    const std::string address = "gateway.localhost:" + std::to_string(gateway.port());
     const auto request = net::agent_with_timeout(10s).send({"GET", "https://" + address + "/", {}, std::nullopt}, 0);
     ASSERT_FALSE(request);
     EXPECT_NE(request.error().what().find("403"), std::string::npos) << request.error().what();
 
-    const auto session = connect_with(std::move(keys), token);
+    const auto session = connect_with(std::move(keys), token, connect_step_limit, "wss://" + address + "/");
     ASSERT_FALSE(session);
     EXPECT_EQ(session.error().what(), "conectar no gateway: " + request.error().what());
     EXPECT_EQ(refusing.tunnels(), (std::vector<std::string>{address, address}));

@@ -8,7 +8,9 @@
 // With --refuse every CONNECT is answered with STATUS, a header and a short body, and no tunnel, as
 // a proxy that forbids the destination does. A target nobody listens on gets 502. Plain requests
 // are for the control endpoint GET /__control/tunnels: the target of every CONNECT so far
-// ("host:port"), in order. It exits when stdin closes or on SIGTERM.
+// ("host:port"), in order. Names under .localhost reach this machine (RFC 6761), so a test can
+// name a server that the client does not take for its own loopback. It exits when stdin closes or
+// on SIGTERM.
 'use strict';
 
 const http = require('node:http');
@@ -45,7 +47,7 @@ function tunnel(req, client, early) {
     return;
   }
   const { host, port } = target(req.url);
-  const upstream = net.connect(port, host);
+  const upstream = net.connect(port, host.endsWith('.localhost') ? '127.0.0.1' : host);
   upstream.once('error', () => client.end(head(502)));
   upstream.once('connect', () => {
     upstream.removeAllListeners('error');

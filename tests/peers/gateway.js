@@ -28,6 +28,8 @@
 //   text-message          a WebSocket text message
 //   close                 output, then a clean WebSocket close (1000)
 //   drop                  output, then the TCP connection is cut
+//   close-behind-output   output and a clean close (1000) in one write to the socket, so that the
+//                         client reads them together
 //   silent                never answers HELLO
 //   hello-reply:<json>    answers HELLO with <json> verbatim
 //   hello-close           closes (4000) instead of answering HELLO
@@ -68,6 +70,12 @@ const STREAM_BURST = 8;
 const STREAM_BACKLOG = 64;
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// One unfragmented, unmasked WebSocket frame as a server writes it (payloads under 64 KiB).
+function webSocketFrame(opcode, payload) {
+  const head = payload.length < 126 ? Buffer.from([0x80 | opcode, payload.length]) : Buffer.from([0x80 | opcode, 126, payload.length >> 8, payload.length & 0xff]);
+  return Buffer.concat([head, payload]);
+}
 
 function lengthPrefixed(body) {
   const frame = Buffer.alloc(4 + body.length);
@@ -560,6 +568,15 @@ const scenarios = {
       await s.send(KIND.DATA, 'bye\r\n');
       s.record.end = { by: 'gateway', code: 1000 };
       s.ws.close(1000, 'stand-in closes');
+    },
+  },
+  'close-behind-output': {
+    run: async (s) => {
+      await s.confirmIfExec();
+      const code = Buffer.alloc(2);
+      code.writeUInt16BE(1000, 0);
+      s.record.end = { by: 'gateway', code: 1000 };
+      s.ws._socket.write(Buffer.concat([webSocketFrame(0x2, s.frame(KIND.DATA, 'bye\r\n')), webSocketFrame(0x8, code)]));
     },
   },
   drop: {

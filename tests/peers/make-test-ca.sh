@@ -2,7 +2,9 @@
 # Makes throwaway certificates for the wss gateway tests in DIR (created if missing), so no private key
 # ever lives in the tree:
 #   ca.pem                          the test CA a test trusts (SSL_CERT_FILE=DIR/ca.pem)
-#   trusted.pem, trusted.key        server certificate for localhost and 127.0.0.1, signed by ca.pem
+#   trusted.pem, trusted.key        server certificate for localhost, gateway.localhost (a name of
+#                                   this machine that the programs do not count as loopback) and
+#                                   127.0.0.1, signed by ca.pem
 #   wrong-host.pem, wrong-host.key  signed by ca.pem, but only for wrong-host.invalid
 #   untrusted.pem, untrusted.key    for localhost and 127.0.0.1, signed by another CA nobody trusts
 # Usage: make-test-ca.sh DIR
@@ -37,7 +39,7 @@ new_server() {  # name ca subject-alt-names
 
 new_ca ca "Ombrivale test CA"
 new_ca other-ca "Untrusted test CA"
-new_server trusted ca "DNS:localhost,IP:127.0.0.1"
+new_server trusted ca "DNS:localhost,DNS:gateway.localhost,IP:127.0.0.1"
 new_server wrong-host ca "DNS:wrong-host.invalid"
 new_server untrusted other-ca "DNS:localhost,IP:127.0.0.1"
 # Only the certificates and server keys are needed from here on.

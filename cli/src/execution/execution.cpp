@@ -6,6 +6,8 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 
@@ -33,6 +35,15 @@ constexpr std::size_t stdin_queue_capacity = 16;
 constexpr std::chrono::milliseconds quiet_forwarding_slice{50};
 
 constexpr int interrupted_status = 130;
+
+constexpr std::string_view closed_early = "O canal fechou antes do fim da execução.";
+
+// A send that found the gateway closed is its close, which the poll before it read right behind
+// the output: the execution ends as when a poll reports it.
+Result<void> unless_closed(Result<void> sent) {
+    if (!sent && sent.error().is<ombrivale::terminal::GatewayClosed>()) return fail(std::string(closed_early));
+    return sent;
+}
 
 Outcome interrupted(bool output_seen) {
     Outcome outcome;
@@ -85,9 +96,9 @@ private:
             const Polled polled = OMB_TRY(session_.poll(poll_wait()));
             auto turn = OMB_TRY(handle(polled));
             if (auto* ended = std::get_if<Outcome>(&turn)) return std::move(*ended);
-            OMB_TRY(forward_input(std::get<Forwarding>(turn)));
+            OMB_TRY(unless_closed(forward_input(std::get<Forwarding>(turn))));
             if (ping_clock_.due()) {
-                OMB_TRY(session_.ping());
+                OMB_TRY(unless_closed(session_.ping()));
                 ping_clock_.restart();
             }
             if (interrupt_.raised()) return interrupted(output_seen_);
@@ -101,9 +112,7 @@ private:
         return std::visit(Overloads{
                               [&](const Event& event) -> Result<Turn> { return handle(event); },
                               [](const Polled::Idle&) -> Result<Turn> { return quiet_slice(); },
-                              [](const Polled::Closed&) -> Result<Turn> {
-                                  return fail("O canal fechou antes do fim da execução.");
-                              },
+                              [](const Polled::Closed&) -> Result<Turn> { return fail(std::string(closed_early)); },
                           },
                           polled.value);
     }

@@ -55,6 +55,15 @@ Ended exited(const Event::Exit& exit) {
 
 Ended disconnected_locally() { return {"[desconectado pelo escape local]", {}}; }
 
+Ended closed_by_gateway() { return {"[conexão encerrada pelo gateway]", {}}; }
+
+// A send that found the gateway closed is its close, which the poll before it read right behind
+// the output: the conversation ends as when a poll reports it.
+Result<std::optional<Ended>> unless_closed(Result<std::optional<Ended>> step) {
+    if (!step && step.error().is<ombrivale::terminal::GatewayClosed>()) return closed_by_gateway();
+    return step;
+}
+
 // Keys read while a send waits, kept to go out after it. A gateway that stops reading holds a
 // send for up to its limit; beyond this much, the keyboard is left unread until the send ends.
 constexpr std::size_t most_typed_ahead = 16u << 20;
@@ -85,7 +94,7 @@ private:
         for (;;) {
             const Polled polled = OMB_TRY(session_.poll());
             std::optional<Ended> ended = OMB_TRY(handle(polled));
-            if (!ended) ended = OMB_TRY(housekeeping());
+            if (!ended) ended = OMB_TRY(unless_closed(housekeeping()));
             if (ended) return std::move(*ended);
         }
     }
@@ -95,9 +104,7 @@ private:
         return std::visit(Overloads{
                               [&](const Event& event) -> Next { return handle(event); },
                               [](const Polled::Idle&) -> Next { return std::nullopt; },
-                              [](const Polled::Closed&) -> Next {
-                                  return Ended{"[conexão encerrada pelo gateway]", {}};
-                              },
+                              [](const Polled::Closed&) -> Next { return closed_by_gateway(); },
                           },
                           polled.value);
     }

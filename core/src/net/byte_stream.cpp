@@ -43,7 +43,7 @@ ByteStream::ByteStream(ByteStream&&) noexcept = default;
 ByteStream& ByteStream::operator=(ByteStream&&) noexcept = default;
 ByteStream::~ByteStream() = default;
 
-Result<ByteStream> ByteStream::connect(const std::string& url, std::chrono::milliseconds limit) {
+Result<ByteStream> ByteStream::connect(const std::string& url, std::chrono::milliseconds limit, Route route) {
     auto handle = std::make_unique<Handle>();
     handle->easy = OMB_TRY(new_easy_handle());
     CURL* easy = handle->easy.get();
@@ -54,6 +54,7 @@ Result<ByteStream> ByteStream::connect(const std::string& url, std::chrono::mill
     // A proxy would otherwise take plain http as requests to forward; the caller's protocol needs
     // the bytes passed through untouched.
     curl().easy_setopt(easy, CURLOPT_HTTPPROXYTUNNEL, 1L);
+    if (route == Route::Direct) curl().easy_setopt(easy, CURLOPT_NOPROXY, "*");
     curl().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     // libcurl hands out at most its buffer's worth per read: a caller that reads in large blocks
     // should get them whole, not one system call for every 16 KiB.

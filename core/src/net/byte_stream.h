@@ -23,17 +23,26 @@ private:
     std::string reason_;
 };
 
+// How a stream reaches its server.
+enum class Route {
+    // Through the proxy an HTTP request to the same address would take (https_proxy, http_proxy or
+    // all_proxy, unless no_proxy names the host; a CONNECT tunnel through it).
+    LikeRequests,
+    // Never through a proxy: for a server on this machine, whose loopback address would name the
+    // proxy's own machine instead.
+    Direct,
+};
+
 // A byte stream to a server, connected the way an HTTP request to the same address would be: the
-// same libcurl, so the same proxy (https_proxy, http_proxy or all_proxy, unless no_proxy names the
-// host; a CONNECT tunnel through it), the same TLS judgement for https, and the same failure texts.
-// The caller then speaks its own protocol on it. Reads and writes never wait: a caller that has to
-// waits for the descriptor itself.
+// same libcurl, so the same TLS judgement for https and the same failure texts, and the same proxy
+// unless the caller routes it directly. The caller then speaks its own protocol on it. Reads and
+// writes never wait: a caller that has to waits for the descriptor itself.
 class ByteStream {
 public:
     // `url` names the server: "https://host:port/" for TLS, "http://host:port/" for plain bytes.
     // `limit` bounds everything up to the first byte of the caller's own: name resolution, the
     // proxy's tunnel and the TLS handshake. A TLS refusal comes as `TlsRefused`.
-    static Result<ByteStream> connect(const std::string& url, std::chrono::milliseconds limit);
+    static Result<ByteStream> connect(const std::string& url, std::chrono::milliseconds limit, Route route);
 
     ByteStream(ByteStream&&) noexcept;
     ByteStream& operator=(ByteStream&&) noexcept;

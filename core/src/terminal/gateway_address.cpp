@@ -24,6 +24,7 @@ Result<GatewayAddress> parse_gateway_url(std::string_view text) {
     if (url.port()) address.host_header += ":" + std::to_string(*url.port());
     address.target = std::string(url.path());
     if (url.query()) address.target += "?" + std::string(*url.query());
+    address.loopback = net::is_loopback(url);
     return address;
 }
 

@@ -15,6 +15,7 @@ struct GatewayAddress {
     std::uint16_t port = 0;
     std::string host_header;  // the URL's host, and its port when the URL names one
     std::string target;       // path and query
+    bool loopback = false;    // this machine: reached directly, never through a proxy
 
     // What the HTTP layer connects to: https for TLS, plain http otherwise, the port always named.
     std::string connection_url() const;

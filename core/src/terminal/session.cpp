@@ -95,8 +95,6 @@ Result<void> TerminalSession::ping() { return send_frame(FrameKind::Ping, {}); }
 void TerminalSession::close() && { socket_.close(poll_period); }
 
 Result<void> TerminalSession::send_frame(FrameKind kind, std::span<const unsigned char> payload) {
-    // Behind the last output the gateway has closed: it takes nothing more, and the next poll says so.
-    if (closed_ahead_) return {};
     // The number is used up even when sealing or sending fails: a nonce is never used twice.
     const std::uint64_t counter = send_counter_++;
     const auto kind_byte = static_cast<unsigned char>(kind);
@@ -110,8 +108,6 @@ Result<void> TerminalSession::send_frame(FrameKind kind, std::span<const unsigne
 
 Result<Polled> TerminalSession::poll(std::chrono::milliseconds wait) {
     if (held_failure_) return fail(std::move(*std::exchange(held_failure_, std::nullopt)));
-    // The connection stays closed: this poll reports it.
-    closed_ahead_ = false;
     const auto deadline = WebSocket::Clock::now() + wait;
     output_size_ = 0;
     output_kind_.reset();
@@ -120,8 +116,8 @@ Result<Polled> TerminalSession::poll(std::chrono::milliseconds wait) {
         auto next = next_body(output_kind_ ? WebSocket::Clock::now() : deadline);
         if (!next) return fail_after_output(std::move(next).error());
         if (const auto* nothing = std::get_if<Polled>(&*next)) {
+            // A close right behind the output stays with the WebSocket, which reports it again.
             if (!output_kind_) return *nothing;
-            closed_ahead_ = std::holds_alternative<Polled::Closed>(nothing->value);
             return output_event();
         }
         const Body body = std::get<Body>(*next);

@@ -99,8 +99,6 @@ private:
     // What ended a run of output, handled at the next poll: a frame of another kind, or a failure.
     std::optional<Body> held_;
     std::optional<Error> held_failure_;
-    // The gateway's close came right behind the output the last poll handed out.
-    bool closed_ahead_ = false;
 };
 
 }  // namespace ombrivale::terminal

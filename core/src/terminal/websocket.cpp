@@ -115,6 +115,8 @@ struct WebSocket::Impl {
 
     Result<void> send(std::span<const unsigned char> bytes, std::chrono::milliseconds limit, const GiveUp& give_up) {
         if (cut_off) return already_cut();
+        // The gateway has said its last word: what we send now would reach nobody.
+        if (closed) return fail(GatewayClosed());
         return step([&](Complete complete) { start_write(socket, bytes, std::move(complete)); }, Clock::now() + limit,
                     limit, give_up);
     }
@@ -162,7 +164,10 @@ WebSocket::~WebSocket() = default;
 
 Result<WebSocket> WebSocket::connect(const GatewayAddress& address, std::string_view origin,
                                      std::chrono::milliseconds step_limit) {
-    auto bytes = net::ByteStream::connect(address.connection_url(), step_limit);
+    // A proxy would see the token and HELLO of a plain connection, and would take the gateway's
+    // loopback address for its own machine.
+    auto bytes = net::ByteStream::connect(address.connection_url(), step_limit,
+                                          address.loopback ? net::Route::Direct : net::Route::LikeRequests);
     if (!bytes) {
         const bool tls_refused = bytes.error().is<net::TlsRefused>();
         return fail(std::move(bytes).error().context(tls_refused ? "TLS" : "conectar no gateway"));

@@ -22,6 +22,14 @@ struct Message {
     std::string close_frame;              // Closed: the gateway's close code and reason, "None" without
 };
 
+// A send after the gateway's close: the conversation is over, as a receive has already said or
+// will say next.
+class GatewayClosed final : public ErrorKind {
+public:
+    std::string message() const override { return "o gateway fechou a conexão"; }
+    std::string debug() const override { return "GatewayClosed"; }
+};
+
 // A WebSocket client connection, plain or TLS, used by one thread. Reading keeps at most one read
 // outstanding: a receive that gives up at its deadline leaves the read running, and the next
 // receive waits for that same read, so no message is ever cut in half by a timeout.
@@ -47,7 +55,8 @@ public:
     // One binary message, written whole within `limit`. A peer that stops reading would otherwise
     // hold the caller forever; while the send waits, `give_up` (when given) is asked every
     // `give_up_period`. At the limit or on giving up the connection is cut, since half a message
-    // cannot be taken back: only `close` is left to call, and it returns at once.
+    // cannot be taken back: only `close` is left to call, and it returns at once. Once a receive has
+    // seen the gateway's close, a send fails with `GatewayClosed`.
     Result<void> send(std::span<const unsigned char> bytes, std::chrono::milliseconds limit,
                       const GiveUp& give_up = {});
 
