@@ -9,6 +9,7 @@
 namespace ombrivale::cli {
 namespace {
 
+using ombrivale::testing::describe;
 using ombrivale::testing::run_program;
 using ombrivale::testing::ScopedEnv;
 using ombrivale::testing::TempDir;
@@ -28,6 +29,19 @@ TEST(StartUp, ACommandThatNeedsNoServiceLoadsNeitherTheHttpNorTheKeychainLibrari
         for (const char* library : {"libcurl.so", "libsecret-1.so", "libglib-2.0.so", "libicuuc.so"})
             EXPECT_EQ(run.err.find(library), std::string::npos) << library;
     }
+}
+
+// ICU that the program finds but cannot use ends a command as the program's own failure (255) with
+// the loader's reason: a script running `connect -c` must not take it for the remote shell's
+// "command not found" (127), which is what the loader's own "symbol lookup error" would look like.
+TEST(StartUp, AnUnusableIcuEndsTheCommandAsTheProgramsOwnFailure) {
+    const TempDir folder;
+    const ScopedEnv libraries("LD_LIBRARY_PATH", OMBRIVALE_BROKEN_LIBRARIES);
+    // A domain outside ASCII is the first text that needs ICU.
+    const auto run = run_program(OMBRIVALE_EXE, {"--api-url", "https://serviço.example", "ls"}, folder.path());
+    EXPECT_EQ(run.status, 255) << describe(run);
+    EXPECT_TRUE(run.err.starts_with("não foi possível carregar libicuuc.so.")) << run.err;
+    EXPECT_NE(run.err.find("undefined symbol: ombrivale_function_no_library_defines"), std::string::npos) << run.err;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "error/login_required.h"
 #include "i18n/i18n.h"
 #include "local_state/state_file.h"
+#include "platform/shared_library.h"
 #include "runtime_fixture.h"
 #include "support/log_capture.h"
 #include "support/result_text.h"
@@ -190,6 +191,28 @@ TEST_F(RuntimeTest, TheResumeDecidesWhatFollows) {
     }
 }
 
+// A library that cannot be opened does not mend on retry: the error names it (the whole chain, not
+// only the outermost context) for the window to show, and the log keeps it.
+Error missing_library() {
+    return Error::of(platform::LibraryUnavailable("não foi possível carregar libsecret-1.so.0: arquivo ausente"))
+        .context("falha no chaveiro do sistema");
+}
+const interface::Status missing_library_status = interface::Status::error {
+    .message = "falha no chaveiro do sistema: não foi possível carregar libsecret-1.so.0: arquivo ausente",
+    .libraryMissing = true
+};
+const std::string missing_library_log_line =
+    "ERROR ombrivale_catalog_ffi::runtime: falha no chaveiro do sistema: não foi possível carregar "
+    "libsecret-1.so.0: arquivo ausente";
+
+TEST_F(RuntimeTest, AResumeWithoutItsLibraryNamesItAndLogsIt) {
+    testing::LogCapture::instance().clear();
+    world_->set_resume([] { return Result<std::string>(fail(missing_library())); });
+    start();
+    wait_for([](const Snapshot& s) { return s.status == missing_library_status; });
+    EXPECT_THAT(testing::LogCapture::instance().lines(), Contains(missing_library_log_line));
+}
+
 class SignedOutTest : public RuntimeTest {
 protected:
     void SetUp() override {
@@ -224,6 +247,15 @@ TEST_F(SignedOutTest, ALoginThatCannotStartFailsInTheSameStep) {
     EXPECT_EQ(next_status(from, interface::Status::loggedOut{}).status,
               (interface::Status::error{.message = "Address already in use"}));
     EXPECT_EQ(world_->logins_started(), 0u);
+}
+
+TEST_F(SignedOutTest, ALoginWithoutItsLibraryNamesItAndLogsIt) {
+    testing::LogCapture::instance().clear();
+    dispatch(state::Action::LoginPressed{});
+    wait_for([](const Snapshot& s) { return is<interface::Status::loggingIn>(s.status); });
+    world_->complete_login(0, fail(missing_library()));
+    wait_for([](const Snapshot& s) { return s.status == missing_library_status; });
+    EXPECT_THAT(testing::LogCapture::instance().lines(), Contains(missing_library_log_line));
 }
 
 // A login given up stops waiting for the browser; what it would still say is never applied.

@@ -2,9 +2,6 @@
 
 #include <unicode/uvernum.h>
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "platform/shared_library.h"
 
 // ICU's headers rename every function after the library's version (u_isUWhiteSpace is
@@ -27,19 +24,16 @@ Result<IcuLibrary> open_icu() {
     return icu;
 }
 
-IcuLibrary opened_or_exit() {
+IcuLibrary opened_or_thrown() {
     Result<IcuLibrary> icu = open_icu();
-    if (!icu) {
-        std::fprintf(stderr, "%s\n", icu.error().what().c_str());
-        std::_Exit(127);
-    }
+    if (!icu) throw LibraryUnavailableFault(std::move(icu).error());
     return *icu;
 }
 
 }  // namespace
 
 const IcuLibrary& icu() {
-    static const IcuLibrary library = opened_or_exit();
+    static const IcuLibrary library = opened_or_thrown();
     return library;
 }
 

@@ -21,9 +21,9 @@ struct IcuLibrary {
     decltype(&::uidna_nameToASCII_UTF8) idna_name_to_ascii_utf8;
 };
 
-// The table, opened once on whatever thread asks first. ICU belongs to the installation as much as
-// the C library: when it cannot be opened the process ends with the reason and the status the
-// dynamic loader gives for a missing library (127), as it did when ICU was loaded at start-up.
+// The table, opened once on whatever thread asks first. The text functions that need it have no
+// way to return an error: when ICU cannot be opened, this throws `LibraryUnavailableFault` (and
+// tries again at the next call).
 const IcuLibrary& icu();
 
 }  // namespace ombrivale::platform

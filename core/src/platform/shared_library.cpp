@@ -15,8 +15,9 @@ std::string last_failure() {
 }  // namespace
 
 Result<SharedLibrary> SharedLibrary::open(const char* file_name) {
-    void* handle = ::dlopen(file_name, RTLD_LAZY | RTLD_LOCAL);
-    if (!handle) return fail(std::string("não foi possível carregar ") + file_name + ": " + last_failure());
+    void* handle = ::dlopen(file_name, RTLD_NOW | RTLD_LOCAL);
+    if (!handle)
+        return fail(LibraryUnavailable(std::string("não foi possível carregar ") + file_name + ": " + last_failure()));
     return SharedLibrary(handle);
 }
 
@@ -25,7 +26,7 @@ Result<SharedLibrary> SharedLibrary::open(const char* file_name) {
 Result<void*> SharedLibrary::address_of(const char* name) const {
     ::dlerror();
     void* address = ::dlsym(handle_, name);
-    if (!address) return fail(std::string("função ") + name + " não encontrada: " + last_failure());
+    if (!address) return fail(LibraryUnavailable(std::string("função ") + name + " não encontrada: " + last_failure()));
     return address;
 }
 

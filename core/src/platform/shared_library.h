@@ -1,18 +1,48 @@
 #pragma once
 
+#include <exception>
+#include <string>
+
 #include "error/error.h"
 
-// Libraries with large dependency trees (libcurl, libsecret and GLib) are opened the first time a
-// command needs them rather than by the dynamic loader at start-up: a command that makes no request
-// and touches no keychain (help, version, completion) then starts about as fast as a bare program.
+// Libraries with large dependency trees (libcurl, libsecret and GLib, ICU) are opened the first time
+// a command needs them rather than by the dynamic loader at start-up: a command that makes no
+// request and touches no keychain (help, version, completion) then starts about as fast as a bare
+// program.
 namespace ombrivale::platform {
+
+// A library could not be opened, or lacks a function we call: the installation is broken, and
+// trying again cannot mend it. The text is the loader's own reason.
+class LibraryUnavailable final : public ErrorKind {
+public:
+    explicit LibraryUnavailable(std::string reason) : reason_(std::move(reason)) {}
+    std::string message() const override { return reason_; }
+    std::string debug() const override { return "LibraryUnavailable"; }
+
+private:
+    std::string reason_;
+};
+
+// The same failure where the caller has no way to return an error (a text function that needs ICU):
+// thrown, and caught by the command-line program's entry, which fails with it as with any error.
+// The stack unwinds on the way, so a terminal in raw mode is put back.
+class LibraryUnavailableFault final : public std::exception {
+public:
+    explicit LibraryUnavailableFault(Error error) : error_(std::move(error)), text_(error_.what()) {}
+    const Error& error() const { return error_; }
+    const char* what() const noexcept override { return text_.c_str(); }
+
+private:
+    Error error_;
+    std::string text_;
+};
 
 class SharedLibrary {
 public:
-    // Opens the library by its versioned file name. Its functions are bound when first called, as
-    // the loader binds a linked library's: binding all of libcurl's and GLib's trees at once would
-    // cost a command more than its request. It is never closed: detached workers may still be
-    // calling into it while the process exits.
+    // Opens the library by its versioned file name and binds every function it and its
+    // dependencies call, so that a missing one is a `LibraryUnavailable` here instead of the
+    // loader ending the process at the first call. It is never closed: detached workers may still
+    // be calling into it while the process exits.
     static Result<SharedLibrary> open(const char* file_name);
 
     // Finds `name` and gives it the type the library's own header declares for it.

@@ -46,12 +46,14 @@ StateScreen screen_for(const interface::Snapshot&, const Status::loggingIn& stat
             Action::cancelLogin{}};
 }
 
-StateScreen screen_for(const interface::Snapshot&, const Status::error&) {
+// The message is the engine's, untranslated: shown only when it names a library that could not be
+// opened, which nothing but the installation can mend.
+StateScreen screen_for(const interface::Snapshot&, const Status::error& status) {
     return {StateScreen::Kind::Message,
             "exclamationmark.triangle",
             key("catalog.states.error.title"),
             key("catalog.states.error.description"),
-            {},
+            status.libraryMissing ? std::optional(status.message) : std::nullopt,
             key("catalog.states.error.retry"),
             true,
             false,

@@ -37,7 +37,7 @@ struct StateScreen {
 };
 
 // The screen for where the catalog stands; the loading placeholder before the first snapshot. An
-// error shows generic texts, never its message.
+// error shows generic texts, and its message only when that names a library that could not be opened.
 StateScreen state_screen(const interface::Snapshot* snapshot);
 
 }  // namespace ombrivale::desktop

@@ -161,6 +161,12 @@ int main(int argc, char** argv) {
         {"logging-in", {{"status", "loggingIn"}, {"url", "http://127.0.0.1:8788/realms/test/auth?client_id=desktop"}}},
         {"loading", signed_in({{"status", "loading"}})},
         {"error", signed_in({{"status", "error"}, {"message", "a api recusou o pedido (500, sem código)"}})},
+        {"library-missing",
+         {{"status", "error"},
+          {"libraryMissing", true},
+          {"message",
+           "falha no chaveiro do sistema: não foi possível carregar libsecret-1.so.0: libsecret-1.so.0: "
+           "cannot open shared object file: No such file or directory"}}},
         {"empty", signed_in({{"status", "ready"}, {"sections", QVariantList{}}})},
         {"no-match", signed_in({{"status", "ready"}, {"sections", QVariantList{}}, {"search", "fatura"}})},
         {"catalog-grid", grid_with_warning},

@@ -48,7 +48,8 @@ interface::Status status_of(const QVariantMap& description) {
             .url = optional_text(description, "url")
         };
     if (status == "error") return interface::Status::error {
-            .message = text(description.value("message"))
+            .message = text(description.value("message")),
+            .libraryMissing = description.value("libraryMissing").toBool()
         };
     return interface::Status::ready {};
 }

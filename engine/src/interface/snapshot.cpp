@@ -13,7 +13,9 @@ Status status_of(const state::Status::LoggingIn& status) { return Status::loggin
 Status status_of(const state::Status::Loading&) { return Status::loading{}; }
 Status status_of(const state::Status::Ready&) { return Status::ready{}; }
 // What a retry would repeat stays with the engine.
-Status status_of(const state::Status::Error& status) { return Status::error{.message = status.message}; }
+Status status_of(const state::Status::Error& status) {
+    return Status::error{.message = status.message, .libraryMissing = status.library_missing};
+}
 
 CredentialsStatus credentials_status_of(const state::CredentialsStatus::Loading&) {
     return CredentialsStatus::loading{};

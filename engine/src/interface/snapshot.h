@@ -57,6 +57,8 @@ struct Status {
     };
     struct error {
         std::string message;
+        // A library could not be opened; `message` names it.
+        bool libraryMissing = false;
         bool operator==(const error&) const = default;
     };
 

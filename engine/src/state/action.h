@@ -97,6 +97,8 @@ struct Action {
         static constexpr std::string_view name = "ResumeFailed";
         std::uint64_t session = 0;
         std::string message;
+        // A library the resume needed could not be opened; `message` says which.
+        bool library_missing = false;
         bool operator==(const ResumeFailed&) const = default;
     };
     // The end of ResumeSession or of a browser login (StartLogin): no error on success.
@@ -104,6 +106,8 @@ struct Action {
         static constexpr std::string_view name = "LoginFinished";
         std::uint64_t session = 0;
         std::optional<std::string> error;
+        // A library the login needed could not be opened; `error` says which.
+        bool library_missing = false;
         bool operator==(const LoginFinished&) const = default;
     };
     // The stored login has been ended; a logout always applies, whatever was in flight.

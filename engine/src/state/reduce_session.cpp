@@ -60,13 +60,17 @@ Effect reduce(State& state, Action::LoginNeeded) {
 }
 
 Effect reduce(State& state, Action::ResumeFailed action) {
-    state.status = Status::Error{.message = action.message, .retry = RetryKind::Resume{}};
+    state.status = Status::Error{.message = action.message,
+                                 .retry = RetryKind::Resume{},
+                                 .library_missing = action.library_missing};
     return Effect::None{};
 }
 
 Effect reduce(State& state, Action::LoginFinished action) {
     if (action.error) {
-        state.status = Status::Error{.message = *action.error, .retry = RetryKind::Login{}};
+        state.status = Status::Error{.message = *action.error,
+                                     .retry = RetryKind::Login{},
+                                     .library_missing = action.library_missing};
         return Effect::None{};
     }
     state.status = Status::Loading{};

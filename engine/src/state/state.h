@@ -72,6 +72,9 @@ struct Status {
     struct Error {
         std::string message;
         RetryKind retry;
+        // A library could not be opened: the installation is broken, retrying cannot mend it, and
+        // `message`, which names the library, is worth showing.
+        bool library_missing = false;
         bool operator==(const Error&) const = default;
     };
 

@@ -25,6 +25,7 @@ struct ResumeOutcome {
     };
     struct Failed {
         std::string message;
+        bool library_missing = false;
         bool operator==(const Failed&) const = default;
     };
 
@@ -38,7 +39,8 @@ struct ResumeOutcome {
 };
 
 // A resumed access token, or why there is none: a LoginRequired (under any context) asks the user to
-// sign in; any other failure keeps its outermost message.
+// sign in; a library that could not be opened keeps the whole chain, which names it; any other
+// failure keeps its outermost message.
 ResumeOutcome classify_resume(const Result<std::string>& resumed);
 
 // One message of the runtime's channel. Results of work done for a session carry the session
@@ -63,6 +65,8 @@ struct Msg {
     struct LoginResult {
         std::expected<std::string, std::string> result;
         std::uint64_t session = 0;
+        // The error is a library that could not be opened.
+        bool library_missing = false;
     };
     // The stored login has been ended; the text tells why ending it failed.
     struct LogoutFinished {

@@ -65,8 +65,10 @@ void Runtime::take(Msg::ResumeResult message) {
                    },
                    [&](ResumeOutcome::NeedsLogin&) { handle_action(state::Action::LoginNeeded{.session = session}); },
                    [&](ResumeOutcome::Failed& failed) {
-                       handle_action(
-                           state::Action::ResumeFailed{.session = session, .message = std::move(failed.message)});
+                       if (failed.library_missing) log::error(log_target, failed.message);
+                       handle_action(state::Action::ResumeFailed{.session = session,
+                                                                 .message = std::move(failed.message),
+                                                                 .library_missing = failed.library_missing});
                    },
                },
                message.outcome.value);
@@ -79,8 +81,10 @@ void Runtime::take(Msg::LoginResult message) {
         return;
     login_.reset();
     if (!message.result) {
-        handle_action(
-            state::Action::LoginFinished{.session = message.session, .error = std::move(message.result.error())});
+        if (message.library_missing) log::error(log_target, message.result.error());
+        handle_action(state::Action::LoginFinished{.session = message.session,
+                                                   .error = std::move(message.result.error()),
+                                                   .library_missing = message.library_missing});
         return;
     }
     token_ = std::move(*message.result);

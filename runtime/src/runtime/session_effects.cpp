@@ -4,15 +4,28 @@
 
 #include "error/login_required.h"
 #include "i18n/i18n.h"
+#include "platform/shared_library.h"
 #include "runtime/runtime.h"
 #include "version.h"
 
 namespace ombrivale::runtime {
 
+namespace {
+
+// Whether the failure is a library that could not be opened, and its text: then the whole chain,
+// which names the library, else the outermost message.
+std::pair<std::string, bool> failure_text(const Error& error) {
+    if (error.is<platform::LibraryUnavailable>()) return {error.what(), true};
+    return {error.outermost(), false};
+}
+
+}  // namespace
+
 ResumeOutcome classify_resume(const Result<std::string>& resumed) {
     if (resumed) return ResumeOutcome::Resumed{*resumed};
     if (resumed.error().is<LoginRequired>()) return ResumeOutcome::NeedsLogin{};
-    return ResumeOutcome::Failed{resumed.error().outermost()};
+    auto [message, library_missing] = failure_text(resumed.error());
+    return ResumeOutcome::Failed{.message = std::move(message), .library_missing = library_missing};
 }
 
 // A newer login ends the one still waiting, whose listener would otherwise stay open for good.
@@ -29,10 +42,14 @@ void Runtime::carry_out(const state::Effect::StartLogin& effect) {
     background(
         [login = login_, config = config_, sender = sender_, session = effect.session] {
             auto finished = login->finish(config);
-            sender.send(Msg::LoginResult{.result = finished
-                                                       ? std::expected<std::string, std::string>(std::move(*finished))
-                                                       : std::unexpected(finished.error().outermost()),
-                                         .session = session});
+            if (finished) {
+                sender.send(Msg::LoginResult{.result = std::move(*finished), .session = session});
+                return;
+            }
+            auto [message, library_missing] = failure_text(finished.error());
+            sender.send(Msg::LoginResult{.result = std::unexpected(std::move(message)),
+                                         .session = session,
+                                         .library_missing = library_missing});
         },
         [this, session = effect.session](std::string why) {
             cancel_login();
