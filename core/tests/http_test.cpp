@@ -8,8 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <map>
+#include <semaphore>
 #include <set>
 #include <stop_token>
+#include <thread>
+#include <vector>
 
 #include "support/peer_process.h"
 #include "support/proxied_service.h"
@@ -262,6 +266,37 @@ TEST_F(HttpTest, DownloadLimitsHaveNoOverallOne) {
     EXPECT_EQ(limits.connect, 10s);
     EXPECT_EQ(limits.head, 15s);
     EXPECT_EQ(limits.body, 300s);
+}
+
+// Kept connections stay with the thread that opened them: libcurl does not support one connection
+// cache used by several threads at once. Two workers taking turns each reuse a connection of their
+// own, and neither ever gets the other's, though it lies idle at its turn.
+TEST_F(HttpTest, KeptConnectionsStayWithTheThreadThatOpenedThem) {
+    const std::shared_ptr<Connections> connections = Connections::make();
+    ASSERT_TRUE(connections);
+    constexpr int turns = 3;
+    std::binary_semaphore first_turn(1);
+    std::binary_semaphore second_turn(0);
+    std::vector<std::string> failures;  // touched only by the worker whose turn it is
+    const auto worker = [&](const std::string& name, std::binary_semaphore& mine, std::binary_semaphore& next) {
+        const Agent agent = agent_with_timeout(10s, {}, connections);
+        for (int i = 0; i < turns; ++i) {
+            mine.acquire();
+            if (auto answer = get(agent, "/api/v1/me/context?worker=" + name); !answer)
+                failures.push_back(answer.error().what());
+            next.release();
+        }
+    };
+    {
+        std::jthread first(worker, "first", std::ref(first_turn), std::ref(second_turn));
+        std::jthread second(worker, "second", std::ref(second_turn), std::ref(first_turn));
+    }
+    EXPECT_EQ(failures, std::vector<std::string>{});
+    std::map<std::string, std::set<int>> by_worker;
+    for (const auto& request : service_.requests()) by_worker[request.query].insert(request.connection);
+    ASSERT_EQ(by_worker["worker=first"].size(), 1u);
+    ASSERT_EQ(by_worker["worker=second"].size(), 1u);
+    EXPECT_NE(*by_worker["worker=first"].begin(), *by_worker["worker=second"].begin());
 }
 
 TEST_F(HttpTest, ConnectionBrokenAfterTheStatusIsABodyError) {

@@ -1,6 +1,6 @@
 // Stand-in of the service's JSON API for the tests: a fixture that answers the browsing and the
 // stored-credential calls and serves the version document and update images, a recording of every
-// request, and scripted answers (statuses, raw or gzip bodies, delays, bodies cut short) that take
+// request (with the number of the connection that brought it), and scripted answers (statuses, raw or gzip bodies, delays, bodies cut short) that take
 // precedence over the fixture. Only node: built-ins, so it runs without
 // npm install.
 //
@@ -510,6 +510,15 @@ function readBody(req) {
   });
 }
 
+// Each connection's number, in the order they were first used (1, 2, ...), so a test sees which
+// requests shared one.
+const connectionNumbers = new WeakMap();
+let connectionsSeen = 0;
+function connectionOf(socket) {
+  if (!connectionNumbers.has(socket)) connectionNumbers.set(socket, ++connectionsSeen);
+  return connectionNumbers.get(socket);
+}
+
 async function handle(req, res) {
   res.on('error', () => {});  // a client that gave up mid-answer is not our failure
   const text = await readBody(req);
@@ -517,7 +526,10 @@ async function handle(req, res) {
   const path = url.pathname;
   if (path.startsWith('/__control/')) return answerControl(req, res, path, text);
 
-  recording.push({ method: req.method, path, query: url.search.slice(1), headers: req.headers, body: text });
+  recording.push({
+    method: req.method, path, query: url.search.slice(1), headers: req.headers, body: text,
+    connection: connectionOf(req.socket),
+  });
   const script = takeScript(req.method, path);
   if (script) return answerScripted(res, script);
   // The version document is public: the programs ask for it without a token, even when logged out.

@@ -174,6 +174,7 @@ std::vector<RecordedRequest> StandInService::requests() const {
             .query = entry.at("query").get<std::string>(),
             .headers = entry.at("headers").get<std::map<std::string, std::string>>(),
             .body = entry.at("body").get<std::string>(),
+            .connection = entry.at("connection").get<int>(),
         });
     }
     return requests;

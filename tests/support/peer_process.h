@@ -48,6 +48,7 @@ struct RecordedRequest {
     std::string query;                           // without the "?"; empty when there was none
     std::map<std::string, std::string> headers;  // lower-case names
     std::string body;
+    int connection = 0;  // which of the service's connections brought it: 1 for the first, and so on
 };
 
 // The stand-in of the service's JSON API (tests/peers/service.js) and its control endpoints.

@@ -7,6 +7,8 @@
 #include <charconv>
 #include <memory>
 #include <mutex>
+#include <thread>
+#include <unordered_map>
 
 #include "net/curl_easy.h"
 #include "text/ascii.h"
@@ -158,19 +160,32 @@ void set_limits(CURL* easy, const AgentLimits& limits) {
 
 }  // namespace
 
-// libcurl's share object: the connection cache, the name cache and the TLS sessions of every request
-// that uses it, each kind under a lock of its own.
+// What the requests of every thread share: libcurl's share object with the name cache and the TLS
+// sessions, each under a lock of its own, which libcurl supports across threads. Its connection
+// cache it does not support sharing between threads at once, so each thread keeps its connections
+// in a multi handle of its own (a lane), which no other thread touches.
 struct Connections::Share {
     struct Free {
         void operator()(CURLSH* share) const { curl().share_cleanup(share); }
     };
     std::array<std::mutex, CURL_LOCK_DATA_LAST> locks;
     std::unique_ptr<CURLSH, Free> handle;
+    // Declared after the share, so that the lanes close their connections before the share goes.
+    std::mutex lanes_lock;
+    std::unordered_map<std::thread::id, MultiHandle> lanes;
 
     static void lock(CURL*, curl_lock_data data, curl_lock_access, void* self) {
         static_cast<Share*>(self)->locks[data].lock();
     }
     static void unlock(CURL*, curl_lock_data data, void* self) { static_cast<Share*>(self)->locks[data].unlock(); }
+
+    // The calling thread's lane, made at its first request; none when libcurl cannot make one.
+    CURLM* lane() {
+        const std::lock_guard held(lanes_lock);
+        MultiHandle& lane = lanes[std::this_thread::get_id()];
+        if (!lane) lane.reset(curl().multi_init());
+        return lane.get();
+    }
 };
 
 std::shared_ptr<Connections> Connections::make() {
@@ -182,7 +197,7 @@ std::shared_ptr<Connections> Connections::make() {
         curl().share_setopt(handle, CURLSHOPT_UNLOCKFUNC, &Share::unlock) != CURLSHE_OK ||
         curl().share_setopt(handle, CURLSHOPT_USERDATA, share.get()) != CURLSHE_OK)
         return nullptr;
-    for (const curl_lock_data data : {CURL_LOCK_DATA_CONNECT, CURL_LOCK_DATA_DNS, CURL_LOCK_DATA_SSL_SESSION})
+    for (const curl_lock_data data : {CURL_LOCK_DATA_DNS, CURL_LOCK_DATA_SSL_SESSION})
         if (curl().share_setopt(handle, CURLSHOPT_SHARE, data) != CURLSHE_OK) return nullptr;
     return std::shared_ptr<Connections>(new Connections(std::move(share)));
 }
@@ -371,9 +386,17 @@ Result<Response> Agent::send(const Request& request, std::size_t body_limit, Bod
 
 Result<Response> Agent::send_to(const Request& request, std::size_t body_limit, BodySink* sink) const {
     const EasyHandle easy = OMB_TRY(new_easy_handle());
-    const MultiHandle multi(curl().multi_init());
+    // Without kept connections the request has a multi handle of its own, closed with it.
+    MultiHandle own_multi;
+    CURLM* multi = nullptr;
+    if (connections_) {
+        multi = connections_->share_->lane();
+        curl().easy_setopt(easy.get(), CURLOPT_SHARE, connections_->share_->handle.get());
+    } else {
+        own_multi.reset(curl().multi_init());
+        multi = own_multi.get();
+    }
     if (!multi) return fail("libcurl não pôde criar a requisição");
-    if (connections_) curl().easy_setopt(easy.get(), CURLOPT_SHARE, connections_->share_->handle.get());
 
     Transfer transfer;
     transfer.body_limit = body_limit;
@@ -385,10 +408,10 @@ Result<Response> Agent::send_to(const Request& request, std::size_t body_limit, 
 
     std::optional<std::string> failure;
     {
-        const Attachment attachment(multi.get(), easy.get());
+        const Attachment attachment(multi, easy.get());
         // A stop request wakes the loop out of its wait instead of leaving it to the next poll.
-        const std::stop_callback wake(stop_, [&multi] { curl().multi_wakeup(multi.get()); });
-        failure = run(multi.get(), limits_, stop_, transfer, error_text);
+        const std::stop_callback wake(stop_, [multi] { curl().multi_wakeup(multi); });
+        failure = run(multi, limits_, stop_, transfer, error_text);
     }
     if (transfer.cancelled) return fail(Cancelled());
     // Before the head is in there is no response to speak of: the failure is the request's.

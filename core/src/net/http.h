@@ -72,10 +72,10 @@ public:
     std::string debug() const override { return "Cancelled"; }
 };
 
-// Connections (and resolved names and TLS sessions) that the requests of several agents share, for
-// a caller that makes many requests to one service in a row. Requests may run on several threads at
-// once: each takes a connection nobody is using, or opens one, and leaves it open for the next.
-// Closed when the last holder lets go.
+// Connections that the requests of several agents keep open between them, for a caller that makes
+// many requests to one service in a row from a few threads (a pool). Requests may run on several
+// threads at once: each thread keeps its own connections, which no other thread ever uses, while
+// resolved names and TLS sessions are shared by all. Closed when the last holder lets go.
 class Connections {
 public:
     // None when libcurl cannot make one; requests then connect afresh, as without it.

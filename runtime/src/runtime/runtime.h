@@ -128,7 +128,7 @@ private:
     // The browser login waiting for its redirect, if any.
     std::shared_ptr<BrowserLogin> login_;
     WorkerPool icons_;
-    // The icon requests of the pool's threads go over a few connections kept open between them.
+    // Each of the pool's threads keeps its connections open from one icon to the next.
     std::shared_ptr<net::Connections> icon_connections_ = net::Connections::make();
     // The session whose icons the pool fetches; a job of another one ends without a call.
     std::shared_ptr<std::atomic<std::uint64_t>> icon_session_ =
