@@ -2,7 +2,6 @@
 
 #include "api/access_json.h"
 #include "api/secret_body.h"
-#include "json/record.h"
 
 namespace ombrivale::terminal {
 
@@ -10,17 +9,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr auto terminal_token_fields = json::record("TerminalToken", json::field("token", &TerminalToken::token),
-                                                    json::field("proxyAddress", &TerminalToken::proxy_address),
-                                                    json::field("grant", &TerminalToken::grant),
-                                                    json::field("agentPublicKey", &TerminalToken::agent_public_key),
-                                                    json::field("sealedCredential", &TerminalToken::sealed_credential));
-
 }  // namespace
-
-json::Status read_value(const json::Value& in, TerminalToken& out) {
-    return json::read_record(in, out, terminal_token_fields);
-}
 
 Result<TerminalToken> issue_terminal_token(const api::Client& client, std::string_view workspace,
                                            std::string_view connection_id, std::string_view browser_public_key,

@@ -8,22 +8,9 @@
 #include "api/client.h"
 #include "api/connection.h"
 #include "error/error.h"
-#include "json/value.h"
+#include "terminal/token_record.h"
 
 namespace ombrivale::terminal {
-
-// The service's answer to a terminal token request: everything the channel needs.
-struct TerminalToken {
-    std::string token;          // the gateway's first message
-    std::string proxy_address;  // the gateway's WebSocket URL
-    std::string grant;          // a JWT; its "jti" salts the keys
-    std::string agent_public_key;
-    std::optional<std::string> sealed_credential;  // sealed for the agent, forwarded untouched
-
-    bool operator==(const TerminalToken&) const = default;
-};
-
-json::Status read_value(const json::Value& in, TerminalToken& out);
 
 // POST .../connections/{id}/token with the logon, our public key and, for execution, the command.
 Result<TerminalToken> issue_terminal_token(const api::Client& client, std::string_view workspace,
