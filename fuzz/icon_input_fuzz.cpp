@@ -3,7 +3,6 @@
 // renderer itself (librsvg) is not built with sanitizers and stays out. Besides memory faults, it
 // looks for a ceiling that lets more through, a text the renderer would inflate again, and a
 // placement off the canvas.
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -30,7 +29,7 @@ void check_text(std::string_view input) {
     if (const auto inflated = icons::inflate_gzip(input, small_limit)) require(inflated->size() <= small_limit);
     const auto text = icons::svg_text(std::string(input));
     if (!text) return;
-    require(text->size() <= std::max(input.size(), icons::max_inflated_bytes));
+    require(text->size() <= icons::max_document_bytes);
     require(ombrivale::text::is_utf8(*text));
     require(!text->starts_with("\x1f\x8b"));
 }

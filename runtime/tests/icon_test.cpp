@@ -1,16 +1,20 @@
-// The icon normaliser: what passes untouched, how an SVG lands on the 128 x 128 canvas, gzip
-// documents and their ceiling, sizes that cannot be drawn, and documents that try to read files.
+// The icon normaliser: what the bytes say an icon is, what passes untouched, how an SVG lands on the
+// 128 x 128 canvas, gzip documents and their ceiling, sizes that cannot be drawn, and documents that
+// try to read files.
 #include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "encoding/base64.h"
+#include "icons/icon_format.h"
 #include "icons/icon_geometry.h"
 #include "icons/rasterize_icon.h"
 #include "icons/svg_text.h"
@@ -84,15 +88,75 @@ std::string filled(std::string_view attributes) {
 
 std::optional<api::Icon> svg_icon(std::string bytes) { return rasterize_icon({std::move(bytes), "image/svg+xml"}); }
 
-TEST(RasterizeIcon, LeavesEveryOtherFormatAsItCame) {
-    const api::Icon cases[] = {
-        {"\x89PNG\r\n\x1a\n not really", "image/png"},
-        {"broken bytes", "image/jpeg"},
-        {filled(R"(width="16" height="16")"), "IMAGE/SVG+XML"},
+std::string number(std::uint32_t value, std::size_t size, bool big_endian) {
+    std::string bytes(size, '\0');
+    for (std::size_t at = 0; at < size; ++at, value >>= 8)
+        bytes[big_endian ? size - 1 - at : at] = static_cast<char>(value & 0xFF);
+    return bytes;
+}
+
+// A PNG chunk; its CRC is not checked before libpng reads it.
+std::string chunk(std::string_view type, std::string_view data) {
+    return number(static_cast<std::uint32_t>(data.size()), 4, true) + std::string(type) + std::string(data) + "crc!";
+}
+
+// A chunk that claims `claimed` bytes of data and holds `held`.
+std::string chunk_claiming(std::string_view type, std::uint32_t claimed, std::size_t held) {
+    return number(claimed, 4, true) + std::string(type) + std::string(held, 'x') + "crc!";
+}
+
+const std::string png_signature = "\x89PNG\r\n\x1a\n";
+const std::string ihdr = chunk("IHDR", std::string(13, '\0'));
+const std::string iend = chunk("IEND", "");
+const std::string png = png_signature + ihdr + chunk("IDAT", "pixels") + iend;
+
+std::string ico_header(std::uint32_t count) { return std::string("\0\0\1\0", 4) + number(count, 2, false); }
+std::string ico_entry(std::uint32_t size, std::uint32_t offset) {
+    return std::string(8, '\0') + number(size, 4, false) + number(offset, 4, false);
+}
+// An ICO of these images, one after another behind the directory.
+std::string ico(const std::vector<std::string>& images) {
+    std::string directory = ico_header(static_cast<std::uint32_t>(images.size()));
+    std::string data;
+    for (const std::string& image : images) {
+        const std::size_t offset = 6 + 16 * images.size() + data.size();
+        directory += ico_entry(static_cast<std::uint32_t>(image.size()), static_cast<std::uint32_t>(offset));
+        data += image;
+    }
+    return directory + data;
+}
+
+// Whatever type the service names, the bytes decide: a bitmap passes to the desktop as it came, and
+// anything else is drawn as an SVG document or dropped.
+TEST(RasterizeIcon, DecidesFromTheBytesNeverFromTheType) {
+    const std::string svg = filled(R"(width="16" height="16")");
+    const auto drawn = svg_icon(svg);
+    ASSERT_TRUE(drawn);
+    // Whether a bitmap decodes is for the desktop's reader to find out.
+    const std::string jpeg = "\xFF\xD8\xFF\xE0 scan data \xFF\xD9";
+    struct Case {
+        const char* name;
+        api::Icon icon;
+        std::optional<api::Icon> expected;
     };
-    for (const api::Icon& icon : cases) {
-        SCOPED_TRACE(icon.content_type);
-        EXPECT_EQ(rasterize_icon(icon), icon);
+    const Case cases[] = {
+        {"a PNG named PNG", {png, "image/png"}, api::Icon{png, "image/png"}},
+        {"a PNG named SVG", {png, "image/svg+xml"}, api::Icon{png, "image/svg+xml"}},
+        {"a JPEG named nothing", {jpeg, "application/octet-stream"}, api::Icon{jpeg, "application/octet-stream"}},
+        {"an SVG named PNG", {svg, "image/png"}, drawn},
+        {"an SVG named JPEG", {svg, "image/jpeg"}, drawn},
+        {"an SVG named nothing", {svg, "application/octet-stream"}, drawn},
+        {"an SVG named in capitals", {svg, "IMAGE/SVG+XML"}, drawn},
+        {"a gzip SVG named PNG", {gzip(svg), "image/png"}, drawn},
+        {"a JPEG cut short", {jpeg.substr(0, 12), "image/jpeg"}, std::nullopt},
+        {"a PNG with a chunk claiming 1.5 GB",
+         {png_signature + ihdr + chunk_claiming("tEXt", 0x6000'0025, 4) + iend, "image/png"},
+         std::nullopt},
+        {"neither", {"broken bytes", "image/jpeg"}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(rasterize_icon(c.icon), c.expected);
     }
 }
 
@@ -171,15 +235,21 @@ TEST(RasterizeIcon, GivesNoIconForWhatCannotBeDrawn) {
     }
 }
 
-TEST(RasterizeIcon, ADocumentInflatesToTenMebibytesAtMost) {
+TEST(RasterizeIcon, ADocumentIsAMebibyteAtMostPlainOrInflatedWhateverItsType) {
     const std::string svg = filled(R"(width="16" height="16")");
-    // Padded inside the root: libxml2 refuses a run of 10 MB outside it on its own.
     const auto padded = [&](std::size_t size) {
         std::string text = svg;
         return text.insert(text.rfind("</svg>"), size - svg.size(), ' ');
     };
-    EXPECT_TRUE(svg_icon(gzip(padded(max_inflated_bytes))));
-    EXPECT_EQ(svg_icon(gzip(padded(max_inflated_bytes + 1))), std::nullopt);
+    const std::string at_limit = padded(max_document_bytes);
+    const std::string beyond = padded(max_document_bytes + 1);
+    for (const char* type : {"image/svg+xml", "image/png"}) {
+        SCOPED_TRACE(type);
+        EXPECT_TRUE(rasterize_icon({at_limit, type}));
+        EXPECT_TRUE(rasterize_icon({gzip(at_limit), type}));
+        EXPECT_EQ(rasterize_icon({beyond, type}), std::nullopt);
+        EXPECT_EQ(rasterize_icon({gzip(beyond), type}), std::nullopt);
+    }
 }
 
 TEST(RasterizeIcon, ADocumentCannotReadLocalFiles) {
@@ -217,6 +287,59 @@ TEST(RasterizeIcon, ADocumentCannotReadLocalFiles) {
         const auto icon = svg_icon(image_of(reference));
         ASSERT_TRUE(icon);
         EXPECT_TRUE(Picture(icon->bytes).transparent());
+    }
+}
+
+TEST(IconFormat, KnowsAWholeBitmapByItsSignatureAndItsFrame) {
+    const std::string bmp_image = std::string("BM\x36\0\0\0", 6);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::optional<BitmapFormat> format;
+    };
+    const Case cases[] = {
+        {"empty", "", std::nullopt},
+        {"a PNG", png, BitmapFormat::png},
+        {"a PNG without its pixels", png_signature + ihdr + iend, BitmapFormat::png},
+        {"a PNG with bytes after its end chunk", png + "trailing", BitmapFormat::png},
+        {"a PNG signature alone", png_signature, std::nullopt},
+        {"a PNG signature cut short", png_signature.substr(0, 7), std::nullopt},
+        {"a PNG without its end chunk", png_signature + ihdr, std::nullopt},
+        {"a PNG whose end chunk is cut short", png.substr(0, png.size() - 1), std::nullopt},
+        {"an end chunk that holds what it claims", png_signature + ihdr + chunk_claiming("IEND", 4, 4),
+         BitmapFormat::png},
+        {"an end chunk one byte longer than the bytes", png_signature + ihdr + chunk_claiming("IEND", 5, 4),
+         std::nullopt},
+        {"a chunk claiming 1.5 GB", png_signature + ihdr + chunk_claiming("tEXt", 0x6000'0025, 4) + iend, std::nullopt},
+        {"a chunk claiming the largest length", png_signature + ihdr + chunk_claiming("tEXt", 0xFFFF'FFFF, 4) + iend,
+         std::nullopt},
+        {"an ICO of a BMP", ico({bmp_image}), BitmapFormat::ico},
+        {"an ICO of a PNG", ico({png}), BitmapFormat::ico},
+        {"an ICO of two images", ico({bmp_image, png}), BitmapFormat::ico},
+        {"an ICO whose PNG is not whole", ico({png.substr(0, png.size() - 1), "padding"}), std::nullopt},
+        {"an ICO whose image ends at the end", ico_header(1) + ico_entry(4, 22) + "data", BitmapFormat::ico},
+        {"an ICO whose image runs one byte past the end", ico_header(1) + ico_entry(5, 22) + "data", std::nullopt},
+        {"an ICO whose image starts past the end", ico_header(1) + ico_entry(0, 27) + "data", std::nullopt},
+        {"an ICO whose image claims the largest size", ico_header(1) + ico_entry(0xFFFF'FFFF, 22) + "data",
+         std::nullopt},
+        {"an ICO of no image", ico_header(0), std::nullopt},
+        {"an ICO directory cut short", ico_header(2) + ico_entry(4, 38) + "data", std::nullopt},
+        {"a cursor", std::string("\0\0\2\0", 4) + ico({bmp_image}).substr(4), std::nullopt},
+        {"a JPEG", "\xFF\xD8\xFF\xE0 scan \xFF\xD9", BitmapFormat::jpeg},
+        {"a JPEG without its end", "\xFF\xD8\xFF\xE0 scan", std::nullopt},
+        {"a JPEG with bytes after its end", std::string("\xFF\xD8\xFF\xE0 scan \xFF\xD9") + '\0', std::nullopt},
+        {"a JPEG start and end overlapping", "\xFF\xD8\xFF\xD9", std::nullopt},
+        {"a GIF 89a", "GIF89a screen;", BitmapFormat::gif},
+        {"a GIF 87a", "GIF87a screen;", BitmapFormat::gif},
+        {"a GIF without its trailer", "GIF89a screen", std::nullopt},
+        {"a GIF signature alone", "GIF89a", std::nullopt},
+        {"a BMP", bmp_image, std::nullopt},
+        {"an SVG document", filled(R"(width="16" height="16")"), std::nullopt},
+        {"a gzip document", gzip(filled(R"(width="16" height="16")")), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(bitmap_format(c.bytes), c.format);
     }
 }
 

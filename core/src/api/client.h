@@ -14,6 +14,7 @@
 
 #include "api/access.h"
 #include "api/credential/records.h"
+#include "api/icon.h"
 #include "api/records.h"
 #include "config/config.h"
 #include "error/error.h"
@@ -24,14 +25,6 @@ namespace ombrivale::api {
 
 // Every answer body that is read, JSON or icon, is read whole up to this size.
 inline constexpr std::size_t max_answer_bytes = 10 * 1024 * 1024;
-
-// The image of an access as the service sent it; decoding it is the icon normaliser's work.
-struct Icon {
-    std::string bytes;
-    std::string content_type;
-
-    bool operator==(const Icon&) const = default;
-};
 
 // How long one call of the client may take, unless its owner gives another limit.
 inline constexpr std::chrono::seconds default_time_limit{30};

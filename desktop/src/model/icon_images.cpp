@@ -1,16 +1,61 @@
 #include "model/icon_images.h"
 
 #include <algorithm>
+#include <cstdint>
 
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QSvgRenderer>
 
+#include "icons/icon_format.h"
+
 namespace ombrivale::desktop {
 
 namespace {
+
+namespace icons = runtime::icons;
+
+// The largest bitmap allowed, at 16 bits per channel, in the megabytes Qt counts in.
+constexpr int allocation_limit_mb =
+    static_cast<int>(std::int64_t{icons::max_bitmap_side} * icons::max_bitmap_side * 8 / (1024 * 1024));
+
+const char* reader_name(icons::BitmapFormat format) {
+    const char* name = nullptr;
+    switch (format) {
+        case icons::BitmapFormat::png: name = "png"; break;
+        case icons::BitmapFormat::jpeg: name = "jpeg"; break;
+        case icons::BitmapFormat::gif: name = "gif"; break;
+        case icons::BitmapFormat::ico: name = "ico"; break;
+    }
+    return name;
+}
+
+bool within_limits(const QSize& size) {
+    return !size.isEmpty() && size.width() <= icons::max_bitmap_side && size.height() <= icons::max_bitmap_side;
+}
+
+QImage decoded(const std::string& bytes) {
+    const auto format = icons::bitmap_format(bytes);
+    if (!format) return {};
+    QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, reader_name(*format));
+    reader.setAutoDetectImageFormat(false);
+    // The header's size first, so a small file cannot claim a huge image; then the image's own, for
+    // what an ICO holds beyond the size its directory names.
+    if (!within_limits(reader.size())) return {};
+    QImage image;
+    if (!reader.read(&image) || !within_limits(image.size())) return {};
+    // Qt 6.4 scales 16-bit pixels that are not opaque wrongly, into stripes of other colours; this
+    // format is also the one the scene graph draws as it is.
+    image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    return image;
+}
 
 QImage fitted(QImage image, QSize* size, const QSize& requested) {
     if (!image.isNull() && requested.isValid() && !requested.isEmpty())
@@ -50,15 +95,15 @@ void IconImages::forget_released() {
 }
 
 IconImageProvider::IconImageProvider(std::shared_ptr<const IconImages> icons)
-    : QQuickImageProvider(QQuickImageProvider::Image), icons_(std::move(icons)) {}
+    : QQuickImageProvider(QQuickImageProvider::Image), icons_(std::move(icons)) {
+    QImageReader::setAllocationLimit(allocation_limit_mb);
+}
 
 QImage IconImageProvider::requestImage(const QString& id, QSize* size, const QSize& requested) {
     bool number = false;
     const std::uint64_t serial = id.toULongLong(&number);
     const auto bytes = number ? icons_->bytes(serial) : nullptr;
-    QImage image;
-    if (bytes) image.loadFromData(reinterpret_cast<const uchar*>(bytes->data()), static_cast<int>(bytes->size()));
-    return fitted(std::move(image), size, requested);
+    return fitted(bytes ? decoded(*bytes) : QImage(), size, requested);
 }
 
 SymbolImageProvider::SymbolImageProvider() : QQuickImageProvider(QQuickImageProvider::Image) {}

@@ -43,8 +43,13 @@ private:
     std::uint64_t next_serial_ = 1;
 };
 
-// Decodes an icon from its bytes in any format the image readers know; the media type the service
-// named is not consulted. Bytes that are no image give an error, and the card shows its symbol.
+// Decodes an icon from its bytes with the reader of the bitmap format the bytes show, and no other
+// (the media type the service named is not consulted): what the runtime hands over is a bitmap or
+// the PNG it drew from an SVG document, so no document ever reaches an SVG reader here. A bitmap
+// longer than `icons::max_bitmap_side` on either side, cut short or otherwise unreadable gives an
+// error, and the card shows its symbol. Constructing one also bounds, for the whole process, what
+// Qt's image readers may allocate for one image: that covers the readers an icon file calls in turn
+// (a PNG inside an ICO), whose header this side never sees.
 class IconImageProvider : public QQuickImageProvider {
 public:
     explicit IconImageProvider(std::shared_ptr<const IconImages> icons);

@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
 #include <string>
 
+#include <QBuffer>
+#include <QColor>
+#include <QImage>
+
+#include "icons/icon_format.h"
 #include "model/icon_images.h"
+#include "support/gzip.h"
 #include "views/scripted_catalog.h"
 
 namespace ombrivale::desktop {
@@ -11,12 +18,56 @@ namespace {
 
 using testing::png_bytes;
 
+std::string encoded(const QImage& image, const char* format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, format)) << format;
+    return bytes.toStdString();
+}
+
+QImage filled(int width, int height, QColor colour, QImage::Format format = QImage::Format_ARGB32) {
+    QImage image(width, height, format);
+    image.fill(colour);
+    return image;
+}
+
+// A colour gradient whose alpha changes down the rows, in the given pixel format.
+QImage gradient(QImage::Format format) {
+    QImage image(64, 64, format);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) image.setPixelColor(x, y, QColor(x * 4, 40 + y * 3, 200 - x, 128 + y));
+    return image;
+}
+
+// One red pixel; Qt writes no GIF.
+const std::string red_gif(
+    "GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\x00\x00\x00\x00\x00,"
+    "\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;",
+    35);
+
+std::string cut(const std::string& bytes) { return bytes.substr(0, bytes.size() * 3 / 4); }
+
+bool near(QColor a, QColor b, int tolerance) {
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance && std::abs(a.alpha() - b.alpha()) <= tolerance;
+}
+
+std::string hex(QColor colour) { return colour.name(QColor::HexArgb).toStdString(); }
+
 class IconImagesTest : public ::testing::Test {
 protected:
     // Whether the image provider serves the picture behind this address.
     bool served(const QString& source) {
         QSize size;
         return !provider_.requestImage(source.section('/', -1), &size, {}).isNull();
+    }
+
+    // The picture the view is given for these icon bytes, at the size it asks for.
+    QImage drawn(std::string bytes, QSize requested = {}) {
+        const state::Shared<std::string> held(std::move(bytes));
+        QSize size;
+        return provider_.requestImage(icons_->source(held).section('/', -1), &size, requested);
     }
 
     std::shared_ptr<IconImages> icons_ = std::make_shared<IconImages>();
@@ -45,6 +96,80 @@ TEST_F(IconImagesTest, AnIconStillHeldOutlivesAnyNumberOfOthers) {
     }
     EXPECT_EQ(icons_->source(kept), source);
     EXPECT_TRUE(served(source));
+}
+
+TEST_F(IconImagesTest, EachBitmapFormatIsDrawnInItsColours) {
+    const QColor red(220, 30, 30);
+    constexpr int side = runtime::icons::max_bitmap_side;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        QColor colour;
+        int tolerance;
+    };
+    const Case cases[] = {
+        {"PNG", encoded(filled(16, 16, red), "png"), red, 0},
+        {"PNG, 16 bits per channel", encoded(filled(16, 16, red, QImage::Format_RGBA64), "png"), red, 0},
+        {"JPEG", encoded(filled(16, 16, red), "jpeg"), red, 8},
+        {"GIF", red_gif, QColor(255, 0, 0), 0},
+        {"ICO", encoded(filled(16, 16, red), "ico"), red, 0},
+        {"PNG as wide as allowed", encoded(filled(side, 1, red), "png"), red, 0},
+        {"PNG as high as allowed", encoded(filled(1, side, red), "png"), red, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage image = drawn(c.bytes);
+        ASSERT_FALSE(image.isNull());
+        const QColor centre = image.pixelColor(image.width() / 2, image.height() / 2);
+        EXPECT_TRUE(near(centre, c.colour, c.tolerance)) << hex(centre);
+    }
+}
+
+// Qt 6.4 scales 16-bit pixels that are not opaque wrongly: such an icon was drawn in stripes of other
+// colours.
+TEST_F(IconImagesTest, ABitmapOf16BitsPerChannelIsScaledAsIts8BitTwin) {
+    const QSize shown(22, 22);
+    const QImage deep = drawn(encoded(gradient(QImage::Format_RGBA64), "png"), shown);
+    const QImage twin = drawn(encoded(gradient(QImage::Format_ARGB32), "png"), shown);
+    ASSERT_EQ(deep.size(), shown);
+    ASSERT_EQ(twin.size(), shown);
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            ASSERT_TRUE(near(deep.pixelColor(x, y), twin.pixelColor(x, y), 2))
+                << "at " << x << ", " << y << ": " << hex(deep.pixelColor(x, y)) << " for "
+                << hex(twin.pixelColor(x, y));
+}
+
+// Only a whole bitmap within the limits becomes a picture; for anything else the card shows its
+// symbol. No document reaches an SVG reader here, whatever it is called: the runtime draws those.
+TEST_F(IconImagesTest, WhatIsNoWholeBitmapWithinTheLimitsIsNoPicture) {
+    const QColor red(220, 30, 30);
+    constexpr int side = runtime::icons::max_bitmap_side;
+    const std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16">)"
+                            R"(<rect width="16" height="16" fill="red"/></svg>)";
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"an SVG document", svg},
+        {"a gzip SVG document", ombrivale::testing::gzip(svg)},
+        // A few kilobytes of PNG that claim 25 million pixels.
+        {"a PNG of 5,000 x 5,000", encoded(filled(5'000, 5'000, Qt::black, QImage::Format_Mono), "png")},
+        {"a PNG too wide", encoded(filled(side + 1, 1, red), "png")},
+        {"a PNG too high", encoded(filled(1, side + 1, red), "png")},
+        {"a PNG cut short", cut(encoded(gradient(QImage::Format_ARGB32), "png"))},
+        {"a JPEG cut short", cut(encoded(gradient(QImage::Format_ARGB32), "jpeg"))},
+        {"a GIF cut short", red_gif.substr(0, red_gif.size() - 1)},
+        {"an ICO cut short", cut(encoded(filled(16, 16, red), "ico"))},
+        {"a BMP", encoded(filled(16, 16, red), "bmp")},
+        {"a BMP cut short", cut(encoded(filled(16, 16, red), "bmp"))},
+        {"no image at all", "not an image"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(drawn(c.bytes).isNull());
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "icons/icon_format.h"
 #include "icons/icon_geometry.h"
 #include "icons/svg_text.h"
 
@@ -152,7 +153,7 @@ std::optional<std::string> encode_png(cairo_surface_t* canvas) {
 }  // namespace
 
 std::optional<api::Icon> rasterize_icon(api::Icon icon) {
-    if (icon.content_type.find("svg") == std::string::npos) return icon;
+    if (bitmap_format(icon.bytes)) return icon;
     const std::optional<std::string> text = svg_text(std::move(icon.bytes));
     if (!text) return std::nullopt;
     const Handle handle = load(*text);

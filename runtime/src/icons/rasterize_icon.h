@@ -2,15 +2,16 @@
 
 #include <optional>
 
-#include "api/client.h"
+#include "api/icon.h"
 
 namespace ombrivale::runtime::icons {
 
-// An access's icon in a form the user interface can show. An SVG icon (a content type containing
-// "svg", compared byte for byte) becomes a 128 x 128 RGBA PNG ("image/png"): scaled so its longer
-// side fills the square, centred, transparent around it. Every other icon comes back unchanged and
-// unchecked. None when an SVG icon cannot be drawn: not an SVG document (see `svg_text`), no usable
-// size, or a renderer or encoder failure.
+// An access's icon in a form the user interface can show, decided from its bytes alone (see
+// `bitmap_format`), never from the content type the service named. A bitmap of a format the desktop
+// decodes comes back unchanged; the desktop decodes it within its limits. Anything else can only be
+// an SVG document, plain or gzip-compressed, and becomes a 128 x 128 RGBA PNG ("image/png"): scaled
+// so its longer side fills the square, centred, transparent around it. None when it cannot be
+// drawn: not an SVG document (see `svg_text`), no usable size, or a renderer or encoder failure.
 //
 // The document never reaches a file or the network: it is read without a base address, so any
 // reference other than a data: URL is refused by the renderer.

@@ -63,10 +63,11 @@ std::optional<std::string> inflate_gzip(std::string_view compressed, std::size_t
 
 std::optional<std::string> svg_text(std::string bytes) {
     if (is_gzip(bytes)) {
-        std::optional<std::string> inflated = inflate_gzip(bytes, max_inflated_bytes);
+        std::optional<std::string> inflated = inflate_gzip(bytes, max_document_bytes);
         if (!inflated) return std::nullopt;
         bytes = std::move(*inflated);
     }
+    if (bytes.size() > max_document_bytes) return std::nullopt;
     // Not UTF-8 also covers an inflated text that is gzip again: 0x8B cannot follow 0x1F in UTF-8.
     if (!text::is_utf8(bytes)) return std::nullopt;
     return bytes;
