@@ -317,14 +317,15 @@ TEST_F(UpdateCheck, ReportsStatusesAndBadDocuments) {
 }
 
 // The limit is passed in, so the same path is walked with a short one: a test that waited the real
-// four seconds would be slow on every run and no surer.
+// four seconds would be slow on every run and no surer. Only the far bound is checked: libcurl
+// rounds its own clock, so it may give up a fraction of a millisecond before the limit as we
+// measure it, and the default limit would end the wait twenty times later.
 TEST_F(UpdateCheck, GivesUpOnASilentServiceAtItsTimeLimit) {
     static_assert(default_fetch_time_limit == std::chrono::seconds(4));
     service_->script({{"path", "/api/desktop/version"}, {"headDelayMs", 8000}});
-    const auto limit = std::chrono::milliseconds(200);
     const auto start = std::chrono::steady_clock::now();
-    const auto info = fetch_version(config(), limit);
-    EXPECT_GE(std::chrono::steady_clock::now() - start, limit);
+    const auto info = fetch_version(config(), std::chrono::milliseconds(200));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, default_fetch_time_limit);
     ASSERT_FALSE(info);
     EXPECT_NE(info.error().what().find("timed out"), std::string::npos) << info.error().what();
 }
