@@ -69,5 +69,28 @@ TEST(Smoke, TheStatusDecidesHowTheSelfTestEnds) {
     }
 }
 
+TEST(Smoke, AWarningOfTheViewsFailsTheSelfTest) {
+    struct Case {
+        const char* name;
+        SmokeExit outcome;
+        std::vector<std::string> warnings;
+        SmokeExit exit;
+    };
+    const Case cases[] = {
+        {"no warning", {"ready 7", 0, true}, {}, {"ready 7", 0, true}},
+        {"a ready catalog, each warning named before the count",
+         {"ready 7", 0, true},
+         {"qrc:/A.qml:1: ReferenceError: x is not defined", "qrc:/B.qml:2: TypeError: y"},
+         {"smoke: aviso do QML: qrc:/A.qml:1: ReferenceError: x is not defined\n"
+          "smoke: aviso do QML: qrc:/B.qml:2: TypeError: y\nready 7",
+          1, false}},
+        {"no login", {"smoke: sem login", 1, false}, {"w"}, {"smoke: aviso do QML: w\nsmoke: sem login", 1, false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(with_qml_warnings(c.outcome, c.warnings), c.exit);
+    }
+}
+
 }  // namespace
 }  // namespace ombrivale::desktop

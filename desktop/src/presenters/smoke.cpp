@@ -2,6 +2,8 @@
 
 #include <variant>
 
+#include "rules/qml_warning.h"
+
 namespace ombrivale::desktop {
 
 namespace {
@@ -28,6 +30,13 @@ std::optional<SmokeExit> exit_for(const interface::Snapshot& snapshot, const Sta
 
 std::optional<SmokeExit> smoke_exit(const interface::Snapshot& snapshot) {
     return std::visit([&](const auto& status) { return exit_for(snapshot, status); }, snapshot.status.value);
+}
+
+SmokeExit with_qml_warnings(SmokeExit outcome, const std::vector<std::string>& warnings) {
+    if (warnings.empty()) return outcome;
+    std::string lines;
+    for (const auto& warning : warnings) lines += "smoke: " + std::string(qml_warning_mark) + warning + "\n";
+    return SmokeExit{.line = lines + outcome.line, .status = 1, .deferred = false};
 }
 
 }  // namespace ombrivale::desktop

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "interface/snapshot.h"
 
@@ -25,5 +26,9 @@ struct SmokeExit {
 
 // None while the test waits (loading, or a browser login under way).
 std::optional<SmokeExit> smoke_exit(const interface::Snapshot& snapshot);
+
+// A self-test during which the views warned fails, whatever the catalog said: each warning on a
+// line of its own, then the outcome's line.
+SmokeExit with_qml_warnings(SmokeExit outcome, const std::vector<std::string>& warnings);
 
 }  // namespace ombrivale::desktop

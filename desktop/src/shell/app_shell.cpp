@@ -16,6 +16,7 @@
 #include "rules/launch_args.h"
 #include "shell/dark_mode_portal.h"
 #include "shell/preferences_scene.h"
+#include "shell/qml_warnings.h"
 #include "shell/self_test.h"
 #include "shell/single_instance.h"
 
@@ -49,6 +50,8 @@ Instance claim_instance(const std::optional<std::string>& link) {
 }  // namespace
 
 int run_application(QGuiApplication& app, const std::vector<std::string>& args, const AppParts& parts) {
+    // Before any view loads: the views' warnings are marked in the output, and fail the self-test.
+    install_qml_warning_recorder();
     const bool smoke = is_smoke(args);
     const std::optional<std::string> link = launch_link(args);
 

@@ -2,6 +2,7 @@
 
 #include "model/catalog_model.h"
 #include "presenters/smoke.h"
+#include "shell/qml_warnings.h"
 
 namespace ombrivale::desktop {
 
@@ -22,7 +23,10 @@ SelfTest::SelfTest(CatalogModel& model, Finish finish, std::chrono::milliseconds
 void SelfTest::end(const std::string& line, int status) {
     if (ended_) return;
     ended_ = true;
-    finish_(line, status);
+    std::vector<std::string> warnings;
+    for (const QString& warning : take_qml_warnings()) warnings.push_back(warning.toStdString());
+    const SmokeExit exit = with_qml_warnings({.line = line, .status = status}, warnings);
+    finish_(exit.line, exit.status);
 }
 
 }  // namespace ombrivale::desktop

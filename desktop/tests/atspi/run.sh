@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The desktop application end to end through the accessibility interface, as a screen reader user
-# would drive it: sign in, search, open an access; then with the keyboard alone. Everything runs in
-# a throwaway world: an X server (Xvfb), a D-Bus session with its own keyring and accessibility bus,
-# the stand-in identity provider, service, browser and session program.
+# would drive it: sign in, search, open an access; then with the keyboard alone. A warning of the
+# views while it runs fails the run. Everything runs in a throwaway world: an X server (Xvfb), a
+# D-Bus session with its own keyring and accessibility bus, the stand-in identity provider, service,
+# browser and session program.
 #   desktop/tests/atspi/run.sh BUILD_FOLDER
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../../.." && pwd)
@@ -78,6 +79,12 @@ if ((status == 0)); then
   app=$!
   pids+=("$app")
   /usr/bin/python3 "$root/desktop/tests/atspi/keys_and_focus.py" "$app" "$work/launches" || status=$?
+fi
+# The application marks each warning of its views (rules/qml_warning.h): one fails the run.
+if grep -F "aviso do QML: " "$work/app.log" >"$work/qml-warnings"; then
+  echo "--- the views warned while the application ran:" >&2
+  cat "$work/qml-warnings" >&2
+  status=1
 fi
 if ((status != 0)); then
   echo "--- application output" >&2

@@ -1,6 +1,6 @@
 // ombrivale-app itself, against the stand-in identity provider and service: the self-test (on a
 // Wayland desktop as well), the start-up update install, one instance per user and a bad
-// configuration.
+// configuration. No run may pass on a warning of the views.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -20,6 +20,7 @@
 
 #include "config/data_dir.h"
 #include "local_state/state_file.h"
+#include "rules/qml_warning.h"
 #include "support/program_run.h"
 #include "support/signed_in_stand_ins.h"
 #include "support/temp_env.h"
@@ -67,6 +68,17 @@ private:
     pid_t pid_ = -1;
 };
 
+// The lines of what the application wrote that carry a warning of the views, as its recorder marks
+// them.
+std::string qml_warnings_in(const std::string& output) {
+    std::istringstream lines(output);
+    std::string found;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find(qml_warning_mark) != std::string::npos) found += line + "\n";
+    }
+    return found;
+}
+
 // Whether the instance listening on `socket` answers a hand-off without a link. It reads one only
 // once its window is loaded, which on a loaded machine under the sanitizers can take longer than a
 // second start waits for an instance that does not answer.
@@ -93,8 +105,19 @@ protected:
         ASSERT_TRUE(state::set_current_workspace("acme"));
     }
 
+    // What the application started in the background wrote: its views must not have warned.
+    void TearDown() override {
+        if (fs::exists(app_log_)) {
+            const std::string written = testing::read_file(app_log_);
+            EXPECT_EQ(qml_warnings_in(written), "") << written;
+        }
+        SignedInStandIns::TearDown();
+    }
+
     testing::ProgramRun app(std::vector<std::string> args) {
-        return testing::run_program(OMBRIVALE_APP, args, home_.path());
+        auto run = testing::run_program(OMBRIVALE_APP, args, home_.path());
+        EXPECT_EQ(qml_warnings_in(run.err), "") << testing::describe(run);
+        return run;
     }
 
     fs::path data_dir() { return ombrivale::data_dir().value(); }
@@ -110,6 +133,7 @@ protected:
     testing::ScopedEnv platform_{"QT_QPA_PLATFORM", "offscreen"};
     testing::ScopedEnv renderer_{"QT_QUICK_BACKEND", "software"};
     testing::ScopedEnv runtime_dir_{"XDG_RUNTIME_DIR", (home_.path() / "run").string()};
+    const fs::path app_log_ = home_.path() / "app.log";
 };
 
 TEST_F(AppRealKeyring, TheSelfTestCountsTheCatalogOfTheStoredLogin) {
@@ -132,14 +156,14 @@ TEST_F(AppRealKeyring, OnlyANormalStartInstallsAStagedBuild) {
     EXPECT_TRUE(fs::exists(pending));
 
     fs::create_directories(home_.path() / "run");
-    Running normal({OMBRIVALE_APP});
+    Running normal({OMBRIVALE_APP}, app_log_);
     EXPECT_TRUE(testing::wait_until([&] { return !fs::exists(pending); }));
 }
 
 TEST_F(AppRealKeyring, ASecondStartHandsItsLinkToTheFirstAndEnds) {
     fs::create_directories(home_.path() / "run");
     fs::permissions(home_.path() / "run", fs::perms::owner_all);
-    Running first({OMBRIVALE_APP});
+    Running first({OMBRIVALE_APP}, app_log_);
     const fs::path socket = home_.path() / "run" / "ombrivale" / "ombrivale-app.socket";
     ASSERT_TRUE(testing::wait_until([&] { return fs::exists(socket); }));
     ASSERT_TRUE(answers(socket));

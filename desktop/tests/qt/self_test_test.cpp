@@ -4,6 +4,7 @@
 #include <QTest>
 
 #include "model/catalog_model.h"
+#include "shell/qml_warnings.h"
 #include "shell/self_test.h"
 #include "support/snapshots.h"
 #include "views/scripted_catalog.h"
@@ -70,6 +71,27 @@ TEST(SelfTest, ABrowserLoginWaitsUntilTheTimeIsUp) {
     scripted.push(with_status(interface::Status::loggingIn{}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return ending.count > 0; }, 5000));
     EXPECT_EQ(ending.line, "smoke: tempo esgotado");
+    EXPECT_EQ(ending.status, 1);
+}
+
+TEST(SelfTest, AWarningOfTheViewsFailsIt) {
+    install_qml_warning_recorder();
+    take_qml_warnings();
+    ScriptedCatalog scripted;
+    Ending ending;
+    SelfTest test(
+        *scripted.model(),
+        [&](const std::string& line, int status) {
+            ending = {line, status, ending.count + 1};
+        },
+        std::chrono::seconds(30));
+    QMessageLogger("qrc:/Ombrivale/Skeleton.qml", 17, nullptr)
+        .warning("qrc:/Ombrivale/Skeleton.qml:17: ReferenceError: CatalogLayout is not defined");
+    scripted.push(ready({}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ending.count > 0; }, 5000));
+    EXPECT_EQ(ending.line,
+              "smoke: aviso do QML: qrc:/Ombrivale/Skeleton.qml:17: ReferenceError: CatalogLayout is not defined\n"
+              "ready 0");
     EXPECT_EQ(ending.status, 1);
 }
 
