@@ -162,10 +162,13 @@ CatalogHarness {
         compare(scripted.actions, data.sent)
     }
 
+    // The pointer is moved off where the list opens: a row under it takes the highlight, as it
+    // would for a user, and the keys then start from that row instead of the chosen one.
     function test_return_in_the_open_picker_chooses_its_row() {
         show(withPrompt({stored: [ana, bob], selectedId: "c1", canSubmit: true}))
         const picker = findBuilt("storedPicker")
         tryVerify(() => picker.activeFocus)
+        mouseMove(picker.Window.contentItem, 1, 1)
         keyClick(Qt.Key_Space)
         tryVerify(() => picker.popup.opened)
         keyClick(Qt.Key_Down)
