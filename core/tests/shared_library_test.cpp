@@ -1,13 +1,18 @@
-#include "platform/shared_library.h"
+#include "linking/shared_library.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <string>
 
+#include "linking/function_table.h"
 #include "support/temp_env.h"
 
-namespace ombrivale::platform {
+// Declared so that a table can name it; no library defines it.
+extern "C" int ombrivale_no_such_function();
+
+namespace ombrivale::linking {
 namespace {
 
 using ombrivale::testing::TempDir;
@@ -50,5 +55,42 @@ TEST(SharedLibrary, AFunctionTheLibraryLacksIsRefusedByName) {
     EXPECT_EQ(found, nullptr);
 }
 
+// clang-format off
+#define LIBC_FUNCTIONS(function) \
+    function(length, strlen)     \
+    function(compare, strcmp)
+#define LIBC_AND_A_MISSING_FUNCTION(function) \
+    function(length, strlen)                  \
+    function(missing, ombrivale_no_such_function)
+// clang-format on
+
+struct Libc {
+    static constexpr const char* file_name = "libc.so.6";
+    OMBRIVALE_LINKING_TABLE(LIBC_FUNCTIONS)
+};
+
+struct LibcWithAMissingFunction {
+    static constexpr const char* file_name = "libc.so.6";
+    OMBRIVALE_LINKING_TABLE(LIBC_AND_A_MISSING_FUNCTION)
+};
+
+// A list makes a table of the library's own functions, opened once; a list with one function too
+// many is refused whole, by that function's name, and stays refused.
+TEST(SharedLibrary, AListMakesATableOpenedOnceOrRefusedWhole) {
+    const auto libc = opened<Libc>();
+    ASSERT_TRUE(libc) << libc.error().what();
+    EXPECT_EQ((*libc)->length("four"), 4U);
+    EXPECT_LT((*libc)->compare("a", "b"), 0);
+    EXPECT_EQ(*opened<Libc>(), *libc);
+
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const auto refused = opened<LibcWithAMissingFunction>();
+        ASSERT_FALSE(refused);
+        EXPECT_TRUE(refused.error().is<LibraryUnavailable>());
+        EXPECT_TRUE(refused.error().what().starts_with("função ombrivale_no_such_function não encontrada: "))
+            << refused.error().what();
+    }
+}
+
 }  // namespace
-}  // namespace ombrivale::platform
+}  // namespace ombrivale::linking

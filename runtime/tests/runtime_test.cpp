@@ -8,8 +8,8 @@
 
 #include "error/login_required.h"
 #include "i18n/i18n.h"
+#include "linking/shared_library.h"
 #include "local_state/state_file.h"
-#include "platform/shared_library.h"
 #include "runtime_fixture.h"
 #include "support/log_capture.h"
 #include "support/result_text.h"
@@ -194,7 +194,7 @@ TEST_F(RuntimeTest, TheResumeDecidesWhatFollows) {
 // A library that cannot be opened does not mend on retry: the error names it (the whole chain, not
 // only the outermost context) for the window to show, and the log keeps it.
 Error missing_library() {
-    return Error::of(platform::LibraryUnavailable("não foi possível carregar libsecret-1.so.0: arquivo ausente"))
+    return Error::of(linking::LibraryUnavailable("não foi possível carregar libsecret-1.so.0: arquivo ausente"))
         .context("falha no chaveiro do sistema");
 }
 const interface::Status missing_library_status = interface::Status::error {

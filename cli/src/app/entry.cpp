@@ -7,7 +7,6 @@
 #include "completion/completion.h"
 #include "log/init_log.h"
 #include "log/log.h"
-#include "platform/shared_library.h"
 #include "skill/guide.h"
 #include "skill/install.h"
 #include "text/visible.h"
@@ -32,19 +31,9 @@ int run_skill(const cmd::Skill& skill, std::ostream& out, std::ostream& err) {
     return installed ? 0 : report_failure(installed.error(), err);
 }
 
-// A library that a text function needed and could not open ends the command as its own failure,
-// after the stack has unwound: a terminal left in raw mode is put back on the way.
-Result<int> run_guarded(const Cli& cli, const platform::Services& services, std::ostream& out, std::ostream& err) {
-    try {
-        return run(cli, services, out, err);
-    } catch (const platform::LibraryUnavailableFault& fault) {
-        return fail(fault.error());
-    }
-}
-
 int run_with_log(const Cli& cli, const platform::Services& services, std::ostream& out, std::ostream& err) {
     init_log();
-    auto status = run_guarded(cli, services, out, err);
+    auto status = run(cli, services, out, err);
     if (status) return *status;
     log::error("ombrivale_cli", status.error().what());
     return report_failure(status.error(), err);

@@ -15,6 +15,7 @@
 #include "connect/terminal_access.h"
 #include "deep_link/deep_link.h"
 #include "identity/session.h"
+#include "text/unicode.h"
 #include "update/check.h"
 #include "version.h"
 
@@ -81,6 +82,8 @@ Result<int> connect(const Config& config, const platform::Services& services,
                     const std::optional<std::string>& workspace, const cmd::Connect& args, std::ostream& out,
                     std::ostream& err) {
     if (args.command) OMB_TRY(check_command(*args.command));
+    // Names are matched, and the session program's replies read, by the Unicode rules.
+    OMB_TRY(text::link_unicode_rules());
     OMB_TRY(check_version(config, *services.clock));
     const auto link = OMB_TRY(link_of(args.access));
 

@@ -10,7 +10,7 @@
 #include "encoding/percent.h"
 // Only ICU's C API, through the table: this file is also built into the fuzz target against another
 // C++ library, and the C entry points are the ones that work across both.
-#include "platform/icu_library.h"
+#include "linking/icu.h"
 #include "text/ascii.h"
 #include "text/utf8.h"
 
@@ -346,14 +346,13 @@ std::string serialize_ipv6(const Ipv6Address& address) {
 
 // ---- Domains -----------------------------------------------------------------------------------
 
-const UIDNA* uts46() {
+const UIDNA* uts46(const linking::Icu& icu) {
     // Built once and never released: ICU's IDNA objects are immutable and safe to share between
     // threads, and detached workers may parse URLs while the process exits.
-    static const UIDNA* const idna = [] {
+    static const UIDNA* const idna = [&] {
         UErrorCode status = U_ZERO_ERROR;
         UIDNA* made =
-            platform::icu().idna_open_uts46(UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ | UIDNA_NONTRANSITIONAL_TO_ASCII,
-                                            &status);
+            icu.idna_open_uts46(UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ | UIDNA_NONTRANSITIONAL_TO_ASCII, &status);
         return U_SUCCESS(status) ? made : nullptr;
     }();
     return idna;
@@ -365,16 +364,18 @@ constexpr std::uint32_t kIgnoredIdnaErrors = UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERR
                                              UIDNA_ERROR_DOMAIN_NAME_TOO_LONG | UIDNA_ERROR_LEADING_HYPHEN |
                                              UIDNA_ERROR_TRAILING_HYPHEN | UIDNA_ERROR_HYPHEN_3_4;
 
+// A domain that needs ICU when ICU cannot be opened fails with the loader's own error.
 Result<std::string> uts46_to_ascii(std::string_view domain) {
-    const UIDNA* idna = uts46();
+    const linking::Icu& icu = *OMB_TRY(linking::icu());
+    const UIDNA* idna = uts46(icu);
     if (idna == nullptr || domain.size() > std::numeric_limits<std::int32_t>::max() / 4) return fail_with(kInvalidIdn);
     std::string out(domain.size() * 2 + 16, '\0');
     for (;;) {
         UErrorCode status = U_ZERO_ERROR;
         UIDNAInfo info = UIDNA_INFO_INITIALIZER;
-        const std::int32_t length =
-            platform::icu().idna_name_to_ascii_utf8(idna, domain.data(), static_cast<std::int32_t>(domain.size()),
-                                                    out.data(), static_cast<std::int32_t>(out.size()), &info, &status);
+        const std::int32_t length = icu.idna_name_to_ascii_utf8(idna, domain.data(),
+                                                                static_cast<std::int32_t>(domain.size()), out.data(),
+                                                                static_cast<std::int32_t>(out.size()), &info, &status);
         if (status == U_BUFFER_OVERFLOW_ERROR) {
             out.resize(static_cast<std::size_t>(length));
             continue;

@@ -1,10 +1,8 @@
 #include "platform/keychain.h"
 
-#include <libsecret/secret.h>
-
 #include <string>
 
-#include "platform/shared_library.h"
+#include "linking/libsecret.h"
 
 namespace ombrivale::platform {
 namespace {
@@ -32,42 +30,12 @@ const SecretSchema* item_schema() {
     return &schema;
 }
 
-// libsecret's functions as this program calls them (GLib's come through it).
-struct SecretLibrary {
-    decltype(&::secret_password_lookup_binary_sync) lookup_binary_sync;
-    decltype(&::secret_password_store_binary_sync) store_binary_sync;
-    decltype(&::secret_password_clear_sync) clear_sync;
-    decltype(&::secret_value_new) value_new;
-    decltype(&::secret_value_get) value_get;
-    decltype(&::secret_value_unref) value_unref;
-    decltype(&::g_error_free) error_free;
-};
-
-Result<SecretLibrary> open_libsecret() {
-    const auto library = OMB_TRY(SharedLibrary::open("libsecret-1.so.0"));
-    SecretLibrary secret{};
-    OMB_TRY(library.find("secret_password_lookup_binary_sync", secret.lookup_binary_sync));
-    OMB_TRY(library.find("secret_password_store_binary_sync", secret.store_binary_sync));
-    OMB_TRY(library.find("secret_password_clear_sync", secret.clear_sync));
-    OMB_TRY(library.find("secret_value_new", secret.value_new));
-    OMB_TRY(library.find("secret_value_get", secret.value_get));
-    OMB_TRY(library.find("secret_value_unref", secret.value_unref));
-    OMB_TRY(library.find("g_error_free", secret.error_free));
-    return secret;
-}
-
 const char* const store_failure = "falha no chaveiro do sistema";
 
-// Opened the first time a keychain item is used, from whichever thread; the same table, or the
-// same error, afterwards.
-Result<const SecretLibrary*> libsecret() {
-    static const Result<SecretLibrary> library = open_libsecret();
-    if (!library) return fail(library.error().context(store_failure));
-    return &*library;
-}
+Result<const linking::Libsecret*> libsecret() { return OMB_TRY_CTX(linking::libsecret(), store_failure); }
 
 struct GErrorOwner {
-    const SecretLibrary& secret;
+    const linking::Libsecret& secret;
     GError* error = nullptr;
     ~GErrorOwner() {
         if (error) secret.error_free(error);
@@ -81,7 +49,7 @@ std::unexpected<Error> store_error(const GError* error) {
 class SecretServiceKeychain final : public Keychain {
 public:
     Result<std::optional<SecretBytes>> get(const KeychainItem& item) override {
-        const SecretLibrary& secret = *OMB_TRY(libsecret());
+        const linking::Libsecret& secret = *OMB_TRY(libsecret());
         const std::string service(item.service), account(item.account);
         GErrorOwner owner{.secret = secret};
         SecretValue* value = secret.lookup_binary_sync(item_schema(), nullptr, &owner.error, "service", service.c_str(),
@@ -97,7 +65,7 @@ public:
     }
 
     Result<void> set(const KeychainItem& item, std::span<const unsigned char> value) override {
-        const SecretLibrary& secret = *OMB_TRY(libsecret());
+        const linking::Libsecret& secret = *OMB_TRY(libsecret());
         const std::string service(item.service), account(item.account);
         const std::string label = service + " (" + account + ")";
         SecretValue* stored = secret.value_new(reinterpret_cast<const gchar*>(value.data()),
@@ -111,7 +79,7 @@ public:
     }
 
     Result<void> remove(const KeychainItem& item) override {
-        const SecretLibrary& secret = *OMB_TRY(libsecret());
+        const linking::Libsecret& secret = *OMB_TRY(libsecret());
         const std::string service(item.service), account(item.account);
         GErrorOwner owner{.secret = secret};
         // FALSE without an error means nothing matched, which is what the caller wanted.

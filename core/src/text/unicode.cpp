@@ -4,19 +4,27 @@
 
 #include <cstdint>
 
-#include "platform/icu_library.h"
+#include "linking/icu.h"
 #include "text/utf8.h"
 
 namespace ombrivale::text {
 
 namespace {
 
+// ICU, or none when it cannot be opened and the program did not link it first.
+const linking::Icu* rules() {
+    const auto icu = linking::icu();
+    return icu ? *icu : nullptr;
+}
+
 // The length of the White_Space character that starts at `at`, or 0.
 std::size_t space_at(std::string_view text, std::size_t at) {
+    const linking::Icu* icu = rules();
+    if (!icu) return 0;
     std::int32_t next = static_cast<std::int32_t>(at);
     UChar32 c;
     U8_NEXT(text.data(), next, static_cast<std::int32_t>(text.size()), c);
-    return c >= 0 && platform::icu().is_white_space(c) ? static_cast<std::size_t>(next) - at : 0;
+    return c >= 0 && icu->is_white_space(c) ? static_cast<std::size_t>(next) - at : 0;
 }
 
 // The length of the White_Space character that ends at `end`, or 0.
@@ -37,20 +45,22 @@ using CaseMapping = std::int32_t (*)(const UCaseMap*, char*, std::int32_t, const
 // The root locale's mapping ("" names it), made once; ICU allows concurrent use of a const map.
 // Never closed: threads that nobody joins (the desktop engine's) may still search while the process
 // runs its exit handlers.
-const UCaseMap* root_case_map() {
-    static const UCaseMap* const map = [] {
+const UCaseMap* root_case_map(const linking::Icu& icu) {
+    static const UCaseMap* const map = [&] {
         UErrorCode status = U_ZERO_ERROR;
-        return platform::icu().case_map_open("", 0, &status);
+        return icu.case_map_open("", 0, &status);
     }();
     return map;
 }
 
-std::string mapped(std::string_view text, CaseMapping mapping) {
+std::string mapped(std::string_view text, CaseMapping linking::Icu::*mapping) {
+    const linking::Icu* icu = rules();
+    if (!icu) return std::string(text);
     // Most texts keep their length; a longer result is measured by the first call.
     std::string out(text.size(), '\0');
     const auto map_into = [&](UErrorCode& status) {
-        return mapping(root_case_map(), out.data(), static_cast<std::int32_t>(out.size()), text.data(),
-                       static_cast<std::int32_t>(text.size()), &status);
+        return (icu->*mapping)(root_case_map(*icu), out.data(), static_cast<std::int32_t>(out.size()), text.data(),
+                               static_cast<std::int32_t>(text.size()), &status);
     };
     UErrorCode status = U_ZERO_ERROR;
     std::int32_t length = map_into(status);
@@ -97,9 +107,14 @@ std::vector<std::string_view> white_space_words(std::string_view text) {
     return words;
 }
 
-std::string lowercase(std::string_view text) { return mapped(text, platform::icu().utf8_to_lower); }
+Result<void> link_unicode_rules() {
+    OMB_TRY(linking::icu());
+    return {};
+}
 
-std::string uppercase(std::string_view text) { return mapped(text, platform::icu().utf8_to_upper); }
+std::string lowercase(std::string_view text) { return mapped(text, &linking::Icu::utf8_to_lower); }
+
+std::string uppercase(std::string_view text) { return mapped(text, &linking::Icu::utf8_to_upper); }
 
 std::string_view first_character(std::string_view text) {
     if (text.empty()) return text;

@@ -4,9 +4,16 @@
 #include <string_view>
 #include <vector>
 
+#include "error/error.h"
+
 // Case and white space by the Unicode rules, not the C locale's: names, user names and queries
 // come in any script.
 namespace ombrivale::text {
+
+// The rules below come from ICU, which is linked the first time they are needed. They have no way
+// to return an error, so a program links ICU here first, where a failure can still end its work as
+// it decides; without ICU they leave a text as it is.
+Result<void> link_unicode_rules();
 
 // Without the White_Space characters (the Unicode property) at either end.
 std::string_view trim_white_space(std::string_view text);

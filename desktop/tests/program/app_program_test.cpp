@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include "config/data_dir.h"
 #include "local_state/state_file.h"
 #include "rules/qml_warning.h"
+#include "support/needed_libraries.h"
 #include "support/program_run.h"
 #include "support/signed_in_stand_ins.h"
 #include "support/temp_env.h"
@@ -249,6 +251,18 @@ TEST_F(AppOnWaylandRealKeyring, TheSelfTestRunsNatively) {
     EXPECT_TRUE(std::regex_search(run.err, std::regex(R"(-> xdg_toplevel@\d+\.set_title\("Ombrivale"\))")));
     // ...and the program wrote nothing else: no QML or Qt warning.
     EXPECT_EQ(beside_the_trace(run.err), "");
+}
+
+// The application names Qt and the icon normaliser's libraries (librsvg, with GLib under it) for the
+// dynamic loader, and none of those that the loader of our own opens on first use: libcurl at the
+// first request, libsecret at the first keychain item, ICU when the engine starts.
+TEST(AppProgram, NamesNoLibraryThatItOpensOnFirstUse) {
+    const auto needed = testing::needed_libraries(OMBRIVALE_APP);
+    for (const char* library : {"libQt6Quick.so.6", "librsvg-2.so.2", "libc.so.6"})
+        EXPECT_NE(std::ranges::find(needed, library), needed.end()) << library;
+    for (const std::string& library : needed)
+        for (const char* opened_on_first_use : {"libcurl.so", "libsecret-1.so", "libicuuc.so", "libicui18n.so"})
+            EXPECT_FALSE(library.starts_with(opened_on_first_use)) << library;
 }
 
 TEST(AppProgram, ABadServiceAddressEndsTheStart) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "linking/icu.h"
 #include "text/unicode.h"
 
 namespace ombrivale::state {
@@ -36,8 +37,10 @@ std::size_t lowercase_room(std::string_view text) { return text.size() + text.si
 
 // Writes the folded lower case of `text` at `to` one character at a time, which is the full mapping
 // for every text without İ and Σ. The end of what it wrote, or none for those and for bytes that
-// are not UTF-8, which the full mapping handles.
+// are not UTF-8, which the full mapping handles, as it handles every text outside ASCII when ICU
+// cannot be opened.
 char* fold_by_character(std::string_view text, char* to) {
+    const auto icu = linking::icu();
     const auto length = static_cast<std::int32_t>(text.size());
     for (std::int32_t at = 0; at < length;) {
         const auto byte = static_cast<unsigned char>(text[static_cast<std::size_t>(at)]);
@@ -48,8 +51,8 @@ char* fold_by_character(std::string_view text, char* to) {
         }
         UChar32 c;
         U8_NEXT(text.data(), at, length, c);
-        if (c < 0 || c == capital_i_with_dot || c == capital_sigma) return nullptr;
-        const UChar32 lower = u_tolower(c);
+        if (c < 0 || c == capital_i_with_dot || c == capital_sigma || !icu) return nullptr;
+        const UChar32 lower = (*icu)->to_lower(c);
         if (const char letter = folded(lower); letter != 0) {
             *to++ = letter;
             continue;

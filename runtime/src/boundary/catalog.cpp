@@ -10,6 +10,7 @@
 #include "deep_link/deep_link.h"
 #include "log/init_log.h"
 #include "platform/sibling_exe.h"
+#include "text/unicode.h"
 
 namespace ombrivale::runtime {
 
@@ -18,6 +19,8 @@ namespace {
 Result<Spawned> start_engine(std::shared_ptr<CatalogObserver> observer, std::optional<std::string> link,
                              Services services) {
     init_log();
+    // The engine names, sorts and searches by the Unicode rules.
+    OMB_TRY(text::link_unicode_rules());
     auto config =
         Config::make(env_or("OMBRIVALE_API_URL", default_api_url), env_or("OMBRIVALE_ISSUER", default_issuer));
     if (!config) return fail(std::move(config.error()).context("configuração de api/issuer inválida"));

@@ -4,7 +4,7 @@
 
 #include "error/login_required.h"
 #include "i18n/i18n.h"
-#include "platform/shared_library.h"
+#include "linking/shared_library.h"
 #include "runtime/runtime.h"
 #include "version.h"
 
@@ -15,7 +15,7 @@ namespace {
 // Whether the failure is a library that could not be opened, and its text: then the whole chain,
 // which names the library, else the outermost message.
 std::pair<std::string, bool> failure_text(const Error& error) {
-    if (error.is<platform::LibraryUnavailable>()) return {error.what(), true};
+    if (error.is<linking::LibraryUnavailable>()) return {error.what(), true};
     return {error.outermost(), false};
 }
 

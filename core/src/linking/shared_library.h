@@ -1,6 +1,5 @@
 #pragma once
 
-#include <exception>
 #include <string>
 
 #include "error/error.h"
@@ -8,8 +7,9 @@
 // Libraries with large dependency trees (libcurl, libsecret and GLib, ICU) are opened the first time
 // a command needs them rather than by the dynamic loader at start-up: a command that makes no
 // request and touches no keychain (help, version, completion) then starts about as fast as a bare
-// program.
-namespace ombrivale::platform {
+// program. Opening is linking put off, not input or output: it sits below every layer, and what
+// goes wrong comes back as an error for the caller to act on.
+namespace ombrivale::linking {
 
 // A library could not be opened, or lacks a function we call: the installation is broken, and
 // trying again cannot mend it. The text is the loader's own reason.
@@ -21,20 +21,6 @@ public:
 
 private:
     std::string reason_;
-};
-
-// The same failure where the caller has no way to return an error (a text function that needs ICU):
-// thrown, and caught by the command-line program's entry, which fails with it as with any error.
-// The stack unwinds on the way, so a terminal in raw mode is put back.
-class LibraryUnavailableFault final : public std::exception {
-public:
-    explicit LibraryUnavailableFault(Error error) : error_(std::move(error)), text_(error_.what()) {}
-    const Error& error() const { return error_; }
-    const char* what() const noexcept override { return text_.c_str(); }
-
-private:
-    Error error_;
-    std::string text_;
 };
 
 class SharedLibrary {
@@ -60,4 +46,4 @@ private:
     void* handle_;
 };
 
-}  // namespace ombrivale::platform
+}  // namespace ombrivale::linking

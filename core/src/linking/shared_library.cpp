@@ -1,10 +1,10 @@
-#include "platform/shared_library.h"
+#include "linking/shared_library.h"
 
 #include <dlfcn.h>
 
 #include <string>
 
-namespace ombrivale::platform {
+namespace ombrivale::linking {
 namespace {
 
 std::string last_failure() {
@@ -30,4 +30,4 @@ Result<void*> SharedLibrary::address_of(const char* name) const {
     return address;
 }
 
-}  // namespace ombrivale::platform
+}  // namespace ombrivale::linking

@@ -1,0 +1,7 @@
+#include "linking/libsecret.h"
+
+namespace ombrivale::linking {
+
+Result<const Libsecret*> libsecret() { return opened<Libsecret>(); }
+
+}  // namespace ombrivale::linking
