@@ -270,8 +270,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     script.write(gateway);
     gateway.take_writes_in_part(in.ConsumeIntegral<std::uint32_t>());
 
-    auto connected = terminal::TerminalSession::connect(client_key_pair(), "ws://127.0.0.1:9/", "fuzz://origin",
-                                                        "token", keys().grant, keys().agent_public_key,
+    auto connected = terminal::TerminalSession::connect(client_key_pair(),
+                                                        {.gateway_url = "ws://127.0.0.1:9/",
+                                                         .origin = "fuzz://origin",
+                                                         .token = "token",
+                                                         .grant = keys().grant,
+                                                         .agent_public_key = keys().agent_public_key},
                                                         std::chrono::seconds(5));
     if (!connected) {
         if (connected.error().what().empty()) ombrivale::fuzz::broken("refusal without text", "");

@@ -27,16 +27,6 @@ using testing::run_program;
 using testing::ScopedEnv;
 using testing::TempDir;
 
-api::Access an_access(std::string id, std::string name, api::ConnectionKind type, bool online, bool favorite) {
-    api::Access made;
-    made.id = std::move(id);
-    made.name = std::move(name);
-    made.type = type;
-    made.online = online;
-    made.favorite = favorite;
-    return made;
-}
-
 std::string table_of(const std::vector<api::Access>& accesses) {
     std::ostringstream out;
     print_accesses(accesses, out);
@@ -51,18 +41,25 @@ TEST(AccessTable, ColumnsCountCharactersAndTheLongestTextWidensEveryLine) {
     } cases[] = {
         {"empty catalog: header alone, both widths 4", {}, "   NOME  TIPO  STATUS        ID\n"},
         {"accented name of 4 characters, 20-character name, both availability words",
-         {an_access("a1", "Ação", api::ConnectionKind::Terminal, true, true),
-          an_access("b2", "Servidor de arquivos", api::ConnectionKind::App, false, false)},
+         {api::Access{.id = "a1",
+                      .name = "Ação",
+                      .type = api::ConnectionKind::Terminal,
+                      .online = true,
+                      .favorite = true},
+          api::Access{.id = "b2", .name = "Servidor de arquivos", .type = api::ConnectionKind::App}},
          "   NOME                  TIPO       STATUS        ID\n"
          "★  Ação                  terminal   Disponível    a1\n"
          "   Servidor de arquivos  aplicação  Indisponível  b2\n"},
         {"short names keep the minimum name width; the desktop label sets the kind width",
-         {an_access("x", "PC", api::ConnectionKind::Desktop, true, false)},
+         {api::Access{.id = "x", .name = "PC", .type = api::ConnectionKind::Desktop, .online = true}},
          "   NOME  TIPO              STATUS        ID\n"
          "   PC    área de trabalho  Disponível    x\n"},
         {"control characters cannot retitle, clear or forge a row: they show as escapes, counted as shown",
-         {an_access("i\x1b[2J", "a\x1b]0;t\x07\rb\n★  forjado", api::ConnectionKind::Terminal, true, false),
-          an_access("x", "Ação\t", api::ConnectionKind::Terminal, true, false)},
+         {api::Access{.id = "i\x1b[2J",
+                      .name = "a\x1b]0;t\x07\rb\n★  forjado",
+                      .type = api::ConnectionKind::Terminal,
+                      .online = true},
+          api::Access{.id = "x", .name = "Ação\t", .type = api::ConnectionKind::Terminal, .online = true}},
          "   NOME" + std::string(26, ' ') +
              "TIPO      STATUS        ID\n"
              "   a\\x1b]0;t\\x07\\rb\\n★  forjado  terminal  Disponível    i\\x1b[2J\n"
@@ -82,10 +79,14 @@ std::string json_of(const std::vector<api::Access>& accesses) {
 }
 
 TEST(AccessJson, KeysInOrderWithNullsForWhatIsAbsentAndALinkOnlyForValidIds) {
-    auto bare = an_access("srv.1", "Sem \"nada\" \\\t\x01", api::ConnectionKind::Terminal, false, false);
-    auto full = an_access("win-1", "Área", api::ConnectionKind::Desktop, true, true);
+    auto bare = api::Access{.id = "srv.1", .name = "Sem \"nada\" \\\t\x01", .type = api::ConnectionKind::Terminal};
+    auto full = api::Access{.id = "win-1",
+                            .name = "Área",
+                            .type = api::ConnectionKind::Desktop,
+                            .online = true,
+                            .favorite = true};
     full.platform = "windows";
-    full.credential = api::CredentialRef{.id = "c1", .username = "ana", .domain = ""};
+    full.credential = api::CredentialRef{.id = "c1", .username = "ana"};
     full.category = api::CategoryRef{.id = "cat", .name = "Finanças", .position = -3};
     full.icon_url = "/icon";  // never part of the output
 

@@ -115,7 +115,7 @@ TEST(ConnectStoredCredential, MatchesUserAndDomainIgnoringAsciiCase) {
     }
     const auto found = match_stored(list, "dom\\joao");
     ASSERT_TRUE(found);
-    EXPECT_EQ(*found, (api::CredentialRef{"c-a", "JOAO", "dom"}));
+    EXPECT_EQ(*found, (api::CredentialRef{.id = "c-a", .username = "JOAO", .domain = "dom"}));
 }
 
 // ---- The real program --------------------------------------------------------------------------

@@ -84,31 +84,27 @@ TEST(RemoteShellEscapeFilter, HoldsATildeAtLineStartAndDisconnectsOnTildeDot) {
 }
 
 TEST(TerminalAccessExitStatus, MapsTheOutcomeOntoTheStatusOrTheReason) {
-    const auto outcome = [](std::optional<std::int64_t> exit, std::optional<std::string> reason, bool output_seen,
-                            bool logon_failed) {
-        return Outcome{exit, std::move(reason), output_seen, logon_failed};
-    };
     struct Case {
         const char* name;
         Outcome outcome;
         std::string status_or_error;
     };
     const Case cases[] = {
-        {"the remote status", outcome(3, std::nullopt, true, false), "3"},
-        {"only its low 8 bits", outcome(259, std::nullopt, true, false), "3"},
-        {"-1", outcome(-1, std::nullopt, true, false), "255"},
-        {"a failure whose low bits are zero is still a failure", outcome(256, std::nullopt, true, false), "1"},
-        {"a status with a refused logon after output", outcome(1, std::nullopt, true, true), "1"},
-        {"no status, no reason", outcome(std::nullopt, std::nullopt, false, false), "0"},
-        {"a refused logon before any output", outcome(std::nullopt, std::nullopt, false, true),
-         "O alvo recusou a credencial."},
-        {"a refused logon after output", outcome(std::nullopt, std::nullopt, true, true), "0"},
-        {"inactivity", outcome(std::nullopt, "IDLE", true, false),
+        {"the remote status", Outcome{.exit = 3, .output_seen = true}, "3"},
+        {"only its low 8 bits", Outcome{.exit = 259, .output_seen = true}, "3"},
+        {"-1", Outcome{.exit = -1, .output_seen = true}, "255"},
+        {"a failure whose low bits are zero is still a failure", Outcome{.exit = 256, .output_seen = true}, "1"},
+        {"a status with a refused logon after output", Outcome{.exit = 1, .output_seen = true, .logon_failed = true},
+         "1"},
+        {"no status, no reason", Outcome{}, "0"},
+        {"a refused logon before any output", Outcome{.logon_failed = true}, "O alvo recusou a credencial."},
+        {"a refused logon after output", Outcome{.output_seen = true, .logon_failed = true}, "0"},
+        {"inactivity", Outcome{.reason = "IDLE", .output_seen = true},
          "Sessão encerrada por inatividade (60 min sem tráfego)."},
-        {"a command the api did not authorize", outcome(std::nullopt, "COMMAND_MISMATCH", false, false),
+        {"a command the api did not authorize", Outcome{.reason = "COMMAND_MISMATCH"},
          "O agente recusou o comando: ele não bate com o que a api autorizou."},
-        {"another reason", outcome(std::nullopt, "KILLED", false, false), "Sessão encerrada: KILLED."},
-        {"an empty reason", outcome(std::nullopt, "", false, false), "Sessão encerrada: ."},
+        {"another reason", Outcome{.reason = "KILLED"}, "Sessão encerrada: KILLED."},
+        {"an empty reason", Outcome{.reason = ""}, "Sessão encerrada: ."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -493,7 +493,7 @@ TEST_F(CredentialCallsTest, SetConnectionCredentialBindsIt) {
     ASSERT_TRUE(client().set_connection_credential("acme", "erp-app", "cred-2"));
     const auto catalog = client().catalog("acme");
     ASSERT_TRUE(catalog) << failure_of(catalog);
-    EXPECT_EQ((*catalog)[1].credential, (CredentialRef{"cred-2", "deploy", ""}));
+    EXPECT_EQ((*catalog)[1].credential, (CredentialRef{.id = "cred-2", .username = "deploy"}));
 
     ASSERT_TRUE(client().set_connection_credential("acme", "erp-app", ""));
     const auto requests = recorded();

@@ -108,9 +108,9 @@ TEST(CatalogRecordsTest, ReadsAccessesInObjectAndArrayForms) {
     ASSERT_TRUE(full) << full.error().what();
     EXPECT_EQ(*full, (std::vector<Access>{
                          {"2", "T", ConnectionKind::Terminal, false, true, "/i.png", "linux",
-                          CredentialRef{"c", "u", ""}, CategoryRef{"k", "Ká", INT64_MIN}},
-                         {"3", "A", ConnectionKind::App, true, true, "/a.png", "mac", CredentialRef{"c", "u", ""},
-                          CategoryRef{"k", "K", -5}},
+                          CredentialRef{.id = "c", .username = "u"}, CategoryRef{"k", "Ká", INT64_MIN}},
+                         {"3", "A", ConnectionKind::App, true, true, "/a.png", "mac",
+                          CredentialRef{.id = "c", .username = "u"}, CategoryRef{"k", "K", -5}},
                      }));
 }
 
@@ -187,8 +187,10 @@ TEST(CatalogRecordsTest, OneBadAccessFailsTheWholeAnswer) {
 TEST(CredentialRefTextTest, NullIsAbsentAndAnythingElseIsTheRecord) {
     EXPECT_EQ(read_optional_credential_ref("null"), std::nullopt);
     EXPECT_EQ(read_optional_credential_ref(" null \n"), std::nullopt);
-    EXPECT_EQ(read_optional_credential_ref(R"({"id":"c","username":"u"})"), (CredentialRef{"c", "u", ""}));
-    EXPECT_EQ(read_optional_credential_ref(R"(["c","u","CORP"])"), (CredentialRef{"c", "u", "CORP"}));
+    EXPECT_EQ(read_optional_credential_ref(R"({"id":"c","username":"u"})"),
+              (CredentialRef{.id = "c", .username = "u"}));
+    EXPECT_EQ(read_optional_credential_ref(R"(["c","u","CORP"])"),
+              (CredentialRef{.id = "c", .username = "u", .domain = "CORP"}));
     const std::vector<Case> cases = {
         {"nil", "nil", "expected ident at line 1 column 2"},
         {"cut null", "nul", "EOF while parsing a value at line 1 column 3"},

@@ -120,8 +120,8 @@ TEST(WindowIdentity, SendsTheIconOnlyUpTo131072Bytes) {
 }
 
 TEST(SessionReply, ReadsObjectsAndArraysAndTakesAnythingElseAsTheEmptyReply) {
-    const CredentialRef ana{"k1", "ana", ""};
-    const CredentialRef bob{"k2", "bob", "CORP"};
+    const CredentialRef ana{.id = "k1", .username = "ana"};
+    const CredentialRef bob{.id = "k2", .username = "bob", .domain = "CORP"};
     struct Case {
         const char* name;
         std::string_view line;
@@ -168,7 +168,7 @@ protected:
 using SessionClassify = WithDataDir;
 
 TEST_F(SessionClassify, GoesByTheExactStatusWord) {
-    const CredentialRef ana{"k1", "ana", ""};
+    const CredentialRef ana{.id = "k1", .username = "ana"};
     struct Case {
         const char* name;
         Reply reply;
@@ -264,7 +264,7 @@ TEST_F(SessionLaunch, LooksABareNameUpThroughPath) {
 }
 
 TEST_F(SessionLaunch, ClassifiesWhatTheProgramAnswersFirst) {
-    const CredentialRef ana{"k1", "ana", "CORP"};
+    const CredentialRef ana{.id = "k1", .username = "ana", .domain = "CORP"};
     struct Case {
         const char* name;
         std::string script;

@@ -126,9 +126,15 @@ private:
 Result<TerminalSession> connect_with(KeyPair keys, const json& token,
                                      std::chrono::milliseconds step_limit = connect_step_limit,
                                      std::optional<std::string> url = std::nullopt) {
-    return TerminalSession::connect(std::move(keys), url.value_or(token["proxyAddress"].get<std::string>()), origin,
-                                    token["token"].get<std::string>(), token["grant"].get<std::string>(),
-                                    token["agentPublicKey"].get<std::string>(), step_limit);
+    const std::string gateway_url = url.value_or(token["proxyAddress"].get<std::string>());
+    const auto text = [&](const char* key) { return token[key].get<std::string>(); };
+    return TerminalSession::connect(std::move(keys),
+                                    {.gateway_url = gateway_url,
+                                     .origin = origin,
+                                     .token = text("token"),
+                                     .grant = text("grant"),
+                                     .agent_public_key = text("agentPublicKey")},
+                                    step_limit);
 }
 
 Result<TerminalSession> connect_to(const Gateway& gateway, std::string_view scenario,
@@ -535,13 +541,21 @@ TEST_F(TerminalSessionTest, ConnectionFailuresNameTheirStep) {
 TEST_F(TerminalSessionTest, KeysAndGrantAreCheckedBeforeAnyConnection) {
     KeyPair keys = generate_keypair().value();
     const json token = gateway().token("echo-shell", std::nullopt, keys);
-    const auto no_jti = TerminalSession::connect(std::move(keys), "ws://127.0.0.1:9/", origin, "t", "semponto",
-                                                 token["agentPublicKey"].get<std::string>());
+    const std::string agent_public_key = token["agentPublicKey"].get<std::string>();
+    const std::string grant = token["grant"].get<std::string>();
+    const auto no_jti = TerminalSession::connect(std::move(keys), {.gateway_url = "ws://127.0.0.1:9/",
+                                                                   .origin = origin,
+                                                                   .token = "t",
+                                                                   .grant = "semponto",
+                                                                   .agent_public_key = agent_public_key});
     ASSERT_FALSE(no_jti);
     EXPECT_EQ(no_jti.error().what(), "grant: formato de JWT inválido");
-    const auto bad_origin = TerminalSession::connect(generate_keypair().value(), "ws://127.0.0.1:9/", "a\nb", "t",
-                                                     token["grant"].get<std::string>(),
-                                                     token["agentPublicKey"].get<std::string>());
+    const auto bad_origin =
+        TerminalSession::connect(generate_keypair().value(), {.gateway_url = "ws://127.0.0.1:9/",
+                                                              .origin = "a\nb",
+                                                              .token = "t",
+                                                              .grant = grant,
+                                                              .agent_public_key = agent_public_key});
     ASSERT_FALSE(bad_origin);
     EXPECT_TRUE(bad_origin.error().what().starts_with("Origin inválida: ")) << bad_origin.error().what();
 }

@@ -142,7 +142,7 @@ TEST_F(TerminalTokenTest, ReportSendsTheResultAndReadsAnyCredentialItCan) {
          false,
          200,
          {{"credential", {{"id", "c9"}, {"username", "root"}}}},
-         api::CredentialRef{"c9", "root", ""}},
+         api::CredentialRef{.id = "c9", .username = "root"}},
         {"rejected, nothing bound", true, 200, json::object(), std::nullopt},
         {"null credential", false, 200, {{"credential", nullptr}}, std::nullopt},
         {"credential without username", false, 200, {{"credential", {{"id", "c9"}}}}, std::nullopt},

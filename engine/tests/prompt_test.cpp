@@ -68,7 +68,7 @@ TEST(PromptReducer, OpeningAnAccess) {
                              .credential = bound,
                              .seq = launch + 1}},
         {"a bound credential without a domain shows the user alone",
-         with(signed_in(), item_credential("d1", api::CredentialRef{"c2", "bob", ""})),
+         with(signed_in(), item_credential("d1", api::CredentialRef{.id = "c2", .username = "bob"})),
          Action::AccessClicked{.id = "d1"},
          [](State& s) {
              s.launch_seq = launch + 1;
@@ -200,7 +200,7 @@ TEST(PromptReducer, Submitting) {
          Effect::OpenSession{.workspace = "acme",
                              .session = session,
                              .access_id = "d2",
-                             .credential = {"c1", "ana", "CORP"},
+                             .credential = {.id = "c1", .username = "ana", .domain = "CORP"},
                              .seq = launch + 1}},
         {"a choice not in the list closes without launching", prompting([](CredentialDialog& p) {
              p.stored = passwords;
@@ -315,8 +315,10 @@ TEST(PromptReducer, LaunchOutcomes) {
                                          .access_id = "gone",
                                          .credential = {"c9", "bob", ""}}},
         {"opened with a typed credential the session stored", launching(),
-         finished("d2", typed_by_user, {SessionOutcome::Opened{api::CredentialRef{"n1", "bia", "LAB"}}}),
-         all(not_connecting, item_credential("d2", api::CredentialRef{"n1", "bia", "LAB"})), Effect::None{}},
+         finished("d2", typed_by_user,
+                  {SessionOutcome::Opened{api::CredentialRef{.id = "n1", .username = "bia", .domain = "LAB"}}}),
+         all(not_connecting, item_credential("d2", api::CredentialRef{.id = "n1", .username = "bia", .domain = "LAB"})),
+         Effect::None{}},
         {"opened with a typed credential, nothing reported", launching(),
          finished("d2", typed_by_user, {SessionOutcome::Opened{}}), not_connecting, Effect::None{}},
         {"rejected: the prompt again, to update the stored one", launching(),
@@ -358,7 +360,7 @@ TEST(PromptReducer, LaunchOutcomes) {
 
 TEST(PromptReducer, LaterRepliesOfALaunch) {
     const CredentialDialog required = prompt_with("d1", "ana", "CORP", pt("warnings.credentialRequired"));
-    const api::CredentialRef linked{"n1", "bia", ""};
+    const api::CredentialRef linked{.id = "n1", .username = "bia"};
     const Case cases[] = {
         {"a credential requested", launching(),
          Action::CredentialRequested{.workspace = "acme",

@@ -33,7 +33,7 @@ inline api::Access access(std::string id, api::ConnectionKind type = api::Connec
     return access;
 }
 
-inline const api::CredentialRef bound = {"c1", "ana", "CORP"};
+inline const api::CredentialRef bound = {.id = "c1", .username = "ana", .domain = "CORP"};
 
 inline api::Access with_credential(api::Access access, api::CredentialRef credential = bound) {
     access.credential = std::move(credential);

@@ -117,7 +117,7 @@ api::Access online_access(std::string id, std::string name, api::ConnectionKind 
 
 std::vector<api::Access> acme_catalog() {
     api::Access desk = online_access("desk", "Área de trabalho", api::ConnectionKind::Desktop, true);
-    desk.credential = api::CredentialRef{"cred-1", "ana", "ACME"};
+    desk.credential = api::CredentialRef{.id = "cred-1", .username = "ana", .domain = "ACME"};
     return {desk, online_access("erp", "ERP", api::ConnectionKind::App, true),
             online_access("shell", "Servidor", api::ConnectionKind::Terminal, false)};
 }

@@ -49,7 +49,7 @@ struct Round {
 Result<Logon> initial_logon(const Round& round) {
     if (round.access.credential) return Logon{Logon::Stored{round.access.credential->id}};
     if (!round.stdin_is_tty) return fail(no_credential_in_use(round.access.name));
-    return prompt("", false, round.offer.get());
+    return prompt({.offer_store = round.offer.get()});
 }
 
 // Who the session program was asked to log on as: the prompt starts from it after a refusal.
@@ -80,7 +80,9 @@ Result<std::optional<Logon>> next_logon(const SessionOutcome& outcome, const Rou
             [&](const SessionOutcome::CredentialRejected&) -> Next {
                 if (!round.stdin_is_tty) return fail("O servidor recusou a credencial.");
                 round.err << "O servidor recusou a credencial.\n" << std::flush;
-                return OMB_TRY(prompt(refused_identity(current, round.access), true, round.offer.get()));
+                return OMB_TRY(prompt({.initial_user = refused_identity(current, round.access),
+                                       .retry = true,
+                                       .offer_store = round.offer.get()}));
             },
             [&](const SessionOutcome::CredentialNotFound&) -> Next {
                 if (!round.stdin_is_tty)
@@ -88,7 +90,7 @@ Result<std::optional<Logon>> next_logon(const SessionOutcome& outcome, const Rou
                         "A credencial guardada não existe mais: guarde outra com `ombrivale credential set`, ou rode "
                         "num terminal para digitá-la.");
                 round.err << "A credencial guardada não existe mais.\n" << std::flush;
-                return OMB_TRY(prompt("", false, round.offer.get()));
+                return OMB_TRY(prompt({.offer_store = round.offer.get()}));
             },
             [&](const SessionOutcome::CredentialRequired&) -> Next { return fail("A conexão caiu: conecte de novo."); },
             [&](const SessionOutcome::Failed& failed) -> Next { return fail(failed.message); },
@@ -98,17 +100,19 @@ Result<std::optional<Logon>> next_logon(const SessionOutcome& outcome, const Rou
 
 }  // namespace
 
-Result<Logon> prompt(std::string_view initial_user, bool retry, bool offer_store) {
-    const std::string user = OMB_TRY(ombrivale::prompt::input("Usuário (DOMÍNIO\\usuário)", initial_user));
+Result<Logon> prompt(const CredentialQuestion& question) {
+    const std::string user = OMB_TRY(ombrivale::prompt::input("Usuário (DOMÍNIO\\usuário)", question.initial_user));
     SecretString password = OMB_TRY(ombrivale::prompt::password("Senha de " + user));
     bool store = false;
-    if (offer_store)
-        store =
-            OMB_TRY(ombrivale::prompt::confirm(retry ? "Atualizar a credencial guardada?" : "Guardar esta credencial?",
-                                               std::nullopt));
+    if (question.offer_store)
+        store = OMB_TRY(
+            ombrivale::prompt::confirm(question.retry ? "Atualizar a credencial guardada?" : "Guardar esta credencial?",
+                                       std::nullopt));
     const TypedIdentity identity = split_identity(user);
-    return Logon{Logon::Typed{std::string(identity.username), std::string(identity.domain.value_or("")),
-                              std::move(password), store}};
+    return Logon{Logon::Typed{.username = std::string(identity.username),
+                              .domain = std::string(identity.domain.value_or("")),
+                              .password = std::move(password),
+                              .store = store}};
 }
 
 Result<int> run(const Config& config, const platform::Services& services, const api::Client& client,

@@ -23,8 +23,18 @@ Result<int> run(const Config& config, const platform::Services& services, const 
                 const std::string& workspace, const api::Access& access, bool stdin_is_tty, std::ostream& out,
                 std::ostream& err);
 
-// Asks on the terminal for "DOMAIN\user", the password and, when `offer_store`, whether the service
-// keeps the credential (`retry` words that as an update of the stored one).
-Result<api::connection::Logon> prompt(std::string_view initial_user, bool retry, bool offer_store);
+// What the credential question starts from.
+struct CredentialQuestion {
+    // The "DOMAIN\user" already filled in.
+    std::string_view initial_user;
+    // After a refusal: storing then reads as an update of the stored credential.
+    bool retry = false;
+    // Whether the service may keep the credential.
+    bool offer_store = false;
+};
+
+// Asks on the terminal for "DOMAIN\user", the password and, when offered, whether the service
+// keeps the credential.
+Result<api::connection::Logon> prompt(const CredentialQuestion& question);
 
 }  // namespace ombrivale::cli::rdp

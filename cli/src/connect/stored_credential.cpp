@@ -38,7 +38,7 @@ Result<api::CredentialRef> match_stored(std::span<const StoredCredential> stored
                     ").");
     }
     const StoredCredential& only = *candidates.front();
-    return api::CredentialRef{only.id, only.username, only.domain};
+    return api::CredentialRef{.id = only.id, .username = only.username, .domain = only.domain};
 }
 
 Result<api::CredentialRef> stored_credential(const api::Client& client, std::string_view workspace,

@@ -62,8 +62,12 @@ Result<int> run(const api::Client& client, const Config& config, platform::Keych
     const std::string public_key = ombrivale::terminal::encode_base64(key_pair.public_key());
     const TerminalToken token = OMB_TRY(request_token(client, workspace, access, stdin_is_tty, public_key, execution));
     if (!token.sealed_credential) return fail("a api não entregou a credencial lacrada para o agente.");
-    TerminalSession session = OMB_TRY(TerminalSession::connect(std::move(key_pair), token.proxy_address, origin,
-                                                               token.token, token.grant, token.agent_public_key));
+    TerminalSession session =
+        OMB_TRY(TerminalSession::connect(std::move(key_pair), {.gateway_url = token.proxy_address,
+                                                               .origin = origin,
+                                                               .token = token.token,
+                                                               .grant = token.grant,
+                                                               .agent_public_key = token.agent_public_key}));
 
     // Remote output goes straight to the descriptors: nothing printed before may trail behind it.
     out.flush();

@@ -46,21 +46,19 @@ TerminalSession::TerminalSession(SessionKeys keys, FrameReader reader, WebSocket
       send_limit_(send_limit),
       output_(std::make_unique_for_overwrite<unsigned char[]>(most_output_per_poll)) {}
 
-Result<TerminalSession> TerminalSession::connect(KeyPair key_pair, std::string_view gateway_url,
-                                                 std::string_view origin, std::string_view token,
-                                                 std::string_view grant, std::string_view agent_public_key,
+Result<TerminalSession> TerminalSession::connect(KeyPair key_pair, const ChannelAccess& access,
                                                  std::chrono::milliseconds step_limit) {
     const KeyPair keys = std::move(key_pair);
-    const std::string jti = OMB_TRY(grant_jti(grant));
-    const AgentKey agent = OMB_TRY(decode_agent_key(agent_public_key));
+    const std::string jti = OMB_TRY(grant_jti(access.grant));
+    const AgentKey agent = OMB_TRY(decode_agent_key(access.agent_public_key));
     SecretBytes shared = shared_secret(keys.secret(), agent);
     SessionKeys session_keys = OMB_TRY(derive_session_keys(shared, jti));
 
-    const GatewayAddress address = OMB_TRY(parse_gateway_url(gateway_url));
-    OMB_TRY(check_origin(origin));
-    WebSocket socket = OMB_TRY(WebSocket::connect(address, origin, step_limit));
-    OMB_TRY_CTX(socket.send(bytes_of(token), step_limit), "enviar token");
-    const Bytes hello_frame = OMB_TRY(encode_clear_frame(hello(grant, keys.public_key())));
+    const GatewayAddress address = OMB_TRY(parse_gateway_url(access.gateway_url));
+    OMB_TRY(check_origin(access.origin));
+    WebSocket socket = OMB_TRY(WebSocket::connect(address, access.origin, step_limit));
+    OMB_TRY_CTX(socket.send(bytes_of(access.token), step_limit), "enviar token");
+    const Bytes hello_frame = OMB_TRY(encode_clear_frame(hello(access.grant, keys.public_key())));
     OMB_TRY_CTX(socket.send(hello_frame, step_limit), "enviar HELLO");
 
     FrameReader reader;

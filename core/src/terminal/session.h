@@ -27,6 +27,16 @@ inline constexpr std::chrono::milliseconds poll_period{200};
 // One poll's output at most: enough for the writes to the terminal to be few and large.
 inline constexpr std::size_t most_output_per_poll = 256 * 1024;
 
+// What connecting to an agent takes: the gateway's address, the terminal token's token, grant and
+// agent key as the service issued them, and the origin this side presents.
+struct ChannelAccess {
+    std::string_view gateway_url;
+    std::string_view origin;
+    std::string_view token;
+    std::string_view grant;
+    std::string_view agent_public_key;
+};
+
 // One end-to-end encrypted conversation with a device's agent through the gateway. Used by one
 // thread: `open` once, then any mix of `poll` and the sending calls, then `close`. A failed call
 // leaves the counters where the failure found them; the session is not resynchronised.
@@ -34,9 +44,7 @@ class TerminalSession {
 public:
     // Takes the key pair over and drops it (wiping its secret) before returning, whatever happens.
     // `step_limit` bounds every step of connecting and, afterwards, every send.
-    static Result<TerminalSession> connect(KeyPair key_pair, std::string_view gateway_url, std::string_view origin,
-                                           std::string_view token, std::string_view grant,
-                                           std::string_view agent_public_key,
+    static Result<TerminalSession> connect(KeyPair key_pair, const ChannelAccess& access,
                                            std::chrono::milliseconds step_limit = connect_step_limit);
 
     // While any later send waits for the gateway to take it (the sending calls, and the PONG that

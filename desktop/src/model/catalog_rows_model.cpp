@@ -1,6 +1,8 @@
 #include "model/catalog_rows_model.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <utility>
 
 #include "model/icon_images.h"
 #include "model/records.h"
@@ -13,24 +15,44 @@ namespace {
 
 QString translated(i18n::Language language, const TextRef& text) { return qt_text(translate(language, text)); }
 
-// The fields of an access card in the order of their roles; without an access (past a row's last
-// card), their empty values.
+using Field = std::pair<CatalogRowsModel::Role, QVariant>;
+
+// The fields of a card in the array that holds them in the order of their roles, each put by its role.
+CatalogRowsModel::CardFields by_role(std::initializer_list<Field> fields) {
+    CatalogRowsModel::CardFields in_order;
+    for (const auto& [role, value] : fields)
+        in_order.at(static_cast<std::size_t>(role - CatalogRowsModel::PresentRole)) = value;
+    return in_order;
+}
+
+// The fields of an access card; without an access (past a row's last card), their empty values.
 CatalogRowsModel::CardFields card_fields(const interface::AccessItem* item, i18n::Language language,
                                          IconImages& icons) {
+    using Model = CatalogRowsModel;
     if (!item)
-        return {false, QString(), QString(), QString(), QString(), false, QString(), QString(), false, 1.0, QString()};
+        return by_role({{Model::PresentRole, false},
+                        {Model::AccessIdRole, QString()},
+                        {Model::NameRole, QString()},
+                        {Model::BadgeRole, QString()},
+                        {Model::SymbolRole, QString()},
+                        {Model::FavoriteRole, false},
+                        {Model::FavoriteLabelRole, QString()},
+                        {Model::AvailabilityRole, QString()},
+                        {Model::OnlineRole, false},
+                        {Model::CardOpacityRole, 1.0},
+                        {Model::IconRole, QString()}});
     const CardLook look = card_look(*item);
-    return {true,
-            qt_text(item->id),
-            qt_text(shown_name(language, item->name)),
-            translated(language, look.badge),
-            qt_text(look.symbol),
-            item->favorite,
-            translated(language, look.favorite_label),
-            translated(language, look.availability),
-            item->online,
-            look.opacity,
-            item->icon ? icons.source(item->icon->data) : QString()};
+    return by_role({{Model::PresentRole, true},
+                    {Model::AccessIdRole, qt_text(item->id)},
+                    {Model::NameRole, qt_text(shown_name(language, item->name))},
+                    {Model::BadgeRole, translated(language, look.badge)},
+                    {Model::SymbolRole, qt_text(look.symbol)},
+                    {Model::FavoriteRole, item->favorite},
+                    {Model::FavoriteLabelRole, translated(language, look.favorite_label)},
+                    {Model::AvailabilityRole, translated(language, look.availability)},
+                    {Model::OnlineRole, item->online},
+                    {Model::CardOpacityRole, look.opacity},
+                    {Model::IconRole, item->icon ? icons.source(item->icon->data) : QString()}});
 }
 
 }  // namespace

@@ -6,16 +6,17 @@
 
 namespace ombrivale::desktop::testing {
 
-SharedItem item(std::string id, api::ConnectionKind kind, bool online, bool favorite, std::optional<std::string> icon) {
+SharedItem item(std::string id, ItemTraits traits) {
     api::Access access;
     access.name = "Acesso " + id;
     access.id = std::move(id);
-    access.type = kind;
-    access.online = online;
-    access.favorite = favorite;
+    access.type = traits.kind;
+    access.online = traits.online;
+    access.favorite = traits.favorite;
     std::optional<state::ItemIcon> image;
-    if (icon)
-        image = state::ItemIcon{.bytes = state::Shared<std::string>(std::move(*icon)), .content_type = "image/png"};
+    if (traits.icon)
+        image =
+            state::ItemIcon{.bytes = state::Shared<std::string>(std::move(*traits.icon)), .content_type = "image/png"};
     return SharedItem(state::Item{.access = std::move(access), .icon = std::move(image)});
 }
 

@@ -13,9 +13,16 @@ namespace ombrivale::desktop::testing {
 
 using SharedItem = state::Shared<state::Item>;
 
+// What sets a test's access apart from an online desktop that is no favourite and has no icon.
+struct ItemTraits {
+    api::ConnectionKind kind = api::ConnectionKind::Desktop;
+    bool online = true;
+    bool favorite = false;
+    std::optional<std::string> icon;
+};
+
 // An access as the catalog holds it; kept and reused, it keeps its identity across snapshots.
-SharedItem item(std::string id, api::ConnectionKind kind = api::ConnectionKind::Desktop, bool online = true,
-                bool favorite = false, std::optional<std::string> icon = std::nullopt);
+SharedItem item(std::string id, ItemTraits traits = {});
 // The same access with a change of the favourite flag: a new item, as the engine makes one.
 SharedItem favorited(const SharedItem& item, bool favorite);
 

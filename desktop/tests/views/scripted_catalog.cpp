@@ -126,9 +126,10 @@ SharedItem ScriptedCatalog::item_of(const QVariantMap& description) {
     const QString icon_kind = description.value("icon").toString();
     if (icon_kind == "png") icon = png_bytes();
     if (icon_kind == "garbage") icon = "not an image";
-    SharedItem made = item(id, kind_of(description.value("kind").toString()),
-                           description.value("online", true).toBool(), description.value("favorite", false).toBool(),
-                           std::move(icon));
+    SharedItem made = item(id, {.kind = kind_of(description.value("kind").toString()),
+                                .online = description.value("online", true).toBool(),
+                                .favorite = description.value("favorite", false).toBool(),
+                                .icon = std::move(icon)});
     if (description.contains("name")) {
         state::Item named = *made;
         named.access.name = text(description.value("name"));

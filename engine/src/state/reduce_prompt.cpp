@@ -19,17 +19,6 @@ Effect edit_prompt(State& state, Change&& change) {
     return Effect::None{};
 }
 
-// The prompt reopened for a launch the session refused or that asked for a credential, with whom it
-// tried to connect as.
-CredentialDialog prompt_for_identity(const std::string& access_id, std::string username, std::string domain,
-                                     std::string error) {
-    auto prompt = CredentialDialog::empty_for(access_id);
-    prompt.username = std::move(username);
-    prompt.domain = std::move(domain);
-    prompt.error = std::move(error);
-    return prompt;
-}
-
 const api::CredentialRef* bound_credential(const State& state, std::string_view access_id) {
     const Item* item = state.find_item(access_id);
     return item && item->access.credential ? &*item->access.credential : nullptr;
@@ -82,9 +71,9 @@ Effect open_credential_dialog(State& state, CredentialDialog prompt) {
     return load;
 }
 
-Effect credential_required(State& state, const std::string& access_id, std::string username, std::string domain) {
-    return open_credential_dialog(state, prompt_for_identity(access_id, std::move(username), std::move(domain),
-                                                             i18n::t(state.lang, "warnings.credentialRequired")));
+Effect credential_required(State& state, CredentialDialog prompt) {
+    prompt.error = i18n::t(state.lang, "warnings.credentialRequired");
+    return open_credential_dialog(state, std::move(prompt));
 }
 
 // A pending mandatory update refuses every access first, even an unknown one.
@@ -154,7 +143,9 @@ Effect reduce(State& state, Action::CredentialSubmitted) {
     const auto chosen = std::ranges::find(*prompt.stored, *prompt.selected_id, &StoredCredential::id);
     if (chosen == prompt.stored->end()) return Effect::None{};
     return launch_with_stored(state, prompt.access_id,
-                              api::CredentialRef{chosen->id, chosen->username, chosen->domain});
+                              api::CredentialRef{.id = chosen->id,
+                                                 .username = chosen->username,
+                                                 .domain = chosen->domain});
 }
 
 Effect reduce(State& state, Action::DialogCredentialsLoaded action) {
@@ -201,17 +192,19 @@ Effect reduce(State& state, Action::LaunchFinished action) {
                           [&](const SessionOutcome::Opened& opened) { return on_opened(state, action, opened); },
                           [&](const SessionOutcome::CredentialRejected&) {
                               auto [username, domain] = action.logon.identity();
-                              auto prompt = prompt_for_identity(action.access_id, std::move(username),
-                                                                std::move(domain),
-                                                                i18n::t(state.lang, "warnings.credentialRefused"));
-                              prompt.update_stored = true;
-                              return open_credential_dialog(state, std::move(prompt));
+                              return open_credential_dialog(state,
+                                                            {.access_id = action.access_id,
+                                                             .username = std::move(username),
+                                                             .domain = std::move(domain),
+                                                             .error = i18n::t(state.lang, "warnings.credentialRefused"),
+                                                             .update_stored = true});
                           },
                           [&](const SessionOutcome::CredentialNotFound&) { return on_not_found(state, action); },
                           [&](const SessionOutcome::CredentialRequired&) {
                               auto [username, domain] = action.logon.identity();
-                              return credential_required(state, action.access_id, std::move(username),
-                                                         std::move(domain));
+                              return credential_required(state, {.access_id = action.access_id,
+                                                                 .username = std::move(username),
+                                                                 .domain = std::move(domain)});
                           },
                           [&](const SessionOutcome::Failed& failed) -> Effect {
                               state.credential_dialog.reset();
@@ -224,7 +217,8 @@ Effect reduce(State& state, Action::LaunchFinished action) {
 
 Effect reduce(State& state, Action::CredentialRequested action) {
     if (state.credential_dialog || !state.find_item(action.access_id)) return Effect::None{};
-    return credential_required(state, action.access_id, action.username, action.domain);
+    return credential_required(state,
+                               {.access_id = action.access_id, .username = action.username, .domain = action.domain});
 }
 
 Effect reduce(State& state, Action::CredentialLinked action) {

@@ -50,8 +50,9 @@ Effect open_access(State& state, const std::string& id);
 // Opens (or replaces) the prompt and asks for the workspace's stored credentials.
 Effect open_credential_dialog(State& state, CredentialDialog prompt);
 
-// The prompt for a session that asked for a credential, with the user and domain it named.
-Effect credential_required(State& state, const std::string& access_id, std::string username, std::string domain);
+// The prompt for a session that asked for a credential: `prompt` names the access and the user and
+// domain it named.
+Effect credential_required(State& state, CredentialDialog prompt);
 
 // Replaces the first item with this id by a changed copy, leaving the list and items that snapshots
 // hold untouched. False, and nothing changed, when there is no such item.

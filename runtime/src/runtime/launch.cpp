@@ -86,27 +86,34 @@ private:
 }  // namespace
 
 void Runtime::carry_out(const state::Effect::OpenSession& effect) {
-    open_session(effect.access_id, effect.workspace, Logon{Logon::Stored{.credential_id = effect.credential.id}},
-                 state::LogonChoice::Stored{.credential = effect.credential}, effect.seq, effect.session);
+    open_session({.workspace = effect.workspace,
+                  .session = effect.session,
+                  .access_id = effect.access_id,
+                  .choice = state::LogonChoice::Stored{.credential = effect.credential},
+                  .seq = effect.seq},
+                 Logon{Logon::Stored{.credential_id = effect.credential.id}});
 }
 
 void Runtime::carry_out(const state::Effect::OpenSessionWithPassword& effect) {
-    open_session(effect.access_id, effect.workspace,
+    open_session({.workspace = effect.workspace,
+                  .session = effect.session,
+                  .access_id = effect.access_id,
+                  .choice = state::LogonChoice::Typed{.username = effect.username,
+                                                      .domain = effect.domain,
+                                                      .store = effect.store},
+                  .seq = effect.seq},
                  Logon{Logon::Typed{.username = effect.username,
                                     .domain = effect.domain,
                                     .password = SecretString(effect.password.view()),
-                                    .store = effect.store}},
-                 state::LogonChoice::Typed{.username = effect.username, .domain = effect.domain, .store = effect.store},
-                 effect.seq, effect.session);
+                                    .store = effect.store}});
 }
 
-void Runtime::open_session(std::string access_id, std::string workspace, Logon logon, state::LogonChoice choice,
-                           std::uint64_t seq, std::uint64_t session) {
+void Runtime::open_session(SessionToOpen opening, Logon logon) {
     // A typed password lives only in this logon, whose password wipes itself. The worker drops it as
     // soon as the program has it; a worker that never ran drops it when it lets go.
     auto held = std::make_unique<Logon>(std::move(logon));
     std::optional<session_launch::WindowIdentity> window;
-    if (const state::Item* item = state_.find_item(access_id)) {
+    if (const state::Item* item = state_.find_item(opening.access_id)) {
         std::optional<std::span<const unsigned char>> icon;
         if (item->icon) {
             const std::string& bytes = *item->icon->bytes;
@@ -114,22 +121,23 @@ void Runtime::open_session(std::string access_id, std::string workspace, Logon l
         }
         window = session_launch::WindowIdentity::make(item->access.type, item->access.name, icon);
     }
-    auto refused = [sender = sender_, access_id, choice, seq, session](std::string why) {
+    auto refused = [sender = sender_, opening](std::string why) {
         sender.send(Msg::Action{
-            .action = state::Action::LaunchFinished{.session = session,
-                                                    .access_id = access_id,
-                                                    .logon = choice,
+            .action = state::Action::LaunchFinished{.session = opening.session,
+                                                    .access_id = opening.access_id,
+                                                    .logon = opening.choice,
                                                     .outcome = {SessionOutcome::Failed{.message = std::move(why)}},
-                                                    .seq = seq}});
+                                                    .seq = opening.seq}});
     };
     ReplyFollower follower{.sender = sender_,
-                           .workspace = workspace,
-                           .session = session,
-                           .access_id = access_id,
-                           .identity = choice.identity()};
+                           .workspace = opening.workspace,
+                           .session = opening.session,
+                           .access_id = opening.access_id,
+                           .identity = opening.choice.identity()};
     background(
         [services = services_, config = config_, program = session_exe_, held = std::move(held),
-         window = std::move(window), language = state_.lang, choice, seq, follower = std::move(follower)] {
+         window = std::move(window), language = state_.lang, choice = opening.choice, seq = opening.seq,
+         follower = std::move(follower)] {
             Started launch = launch_session(*services, config, program, follower.workspace, follower.access_id, window,
                                             *held, language);
             *held = Logon{Logon::Stored{}};

@@ -109,8 +109,16 @@ private:
     void load_icons();
     // Icons still waiting belong to a session that is over: none of them is fetched any more.
     void drop_icons_of_ended_session();
-    void open_session(std::string access_id, std::string workspace, api::connection::Logon logon,
-                      state::LogonChoice choice, std::uint64_t seq, std::uint64_t session);
+    // A remote desktop or application to open, and the launch whose outcome it reports.
+    struct SessionToOpen {
+        std::string workspace;
+        std::uint64_t session = 0;
+        std::string access_id;
+        // Whom the user connects as, without the typed password (that travels in the logon).
+        state::LogonChoice choice;
+        std::uint64_t seq = 0;
+    };
+    void open_session(SessionToOpen opening, api::connection::Logon logon);
     void check_update();
     void cancel_login();
 
