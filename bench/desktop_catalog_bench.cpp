@@ -342,7 +342,8 @@ int main(int argc, char** argv) {
     const std::vector<std::string> queries = {"servidor", "recife 7", "zzz", "banco manaus"};
     report("grid", type_queries(*window, *model, frames, queries));
     model->viewChosen(desktop::CatalogView::Layout::List);
-    if (!QTest::qWaitFor([&] { return model->current()->preferences.view == state::View::List; }, 10000)) return 1;
+    if (!QTest::qWaitFor([&] { return model->current()->preferences.view == local_state::View::List; }, 10000))
+        return 1;
     report("list", type_queries(*window, *model, frames, queries));
     std::printf("resident memory: %.0f MiB (peak %.0f MiB)\n", resident_mib("VmRSS:"), resident_mib("VmHWM:"));
     return 0;

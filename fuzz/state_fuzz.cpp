@@ -8,17 +8,17 @@
 #include "invariants.h"
 #include "local_state/local_state.h"
 
-namespace state = ombrivale::state;
+namespace local_state = ombrivale::local_state;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    ombrivale::fuzz::check_round_trip(input, state::local_state_from_json, state::local_state_json);
+    ombrivale::fuzz::check_round_trip(input, local_state::local_state_from_json, local_state::local_state_json);
 
     // The recent-list rule keeps at most three, the chosen one first, whatever the file held.
-    if (auto read = state::local_state_from_json(input)) {
-        state::use_workspace(*read, "w");
+    if (auto read = local_state::local_state_from_json(input)) {
+        local_state::use_workspace(*read, "w");
         if (read->recent_workspaces.size() > 3 || read->recent_workspaces.front() != "w")
-            ombrivale::fuzz::broken("recent list", state::local_state_json(*read));
+            ombrivale::fuzz::broken("recent list", local_state::local_state_json(*read));
     }
     return 0;
 }

@@ -22,7 +22,7 @@
 #include "support/log_capture.h"
 #include "support/temp_env.h"
 
-namespace ombrivale::state {
+namespace ombrivale::local_state {
 namespace {
 
 using i18n::Language;
@@ -365,4 +365,4 @@ TEST_F(StateFileTest, ConcurrentReadersNeverSeeATornFile) {
 }
 
 }  // namespace
-}  // namespace ombrivale::state
+}  // namespace ombrivale::local_state

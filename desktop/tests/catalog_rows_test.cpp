@@ -49,13 +49,13 @@ TEST(CatalogRows, HeadingsCardRowsAndTheSpaceBetweenThem) {
     };
     struct Case {
         const char* name;
-        state::View view;
+        local_state::View view;
         int columns;
         std::vector<CatalogRow> rows;
     };
     const Case cases[] = {
         {"grid of two columns",
-         state::View::Grid,
+         local_state::View::Grid,
          2,
          {{Kind::Header, 0, 0, 0, 0},
           {Kind::Cards, 0, 0, 2, 12},
@@ -65,7 +65,7 @@ TEST(CatalogRows, HeadingsCardRowsAndTheSpaceBetweenThem) {
           {Kind::Header, 2, 0, 0, 20},
           {Kind::Cards, 2, 0, 1, 12}}},
         {"list",
-         state::View::List,
+         local_state::View::List,
          4,
          {{Kind::Header, 0, 0, 0, 0},
           {Kind::Cards, 0, 0, 1, 12},
@@ -90,7 +90,7 @@ TEST(CatalogRows, HeadingsCardRowsAndTheSpaceBetweenThem) {
 TEST(CatalogRows, AnUntitledSectionAlwaysShowsItsCards) {
     const Sections sections = {section("others", std::nullopt, items(3, "o"), true),
                                section("empty", std::nullopt, {})};
-    EXPECT_EQ(all_rows(CatalogRows(sections, state::View::Grid, 2)),
+    EXPECT_EQ(all_rows(CatalogRows(sections, local_state::View::Grid, 2)),
               (std::vector<CatalogRow>{{Kind::Cards, 0, 0, 2, 0}, {Kind::Cards, 0, 2, 1, 16}}));
 }
 
@@ -164,7 +164,7 @@ void expect_changes_turn(const ShownCatalog& before, const ShownCatalog& now, co
 
 struct Shown {
     Sections sections;
-    state::View view = state::View::Grid;
+    local_state::View view = local_state::View::Grid;
     int columns = 2;
     i18n::Language language = i18n::Language::Pt;
 };
@@ -220,9 +220,9 @@ TEST(CatalogChanges, EveryChangeOfTheCatalogTurnsTheRowsShownIntoTheNewOnes) {
          {Sections{section("others", "Outros", c), section("favorites", "Favoritos", a),
                    section("category:1", "Um", b)}}},
         {"another workspace", start, {Sections{section("others", std::nullopt, items(4, "x"))}}},
-        {"the columns change", start, {sections(a, b), state::View::Grid, 3}},
-        {"the layout changes", start, {sections(a, b), state::View::List, 2}},
-        {"the language changes", start, {sections(a, b), state::View::Grid, 2, i18n::Language::En}},
+        {"the columns change", start, {sections(a, b), local_state::View::Grid, 3}},
+        {"the layout changes", start, {sections(a, b), local_state::View::List, 2}},
+        {"the language changes", start, {sections(a, b), local_state::View::Grid, 2, i18n::Language::En}},
         {"the first load", {{}}, start},
         {"signed out", start, {{}}},
     };
@@ -240,7 +240,7 @@ TEST(CatalogChanges, RowsComeAndGoAtTheEndOfTheirSectionAndOnlyChangedRowsAreUpd
     const auto shown = [](std::vector<SharedItem> first, std::vector<SharedItem> second) {
         return Shown{Sections{section("favorites", "Favoritos", std::move(first)),
                               section("others", "Outros", std::move(second))},
-                     state::View::List, 1};
+                     local_state::View::List, 1};
     };
     struct Case {
         const char* name;

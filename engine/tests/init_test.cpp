@@ -9,6 +9,11 @@
 namespace ombrivale::state {
 namespace {
 
+using local_state::LocalState;
+using local_state::Preferences;
+using local_state::Theme;
+using local_state::View;
+
 // The state every start begins from: the defaults, loading.
 State loading() {
     State state;

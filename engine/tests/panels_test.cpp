@@ -5,6 +5,10 @@
 namespace ombrivale::state {
 namespace {
 
+using local_state::Preferences;
+using local_state::Theme;
+using local_state::View;
+
 using namespace testing;
 
 State searching(std::string search) {

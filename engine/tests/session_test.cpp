@@ -5,6 +5,9 @@
 namespace ombrivale::state {
 namespace {
 
+using local_state::Preferences;
+using local_state::Theme;
+
 using namespace testing;
 
 const deep_link::Link link{"beta", "b1"};

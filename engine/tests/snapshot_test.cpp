@@ -158,17 +158,17 @@ TEST(Snapshot, DerivedFromTheState) {
         {"the system theme follows the appearance reported", [](state::State& s) { s.dark = true; },
          [](Snapshot& s) { s.dark = true; }},
         {"the dark theme is dark whatever the appearance",
-         [](state::State& s) { s.preferences.theme = state::Theme::Dark; },
+         [](state::State& s) { s.preferences.theme = local_state::Theme::Dark; },
          [](Snapshot& s) {
-             s.preferences.theme = state::Theme::Dark;
+             s.preferences.theme = local_state::Theme::Dark;
              s.dark = true;
          }},
         {"the light theme is light whatever the appearance",
          [](state::State& s) {
-             s.preferences.theme = state::Theme::Light;
+             s.preferences.theme = local_state::Theme::Light;
              s.dark = true;
          },
-         [](Snapshot& s) { s.preferences.theme = state::Theme::Light; }},
+         [](Snapshot& s) { s.preferences.theme = local_state::Theme::Light; }},
         {"the language as chosen and as resolved",
          [](state::State& s) {
              s.preferences.language = i18n::Language::System;

@@ -62,9 +62,13 @@ TEST_F(RuntimeTest, SeedsItselfFromTheStateFile) {
         const char* name;
         const char* file;
         const char* workspace;  // whose catalog is shown
-        state::Preferences preferences;
+        local_state::Preferences preferences;
     };
-    state::Preferences chosen{state::Theme::Dark, i18n::Language::En, true, state::View::List, {"favorites"}};
+    local_state::Preferences chosen{local_state::Theme::Dark,
+                                    i18n::Language::En,
+                                    true,
+                                    local_state::View::List,
+                                    {"favorites"}};
     const Case cases[] = {
         {"a saved choice",
          R"({"workspace":"labs","preferences":{"theme":"dark","language":"en","retina_default":true,)"
@@ -303,13 +307,13 @@ TEST_F(RuntimeTest, ALogoutForgetsTheTokenAndSaysWhyItFailed) {
 TEST_F(RuntimeTest, WritesThePreferencesAndTheCurrentWorkspace) {
     start();
     wait_ready();
-    dispatch(state::Action::ThemeSelected{.theme = state::Theme::Dark});
+    dispatch(state::Action::ThemeSelected{.theme = local_state::Theme::Dark});
     dispatch(state::Action::WorkspaceSelected{.alias = "labs"});
     wait_for(
         [](const Snapshot& s) { return is_ready(s) && s.currentWorkspace && s.currentWorkspace->alias == "labs"; });
-    const auto saved = state::local_state();
+    const auto saved = local_state::local_state();
     ASSERT_TRUE(saved) << testing::failure_of(saved);
-    EXPECT_EQ(saved->preferences.theme, state::Theme::Dark);
+    EXPECT_EQ(saved->preferences.theme, local_state::Theme::Dark);
     EXPECT_EQ(saved->workspace, "labs");
     EXPECT_THAT(saved->recent_workspaces, ElementsAre("labs", "acme"));
 }
@@ -320,11 +324,11 @@ TEST_F(RuntimeTest, AStateFileThatCannotBeWrittenIsLoggedAndTheChangeKept) {
     write_text(home_.path() / "config", "");
     start();
     wait_ready();
-    dispatch(state::Action::ThemeSelected{.theme = state::Theme::Dark});
+    dispatch(state::Action::ThemeSelected{.theme = local_state::Theme::Dark});
     dispatch(state::Action::WorkspaceSelected{.alias = "labs"});
     const Snapshot labs =
         wait_for([](const Snapshot& s) { return is_ready(s) && s.currentWorkspace->alias == "labs"; });
-    EXPECT_EQ(labs.preferences.theme, state::Theme::Dark);
+    EXPECT_EQ(labs.preferences.theme, local_state::Theme::Dark);
     const auto lines = testing::LogCapture::instance().lines();
     const auto warned = [&](std::string_view start) {
         return std::ranges::any_of(lines, [&](const std::string& line) {

@@ -62,7 +62,7 @@ Result<void> workspace_ls(const Config& config, const platform::Services& servic
                           const std::optional<std::string>& chosen, bool json, std::ostream& out) {
     const auto session = OMB_TRY(identity::Session::resume(config, *services.keychain));
     const api::Client client{config, session.access_token};
-    const auto current = OMB_TRY(state::current_workspace());
+    const auto current = OMB_TRY(local_state::current_workspace());
     const auto marked = chosen ? chosen : current;
     const auto listed = OMB_TRY(workspaces(client));
     if (json)
@@ -79,7 +79,7 @@ Result<void> workspace_use(const Config& config, const platform::Services& servi
     const auto listed = OMB_TRY(workspaces(client));
     if (std::ranges::none_of(listed, [&](const api::Workspace& w) { return w.alias == alias; }))
         return fail("Workspace \"" + alias + "\" não encontrado. Veja `ombrivale workspace ls`.");
-    OMB_TRY(state::set_current_workspace(alias));
+    OMB_TRY(local_state::set_current_workspace(alias));
     out << "Workspace atual: " << alias << '\n';
     return {};
 }

@@ -10,7 +10,7 @@ Result<std::vector<api::Workspace>> workspaces(const api::Client& client) {
 }
 
 Result<std::string> workspace(const std::optional<std::string>& chosen, const api::Client& client) {
-    auto current = OMB_TRY(state::current_workspace());
+    auto current = OMB_TRY(local_state::current_workspace());
     if (chosen) return *chosen;
     if (current) return std::move(*current);
     const auto listed = OMB_TRY(workspaces(client));

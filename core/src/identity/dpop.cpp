@@ -15,6 +15,7 @@
 
 #include "encoding/base64.h"
 #include "identity/random.h"
+#include "openssl/owned.h"
 
 namespace ombrivale::identity {
 
@@ -33,25 +34,7 @@ constexpr std::size_t point_size = 65;  // 04, X, Y
 constexpr std::size_t coordinate_size = 32;
 static_assert(point_at + point_size == dpop_key_size);
 
-struct PkeyDeleter {
-    void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
-};
-struct PkeyContextDeleter {
-    void operator()(EVP_PKEY_CTX* ctx) const { EVP_PKEY_CTX_free(ctx); }
-};
-struct DigestContextDeleter {
-    void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
-};
-struct Pkcs8Deleter {
-    void operator()(PKCS8_PRIV_KEY_INFO* info) const { PKCS8_PRIV_KEY_INFO_free(info); }
-};
-struct SignatureDeleter {
-    void operator()(ECDSA_SIG* sig) const { ECDSA_SIG_free(sig); }
-};
-struct BignumDeleter {
-    void operator()(BIGNUM* bn) const { BN_clear_free(bn); }
-};
-using Pkey = std::unique_ptr<EVP_PKEY, PkeyDeleter>;
+using openssl::Pkey;
 
 bool has_document_layout(std::span<const unsigned char> key) {
     return key.size() == dpop_key_size && std::ranges::equal(key.first(scalar_at), document_prefix) &&
@@ -61,15 +44,14 @@ bool has_document_layout(std::span<const unsigned char> key) {
 // The full check also proves that the public point belongs to the private scalar, so the key in a
 // proof's header is the key that signed it.
 bool is_valid_pair(EVP_PKEY* key) {
-    std::unique_ptr<EVP_PKEY_CTX, PkeyContextDeleter> ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, key, nullptr));
+    openssl::PkeyContext ctx(EVP_PKEY_CTX_new_from_pkey(nullptr, key, nullptr));
     return ctx && EVP_PKEY_check(ctx.get()) == 1;
 }
 
 Result<Pkey> load_key(std::span<const unsigned char> key) {
     if (!has_document_layout(key)) return fail("chave DPoP inválida");
     const unsigned char* cursor = key.data();
-    std::unique_ptr<PKCS8_PRIV_KEY_INFO, Pkcs8Deleter> info(
-        d2i_PKCS8_PRIV_KEY_INFO(nullptr, &cursor, static_cast<long>(key.size())));
+    openssl::Pkcs8 info(d2i_PKCS8_PRIV_KEY_INFO(nullptr, &cursor, static_cast<long>(key.size())));
     if (!info || cursor != key.data() + key.size()) return fail("chave DPoP inválida");
     Pkey loaded(EVP_PKCS82PKEY(info.get()));
     if (!loaded || !EVP_PKEY_is_a(loaded.get(), "EC") || !is_valid_pair(loaded.get()))
@@ -119,7 +101,7 @@ Result<std::string> claims(std::string_view url, std::optional<std::string_view>
 
 // JWS wants r and s as two fixed-size big-endian numbers, not OpenSSL's DER sequence.
 Result<std::string> sign_es256(EVP_PKEY* key, std::string_view signing_input) {
-    std::unique_ptr<EVP_MD_CTX, DigestContextDeleter> ctx(EVP_MD_CTX_new());
+    openssl::DigestContext ctx(EVP_MD_CTX_new());
     std::size_t der_size = 0;
     const auto* input = reinterpret_cast<const unsigned char*>(signing_input.data());
     if (!ctx || EVP_DigestSignInit(ctx.get(), nullptr, EVP_sha256(), nullptr, key) != 1 ||
@@ -129,7 +111,7 @@ Result<std::string> sign_es256(EVP_PKEY* key, std::string_view signing_input) {
     if (EVP_DigestSign(ctx.get(), der.data(), &der_size, input, signing_input.size()) != 1)
         return fail("falha ao assinar a prova DPoP");
     const unsigned char* cursor = der.data();
-    std::unique_ptr<ECDSA_SIG, SignatureDeleter> sig(d2i_ECDSA_SIG(nullptr, &cursor, static_cast<long>(der_size)));
+    openssl::EcdsaSignature sig(d2i_ECDSA_SIG(nullptr, &cursor, static_cast<long>(der_size)));
     std::array<unsigned char, 2 * scalar_size> fixed{};
     if (!sig || BN_bn2binpad(ECDSA_SIG_get0_r(sig.get()), fixed.data(), scalar_size) != scalar_size ||
         BN_bn2binpad(ECDSA_SIG_get0_s(sig.get()), fixed.data() + scalar_size, scalar_size) != scalar_size)
@@ -141,7 +123,7 @@ Result<std::string> sign_es256(EVP_PKEY* key, std::string_view signing_input) {
 bool export_key(EVP_PKEY* key, SecretBytes& document) {
     BIGNUM* raw_scalar = nullptr;
     if (EVP_PKEY_get_bn_param(key, OSSL_PKEY_PARAM_PRIV_KEY, &raw_scalar) != 1) return false;
-    std::unique_ptr<BIGNUM, BignumDeleter> scalar(raw_scalar);
+    openssl::Bignum scalar(raw_scalar);
     if (BN_bn2binpad(scalar.get(), document.data() + scalar_at, scalar_size) != scalar_size) return false;
     std::size_t written = 0;
     return EVP_PKEY_get_octet_string_param(key, OSSL_PKEY_PARAM_PUB_KEY, document.data() + point_at, point_size,

@@ -7,7 +7,7 @@
 #include "json/document.h"
 #include "json/lenient.h"
 
-namespace ombrivale::state {
+namespace ombrivale::local_state {
 
 namespace {
 
@@ -77,4 +77,4 @@ void use_workspace(LocalState& state, const std::string& alias) {
     keep_most_recent(state.recent_workspaces);
 }
 
-}  // namespace ombrivale::state
+}  // namespace ombrivale::local_state

@@ -8,7 +8,7 @@
 #include "error/error.h"
 #include "local_state/preferences.h"
 
-namespace ombrivale::state {
+namespace ombrivale::local_state {
 
 // The content of the state file: what the user chose on this computer.
 struct LocalState {
@@ -32,4 +32,4 @@ std::string local_state_json(const LocalState& state);
 // Makes `alias` the current workspace and the first of the recent ones, without duplicates.
 void use_workspace(LocalState& state, const std::string& alias);
 
-}  // namespace ombrivale::state
+}  // namespace ombrivale::local_state

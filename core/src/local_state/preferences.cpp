@@ -3,7 +3,7 @@
 #include <array>
 #include <cstddef>
 
-namespace ombrivale::state {
+namespace ombrivale::local_state {
 
 namespace {
 
@@ -27,4 +27,4 @@ Theme theme_from_text(std::string_view text) { return static_cast<Theme>(word_in
 std::string_view view_text(View view) { return view_words[static_cast<std::size_t>(view)]; }
 View view_from_text(std::string_view text) { return static_cast<View>(word_index(view_words, text)); }
 
-}  // namespace ombrivale::state
+}  // namespace ombrivale::local_state

@@ -6,7 +6,7 @@
 
 #include "i18n/i18n.h"
 
-namespace ombrivale::state {
+namespace ombrivale::local_state {
 
 enum class Theme { System, Light, Dark };
 
@@ -34,4 +34,4 @@ Theme theme_from_text(std::string_view text);
 std::string_view view_text(View view);
 View view_from_text(std::string_view text);
 
-}  // namespace ombrivale::state
+}  // namespace ombrivale::local_state

@@ -10,7 +10,7 @@
 #include "fs/read_file.h"
 #include "log/log.h"
 
-namespace ombrivale::state {
+namespace ombrivale::local_state {
 
 namespace {
 
@@ -85,4 +85,4 @@ Result<void> set_current_workspace(const std::string& alias) {
     return write_at(path, state);
 }
 
-}  // namespace ombrivale::state
+}  // namespace ombrivale::local_state

@@ -13,7 +13,7 @@
 // command-line program. It has no lock: each write replaces the whole file with what that writer
 // read plus its change, so the last writer wins, and a reader sees either the old file or the new
 // one. The operations without a path fail only with the data directory's error or a write error.
-namespace ombrivale::state {
+namespace ombrivale::local_state {
 
 // The whole file in one read, for a program that seeds everything from it at start.
 Result<LocalState> local_state();
@@ -35,4 +35,4 @@ LocalState read_at(const std::filesystem::path& path);
 // The error is the operating system's under a context that names the file.
 Result<void> write_at(const std::filesystem::path& path, const LocalState& state);
 
-}  // namespace ombrivale::state
+}  // namespace ombrivale::local_state

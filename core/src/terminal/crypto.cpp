@@ -15,33 +15,16 @@
 #include <utility>
 
 #include "encoding/base64.h"
+#include "openssl/owned.h"
 
 namespace ombrivale::terminal {
 
 namespace {
 
-struct GroupDeleter {
-    void operator()(EC_GROUP* group) const { EC_GROUP_free(group); }
-};
-struct PointDeleter {
-    void operator()(EC_POINT* point) const { EC_POINT_clear_free(point); }
-};
-struct BignumDeleter {
-    void operator()(BIGNUM* bn) const { BN_clear_free(bn); }
-};
-struct BnContextDeleter {
-    void operator()(BN_CTX* ctx) const { BN_CTX_free(ctx); }
-};
-struct KdfDeleter {
-    void operator()(EVP_KDF* kdf) const { EVP_KDF_free(kdf); }
-};
-struct KdfContextDeleter {
-    void operator()(EVP_KDF_CTX* ctx) const { EVP_KDF_CTX_free(ctx); }
-};
-using Group = std::unique_ptr<EC_GROUP, GroupDeleter>;
-using Point = std::unique_ptr<EC_POINT, PointDeleter>;
-using Bignum = std::unique_ptr<BIGNUM, BignumDeleter>;
-using BnContext = std::unique_ptr<BN_CTX, BnContextDeleter>;
+using openssl::Bignum;
+using openssl::BignumContext;
+using openssl::Group;
+using openssl::Point;
 
 constexpr std::size_t prk_size = 32;
 constexpr std::size_t expansion_size = 2 * session_key_size;
@@ -92,7 +75,7 @@ bool is_sec1_form(std::span<const unsigned char> bytes) {
 Result<KeyPair> generate_keypair() {
     const Group group = p256();
     SecretBytes secret = OMB_TRY(draw_scalar(group.get()));
-    const BnContext ctx(BN_CTX_new());
+    const BignumContext ctx(BN_CTX_new());
     const Bignum scalar = scalar_of(secret);
     const Point point(EC_POINT_new(group.get()));
     if (!ctx || !point || EC_POINT_mul(group.get(), point.get(), scalar.get(), nullptr, nullptr, ctx.get()) != 1)
@@ -110,7 +93,7 @@ Result<AgentKey> decode_agent_key(std::string_view base64_text) {
     if (!is_sec1_form(*bytes)) return fail("chave pública P-256 inválida: codificação SEC1 inesperada");
 
     const Group group = p256();
-    const BnContext ctx(BN_CTX_new());
+    const BignumContext ctx(BN_CTX_new());
     const Point point(EC_POINT_new(group.get()));
     if (EC_POINT_oct2point(group.get(), point.get(), bytes->data(), bytes->size(), ctx.get()) != 1)
         return fail("chave pública P-256 inválida: " + openssl_reason("ponto fora da curva"));
@@ -119,7 +102,7 @@ Result<AgentKey> decode_agent_key(std::string_view base64_text) {
 
 SecretBytes shared_secret(const SecretBytes& secret, const AgentKey& agent) {
     const Group group = p256();
-    const BnContext ctx(BN_CTX_secure_new());
+    const BignumContext ctx(BN_CTX_secure_new());
     const Point peer(EC_POINT_new(group.get()));
     const Point product(EC_POINT_new(group.get()));
     const Bignum scalar = scalar_of(secret);
@@ -206,8 +189,8 @@ Result<void> GcmCipher::open(const Nonce& nonce, std::span<const unsigned char> 
 }
 
 Result<SessionKeys> derive_session_keys(SecretBytes& shared, std::string_view jti) {
-    std::unique_ptr<EVP_KDF, KdfDeleter> hkdf(EVP_KDF_fetch(nullptr, "HKDF", nullptr));
-    std::unique_ptr<EVP_KDF_CTX, KdfContextDeleter> ctx(hkdf ? EVP_KDF_CTX_new(hkdf.get()) : nullptr);
+    openssl::Kdf hkdf(EVP_KDF_fetch(nullptr, "HKDF", nullptr));
+    openssl::KdfContext ctx(hkdf ? EVP_KDF_CTX_new(hkdf.get()) : nullptr);
     if (!ctx) return fail("HKDF: " + openssl_reason("indisponível"));
 
     char digest[] = "SHA256";

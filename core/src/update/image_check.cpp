@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "encoding/base64.h"
+#include "openssl/owned.h"
 #include "text/unicode.h"
 #include "update/hex.h"
 
@@ -18,14 +19,8 @@ namespace {
 constexpr std::size_t point_size = 65;  // 04, X, Y
 constexpr unsigned char uncompressed_tag = 0x04;
 
-struct PkeyDeleter {
-    void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
-};
-struct PkeyContextDeleter {
-    void operator()(EVP_PKEY_CTX* ctx) const { EVP_PKEY_CTX_free(ctx); }
-};
-using Pkey = std::unique_ptr<EVP_PKEY, PkeyDeleter>;
-using PkeyContext = std::unique_ptr<EVP_PKEY_CTX, PkeyContextDeleter>;
+using openssl::Pkey;
+using openssl::PkeyContext;
 
 Result<std::vector<unsigned char>> base64_of(std::string_view text, std::string_view what) {
     auto bytes = encoding::decode_base64(text::trim_white_space(text));

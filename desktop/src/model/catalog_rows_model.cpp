@@ -80,7 +80,7 @@ void CatalogRowsModel::set_width(double width) {
 }
 
 void CatalogRowsModel::lay_out(std::shared_ptr<const interface::Snapshot> snapshot) {
-    const state::View view = snapshot->preferences.view;
+    const local_state::View view = snapshot->preferences.view;
     Shown now{.snapshot = std::move(snapshot), .rows = {}};
     now.rows = CatalogRows(now.snapshot->sections, view, columns_);
     if (!shown_.snapshot) {

@@ -61,7 +61,7 @@ PreferencesModel::PreferencesModel(CatalogModel& catalog, SettingsServices servi
 PreferencesModel::~PreferencesModel() { reply_->close(); }
 
 Theme::Choice PreferencesModel::theme() const {
-    return Theme::from_state(snapshot() ? snapshot()->preferences.theme : state::Theme::System);
+    return Theme::from_state(snapshot() ? snapshot()->preferences.theme : local_state::Theme::System);
 }
 
 Language::Choice PreferencesModel::language_choice() const {

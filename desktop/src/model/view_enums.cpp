@@ -2,38 +2,38 @@
 
 namespace ombrivale::desktop {
 
-CatalogView::Layout CatalogView::from_state(state::View view) {
+CatalogView::Layout CatalogView::from_state(local_state::View view) {
     switch (view) {
-        case state::View::Grid: return Layout::Grid;
-        case state::View::List: return Layout::List;
+        case local_state::View::Grid: return Layout::Grid;
+        case local_state::View::List: return Layout::List;
     }
     return Layout::Grid;
 }
 
-state::View CatalogView::to_state(Layout layout) {
+local_state::View CatalogView::to_state(Layout layout) {
     switch (layout) {
-        case Layout::Grid: return state::View::Grid;
-        case Layout::List: return state::View::List;
+        case Layout::Grid: return local_state::View::Grid;
+        case Layout::List: return local_state::View::List;
     }
-    return state::View::Grid;
+    return local_state::View::Grid;
 }
 
-Theme::Choice Theme::from_state(state::Theme theme) {
+Theme::Choice Theme::from_state(local_state::Theme theme) {
     switch (theme) {
-        case state::Theme::System: return Choice::System;
-        case state::Theme::Light: return Choice::Light;
-        case state::Theme::Dark: return Choice::Dark;
+        case local_state::Theme::System: return Choice::System;
+        case local_state::Theme::Light: return Choice::Light;
+        case local_state::Theme::Dark: return Choice::Dark;
     }
     return Choice::System;
 }
 
-state::Theme Theme::to_state(Choice choice) {
+local_state::Theme Theme::to_state(Choice choice) {
     switch (choice) {
-        case Choice::System: return state::Theme::System;
-        case Choice::Light: return state::Theme::Light;
-        case Choice::Dark: return state::Theme::Dark;
+        case Choice::System: return local_state::Theme::System;
+        case Choice::Light: return local_state::Theme::Light;
+        case Choice::Dark: return local_state::Theme::Dark;
     }
-    return state::Theme::System;
+    return local_state::Theme::System;
 }
 
 Language::Choice Language::from_state(i18n::Language language) {

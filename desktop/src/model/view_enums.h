@@ -35,8 +35,8 @@ QML_ELEMENT
 enum class Layout { Grid, List };
 Q_ENUM_NS(Layout)
 
-Layout from_state(state::View view);
-state::View to_state(Layout layout);
+Layout from_state(local_state::View view);
+local_state::View to_state(Layout layout);
 }  // namespace CatalogView
 
 // The appearance the user chose.
@@ -46,8 +46,8 @@ QML_ELEMENT
 enum class Choice { System, Light, Dark };
 Q_ENUM_NS(Choice)
 
-Choice from_state(state::Theme theme);
-state::Theme to_state(Choice choice);
+Choice from_state(local_state::Theme theme);
+local_state::Theme to_state(Choice choice);
 }  // namespace Theme
 
 // The language the user chose.

@@ -13,9 +13,9 @@ int grid_columns(double list_width) {
     return std::max(1, static_cast<int>(std::isfinite(fit) ? std::min(fit, 1000.0) : 1.0));
 }
 
-CatalogRows::CatalogRows(const std::vector<interface::SectionSnapshot>& sections, state::View view, int columns)
-    : per_row_(view == state::View::List ? 1 : static_cast<std::size_t>(std::max(1, columns))),
-      row_spacing_(view == state::View::List ? CatalogLayout::list_spacing : CatalogLayout::card_spacing) {
+CatalogRows::CatalogRows(const std::vector<interface::SectionSnapshot>& sections, local_state::View view, int columns)
+    : per_row_(view == local_state::View::List ? 1 : static_cast<std::size_t>(std::max(1, columns))),
+      row_spacing_(view == local_state::View::List ? CatalogLayout::list_spacing : CatalogLayout::card_spacing) {
     sections_.reserve(sections.size());
     for (const auto& section : sections) {
         const bool titled = section.title.has_value();

@@ -47,7 +47,7 @@ struct CatalogRow {
 class CatalogRows {
 public:
     CatalogRows() = default;
-    CatalogRows(const std::vector<interface::SectionSnapshot>& sections, state::View view, int columns);
+    CatalogRows(const std::vector<interface::SectionSnapshot>& sections, local_state::View view, int columns);
 
     std::size_t size() const { return size_; }
     CatalogRow operator[](std::size_t row) const;

@@ -104,7 +104,7 @@ class AppRealKeyring : public testing::SignedInStandIns {
 protected:
     void SetUp() override {
         SignedInStandIns::SetUp();
-        ASSERT_TRUE(state::set_current_workspace("acme"));
+        ASSERT_TRUE(local_state::set_current_workspace("acme"));
     }
 
     // What the application started in the background wrote: its views must not have warned.

@@ -248,7 +248,7 @@ TEST_F(CatalogModelTest, ReorderedAccessesShowInTheirNewPlaces) {
     const std::vector<SharedItem> items = {item("a"), item("b"), item("c"), item("d"), item("e")};
     const auto listed = [](std::vector<SharedItem> order) {
         auto snapshot = ready({section("others", std::nullopt, std::move(order))});
-        snapshot.preferences.view = state::View::List;
+        snapshot.preferences.view = local_state::View::List;
         return snapshot;
     };
     deliver(*model, listed(items));

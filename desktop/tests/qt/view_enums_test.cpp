@@ -17,15 +17,15 @@ void expect_pairs(const std::pair<Qml, State> (&pairs)[N], Qml (*from_state)(Sta
 }
 
 TEST(ViewEnumsTest, EachChoiceMapsOntoItsOwnEngineValue) {
-    const std::pair<CatalogView::Layout, state::View> layouts[] = {
-        {CatalogView::Layout::Grid, state::View::Grid},
-        {CatalogView::Layout::List, state::View::List},
+    const std::pair<CatalogView::Layout, local_state::View> layouts[] = {
+        {CatalogView::Layout::Grid, local_state::View::Grid},
+        {CatalogView::Layout::List, local_state::View::List},
     };
     expect_pairs(layouts, CatalogView::from_state, CatalogView::to_state);
-    const std::pair<Theme::Choice, state::Theme> themes[] = {
-        {Theme::Choice::System, state::Theme::System},
-        {Theme::Choice::Light, state::Theme::Light},
-        {Theme::Choice::Dark, state::Theme::Dark},
+    const std::pair<Theme::Choice, local_state::Theme> themes[] = {
+        {Theme::Choice::System, local_state::Theme::System},
+        {Theme::Choice::Light, local_state::Theme::Light},
+        {Theme::Choice::Dark, local_state::Theme::Dark},
     };
     expect_pairs(themes, Theme::from_state, Theme::to_state);
     const std::pair<Language::Choice, i18n::Language> languages[] = {

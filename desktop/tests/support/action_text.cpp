@@ -74,7 +74,7 @@ std::optional<std::string> payload(const auto& action) {
     else if constexpr (requires { action.url; })
         return action.url;
     else if constexpr (requires { action.view; })
-        return action.view == state::View::List ? "list" : "grid";
+        return action.view == local_state::View::List ? "list" : "grid";
     else if constexpr (requires { action.dark; })
         return action.dark ? "true" : "false";
     else if constexpr (requires { action.value.view(); })
@@ -92,7 +92,7 @@ std::optional<std::string> payload(const auto& action) {
     else if constexpr (requires { action.mode; })
         return action.mode == state::KeyDialogMode::Generate ? "generate" : "paste";
     else if constexpr (requires { action.theme; })
-        return std::string(state::theme_text(action.theme));
+        return std::string(local_state::theme_text(action.theme));
     else if constexpr (requires { action.language; })
         return std::string(i18n::language_text(action.language));
     else

@@ -169,7 +169,7 @@ interface::Snapshot ScriptedCatalog::snapshot_of(const QVariantMap& description)
     snapshot.user = {text(user.value("name")), text(user.value("email"))};
     snapshot.initials = text(description.value("initials"));
     snapshot.dark = description.value("dark", false).toBool();
-    snapshot.preferences.view = description.value("view") == "list" ? state::View::List : state::View::Grid;
+    snapshot.preferences.view = description.value("view") == "list" ? local_state::View::List : local_state::View::Grid;
     snapshot.language = description.value("language") == "en" ? i18n::Language::En : i18n::Language::Pt;
     if (description.contains("updateNotice")) {
         const QVariantMap notice = description.value("updateNotice").toMap();

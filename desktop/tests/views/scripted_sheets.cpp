@@ -82,10 +82,10 @@ interface::NewKeyDialog new_key_of(const QVariantMap& map) {
     return dialog;
 }
 
-state::Theme theme_of(const QVariant& value) {
-    if (value == "light") return state::Theme::Light;
-    if (value == "dark") return state::Theme::Dark;
-    return state::Theme::System;
+local_state::Theme theme_of(const QVariant& value) {
+    if (value == "light") return local_state::Theme::Light;
+    if (value == "dark") return local_state::Theme::Dark;
+    return local_state::Theme::System;
 }
 
 i18n::Language language_choice_of(const QVariant& value) {

@@ -42,7 +42,7 @@ struct Action {
         bool operator==(const toggleFavorite&) const = default;
     };
     struct viewChanged {
-        state::View view = state::View::Grid;
+        local_state::View view = local_state::View::Grid;
         bool operator==(const viewChanged&) const = default;
     };
     struct sectionToggled {
@@ -125,7 +125,7 @@ struct Action {
         bool operator==(const preferencesClosed&) const = default;
     };
     struct themeSelected {
-        state::Theme theme = state::Theme::System;
+        local_state::Theme theme = local_state::Theme::System;
         bool operator==(const themeSelected&) const = default;
     };
     struct languageSelected {

@@ -98,9 +98,9 @@ NewKeyDialog new_key_dialog_of(const state::NewKeyDialog& dialog) {
 
 bool dark_of(const state::State& state) {
     switch (state.preferences.theme) {
-        case state::Theme::Dark: return true;
-        case state::Theme::Light: return false;
-        case state::Theme::System: break;
+        case local_state::Theme::Dark: return true;
+        case local_state::Theme::Light: return false;
+        case local_state::Theme::System: break;
     }
     return state.dark;
 }

@@ -254,7 +254,7 @@ struct Snapshot {
     std::string initials;
     // The theme's choice, or under the system theme the appearance last reported.
     bool dark = false;
-    state::Preferences preferences;
+    local_state::Preferences preferences;
     // Resolved: Pt or En, never System.
     i18n::Language language = i18n::Language::Pt;
     std::string version;

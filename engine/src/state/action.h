@@ -74,7 +74,7 @@ struct Action {
     };
     struct ViewChanged {
         static constexpr std::string_view name = "ViewChanged";
-        View view = View::Grid;
+        local_state::View view = local_state::View::Grid;
         bool operator==(const ViewChanged&) const = default;
     };
     struct SectionToggled {
@@ -309,7 +309,7 @@ struct Action {
     };
     struct ThemeSelected {
         static constexpr std::string_view name = "ThemeSelected";
-        Theme theme = Theme::System;
+        local_state::Theme theme = local_state::Theme::System;
         bool operator==(const ThemeSelected&) const = default;
     };
     struct LanguageSelected {

@@ -147,7 +147,7 @@ struct Effect {
     // Write the preferences to the state file; nothing answers.
     struct SavePreferences {
         static constexpr std::string_view name = "SavePreferences";
-        Preferences preferences;
+        local_state::Preferences preferences;
         bool operator==(const SavePreferences&) const = default;
     };
     // Answered by UpdateChecked.

@@ -6,7 +6,7 @@
 
 namespace ombrivale::state {
 
-Start init(LocalState local, std::optional<deep_link::Link> link) {
+Start init(local_state::LocalState local, std::optional<deep_link::Link> link) {
     Start start;
     State& state = start.state;
     state.seed_current_workspace(std::move(local.workspace));

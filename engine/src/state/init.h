@@ -23,6 +23,6 @@ struct Start {
 // application was launched with: the status shows loading while the stored login is resumed and
 // updates are checked; a launch link waits for the resume to decide what follows, and whatever its
 // step asks for comes first.
-Start init(LocalState local, std::optional<deep_link::Link> link);
+Start init(local_state::LocalState local, std::optional<deep_link::Link> link);
 
 }  // namespace ombrivale::state

@@ -14,7 +14,7 @@ bool State::operator==(const State&) const = default;
 
 void State::seed_current_workspace(std::optional<std::string> alias) { current_workspace = std::move(alias); }
 
-void State::seed_preferences(Preferences seeded) {
+void State::seed_preferences(local_state::Preferences seeded) {
     lang = i18n::resolve(seeded.language);
     preferences = std::move(seeded);
 }

@@ -128,7 +128,7 @@ struct State {
     std::optional<std::string> workspace_query;
     // Workspace aliases, most recent first, at most 3.
     std::vector<std::string> recent;
-    Preferences preferences;
+    local_state::Preferences preferences;
     CredentialsStatus credentials_status;
     // The current workspace's stored credentials, for the credentials window.
     std::vector<StoredCredential> credentials;
@@ -166,7 +166,7 @@ struct State {
     // Seeding at start, from the state file.
     void seed_current_workspace(std::optional<std::string> alias);
     // Also resolves `lang` from the preferred language.
-    void seed_preferences(Preferences preferences);
+    void seed_preferences(local_state::Preferences preferences);
 
     // Read-only views for the user interface, derived anew on each call and defined with the
     // sections and search: the sections as shown (items borrowed from `items`), whether no item

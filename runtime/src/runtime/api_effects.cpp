@@ -97,7 +97,7 @@ void Runtime::carry_out(const state::Effect::LoadContext& effect) {
 }
 
 void Runtime::carry_out(const state::Effect::LoadCatalog& effect) {
-    if (auto saved = state::set_current_workspace(effect.alias); !saved)
+    if (auto saved = local_state::set_current_workspace(effect.alias); !saved)
         log::warn(log_target, "workspace atual não gravado: " + saved.error().outermost());
     api_call(
         effect.session,

@@ -129,7 +129,7 @@ void Runtime::carry_out(const state::Effect::FocusWorkspaceSearch&) {
 }
 
 void Runtime::carry_out(const state::Effect::SavePreferences& effect) {
-    if (auto saved = state::set_preferences(effect.preferences); !saved)
+    if (auto saved = local_state::set_preferences(effect.preferences); !saved)
         log::warn(log_target, "preferências não gravadas: " + saved.error().outermost());
 }
 

@@ -64,31 +64,42 @@ private:
     void run_effect(state::Effect effect);
     void deliver_snapshot();
 
-    // The effects, one overload each (no fallback: an effect without its overload does not compile).
+    // The effects, one overload each (no fallback: an effect without its overload does not compile),
+    // grouped by the file that carries them out.
+
+    // On the runtime thread (runtime.cpp): the shell's events, the preferences written, and the
+    // update check's worker started (`check_update`, in session_effects.cpp).
     void carry_out(const state::Effect::None& effect);
-    void carry_out(const state::Effect::StartLogin& effect);
-    void carry_out(const state::Effect::CancelLogin& effect);
-    void carry_out(const state::Effect::Logout& effect);
-    void carry_out(const state::Effect::ResumeSession& effect);
-    void carry_out(const state::Effect::LoadContext& effect);
-    void carry_out(const state::Effect::LoadCatalog& effect);
-    void carry_out(const state::Effect::SetFavorite& effect);
-    void carry_out(const state::Effect::LoadIcon& effect);
-    void carry_out(const state::Effect::OpenSession& effect);
-    void carry_out(const state::Effect::OpenSessionWithPassword& effect);
-    void carry_out(const state::Effect::OpenTerminal& effect);
-    void carry_out(const state::Effect::LoadDialogCredentials& effect);
-    void carry_out(const state::Effect::SetConnectionCredential& effect);
-    void carry_out(const state::Effect::StageUpdate& effect);
     void carry_out(const state::Effect::Quit& effect);
     void carry_out(const state::Effect::FocusWorkspaceSearch& effect);
     void carry_out(const state::Effect::SavePreferences& effect);
     void carry_out(const state::Effect::CheckUpdate& effect);
+
+    // Service API calls on workers (icons in the icon pool), through the one-resume retry
+    // (api_effects.cpp).
+    void carry_out(const state::Effect::LoadContext& effect);
+    void carry_out(const state::Effect::LoadCatalog& effect);
+    void carry_out(const state::Effect::SetFavorite& effect);
+    void carry_out(const state::Effect::LoadIcon& effect);
+    void carry_out(const state::Effect::LoadDialogCredentials& effect);
+    void carry_out(const state::Effect::SetConnectionCredential& effect);
     void carry_out(const state::Effect::LoadCredentials& effect);
     void carry_out(const state::Effect::ChangePassword& effect);
     void carry_out(const state::Effect::ImportKey& effect);
     void carry_out(const state::Effect::GenerateKey& effect);
     void carry_out(const state::Effect::RemoveCredential& effect);
+
+    // Remote desktops and applications through the session program (launch.cpp).
+    void carry_out(const state::Effect::OpenSession& effect);
+    void carry_out(const state::Effect::OpenSessionWithPassword& effect);
+
+    // Login, resume and logout, update staging and the Terminal (session_effects.cpp).
+    void carry_out(const state::Effect::StartLogin& effect);
+    void carry_out(const state::Effect::CancelLogin& effect);
+    void carry_out(const state::Effect::Logout& effect);
+    void carry_out(const state::Effect::ResumeSession& effect);
+    void carry_out(const state::Effect::StageUpdate& effect);
+    void carry_out(const state::Effect::OpenTerminal& effect);
 
     // Runs `job` on a new detached worker; when the system refuses the thread, `refusal` answers
     // for it with the reason, so the effect still reports back.

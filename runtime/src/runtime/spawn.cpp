@@ -25,7 +25,7 @@ Result<Spawned> spawn(Config config, std::filesystem::path session_exe, std::sha
     auto [sender, receiver] = Channel<Msg>::make();
     auto shared_services = std::make_shared<const Services>(std::move(services));
     // A state file that cannot be read starts from the defaults (the core logs why when it is damaged).
-    state::Start start = state::init(state::local_state().value_or(state::LocalState{}), std::move(link));
+    state::Start start = state::init(local_state::local_state().value_or(local_state::LocalState{}), std::move(link));
     auto runtime = std::make_unique<Runtime>(sender, std::move(start.state), std::move(config), std::move(session_exe),
                                              std::move(observer), shared_services);
     auto owned_receiver = std::make_unique<Receiver>(std::move(receiver));
