@@ -1,21 +1,19 @@
 // The whole way an icon goes, from the service's answer to the picture a card draws: the answer's
-// bytes under a content type (the first byte picks one) through the normaliser, then the image
-// provider the views load icons from, at the size a grid card asks. librsvg, cairo and Qt are not
-// built with sanitizers; what is checked in them is that they end, within the fuzzer's memory
+// bytes under a content type (the first byte picks one) through the normaliser, then the decoding
+// the views' image provider answers with, at the size a grid card asks. librsvg, cairo and Qt are
+// not built with sanitizers; what is checked in them is that they end, within the fuzzer's memory
 // limit, and what they hand back. It looks for a document that reaches a bitmap reader, a type that
 // changes the outcome, a picture of the normaliser's that does not decode, and a picture larger
 // than asked or in a format the scene graph would convert.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include <QImage>
 #include <QSize>
-#include <QString>
 #include <QtGlobal>
 
 #include "icons/icon_format.h"
@@ -36,13 +34,6 @@ constexpr std::string_view types[] = {"image/svg+xml", "image/png", "image/jpeg"
 // What the view asks for a grid card's icon: 44 points, half of it the picture.
 const QSize requested(22, 22);
 
-struct Views {
-    std::shared_ptr<ombrivale::desktop::IconImages> icons = std::make_shared<ombrivale::desktop::IconImages>();
-    ombrivale::desktop::IconImageProvider provider{icons};
-};
-
-Views* views = nullptr;
-
 // The normaliser's own picture: an 8-bit RGBA PNG of 128 x 128.
 bool is_drawn_png(const Icon& icon) {
     const std::string_view header = std::string_view(icon.bytes).substr(0, 26);
@@ -50,21 +41,12 @@ bool is_drawn_png(const Icon& icon) {
            header.substr(16) == std::string_view("\0\0\0\x80\0\0\0\x80\x08\x06", 10);
 }
 
-QImage picture_of(const std::string& bytes) {
-    const ombrivale::state::Shared<std::string> held(bytes);
-    const QString source = views->icons->source(held);
-    QSize size;
-    QImage image = views->provider.requestImage(source.section('/', -1), &size, requested);
-    require(size == image.size());
-    return image;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // The image readers report every broken file they are given.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-    views = new Views;
+    ombrivale::desktop::bound_image_readers();
     return 0;
 }
 
@@ -80,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!shown) return 0;
     if (!bitmap) require(is_drawn_png(*shown));
 
-    const QImage image = picture_of(shown->bytes);
+    const QImage image = ombrivale::desktop::icon_picture(shown->bytes, requested);
     if (!bitmap) require(!image.isNull());
     if (image.isNull()) return 0;
     require(image.format() == QImage::Format_ARGB32_Premultiplied);

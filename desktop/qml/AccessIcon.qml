@@ -29,13 +29,15 @@ Rectangle {
         sourceSize.height: Math.ceil(height)
         fillMode: Image.PreserveAspectFit
         asynchronous: true
-        visible: status === Image.Ready
+        // Bytes that are no picture load as an empty image rather than failing, which Qt would log.
+        readonly property bool drawn: status === Image.Ready && implicitWidth > 0
+        visible: drawn
     }
     Symbol {
         objectName: "kindSymbol"
         x: frame.size * 0.25
         y: frame.size * 0.25
-        visible: picture.status !== Image.Ready
+        visible: !picture.drawn
         name: frame.symbol
         size: frame.size * 0.5
         color: Style.brandAccent

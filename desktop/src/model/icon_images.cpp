@@ -57,12 +57,21 @@ QImage decoded(const std::string& bytes) {
     return image;
 }
 
-QImage fitted(QImage image, QSize* size, const QSize& requested) {
-    if (!image.isNull() && requested.isValid() && !requested.isEmpty())
-        image = image.scaled(requested, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    if (size) *size = image.size();
-    return image;
-}
+// Finished as it is made: the picture was decoded on the image reader's thread, where Qt asked for
+// it, so there is nothing left to cancel and `cancel` keeps its default of doing nothing (the one
+// `finished` has been sent). Qt 6.4 takes a response that finished before it was handed over.
+class IconAnswer : public QQuickImageResponse {
+public:
+    explicit IconAnswer(QImage picture) : picture_(std::move(picture)) {}
+
+    // None without a picture, and the error text stays empty.
+    QQuickTextureFactory* textureFactory() const override {
+        return QQuickTextureFactory::textureFactoryForImage(picture_);
+    }
+
+private:
+    QImage picture_;
+};
 
 }  // namespace
 
@@ -94,16 +103,26 @@ void IconImages::forget_released() {
     forget_at_ = std::max<std::size_t>(64, 2 * by_address_.size());
 }
 
-IconImageProvider::IconImageProvider(std::shared_ptr<const IconImages> icons)
-    : QQuickImageProvider(QQuickImageProvider::Image), icons_(std::move(icons)) {
-    QImageReader::setAllocationLimit(allocation_limit_mb);
+QImage icon_picture(const std::string& bytes, const QSize& requested) {
+    QImage image = decoded(bytes);
+    if (!image.isNull() && requested.isValid() && !requested.isEmpty())
+        image = image.scaled(requested, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return image;
 }
 
-QImage IconImageProvider::requestImage(const QString& id, QSize* size, const QSize& requested) {
+void bound_image_readers() { QImageReader::setAllocationLimit(allocation_limit_mb); }
+
+IconImageProvider::IconImageProvider(std::shared_ptr<const IconImages> icons) : icons_(std::move(icons)) {
+    bound_image_readers();
+}
+
+QQuickImageResponse* IconImageProvider::requestImageResponse(const QString& id, const QSize& requested) {
     bool number = false;
     const std::uint64_t serial = id.toULongLong(&number);
     const auto bytes = number ? icons_->bytes(serial) : nullptr;
-    return fitted(bytes ? decoded(*bytes) : QImage(), size, requested);
+    auto* answer = new IconAnswer(bytes ? icon_picture(*bytes, requested) : QImage());
+    emit answer->finished();
+    return answer;
 }
 
 SymbolImageProvider::SymbolImageProvider() : QQuickImageProvider(QQuickImageProvider::Image) {}
@@ -115,8 +134,7 @@ QImage SymbolImageProvider::requestImage(const QString& id, QSize* size, const Q
     // Names come from our own views; anything that is not a plain word and a colour draws nothing.
     static const QRegularExpression word(QStringLiteral("^[a-z0-9.]+$"));
     static const QRegularExpression hex(QStringLiteral("^[0-9a-fA-F]{6}$"));
-    if (!word.match(name).hasMatch() || !hex.match(colour).hasMatch() || !file.open(QIODevice::ReadOnly))
-        return fitted({}, size, requested);
+    if (!word.match(name).hasMatch() || !hex.match(colour).hasMatch() || !file.open(QIODevice::ReadOnly)) return {};
     QByteArray svg = file.readAll();
     svg.replace("currentColor", "#" + colour.toLatin1());
     QSvgRenderer renderer(svg);

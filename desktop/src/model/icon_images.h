@@ -6,7 +6,9 @@
 #include <string>
 #include <unordered_map>
 
+#include <QImage>
 #include <QQuickImageProvider>
+#include <QSize>
 #include <QString>
 
 #include "state/shared.h"
@@ -43,17 +45,31 @@ private:
     std::uint64_t next_serial_ = 1;
 };
 
-// Decodes an icon from its bytes with the reader of the bitmap format the bytes show, and no other
-// (the media type the service named is not consulted): what the runtime hands over is a bitmap or
-// the PNG it drew from an SVG document, so no document ever reaches an SVG reader here. A bitmap
-// longer than `icons::max_bitmap_side` on either side, cut short or otherwise unreadable gives an
-// error, and the card shows its symbol. Constructing one also bounds, for the whole process, what
-// Qt's image readers may allocate for one image: that covers the readers an icon file calls in turn
-// (a PNG inside an ICO), whose header this side never sees.
-class IconImageProvider : public QQuickImageProvider {
+// The picture a card draws for an icon's bytes, fitted within `requested` when that is a size;
+// null when the bytes are no picture. Decoded with the reader of the bitmap format the bytes show,
+// and no other (the media type the service named is not consulted): what the runtime hands over is
+// a bitmap or the PNG it drew from an SVG document, so no document ever reaches an SVG reader here.
+// A bitmap longer than `icons::max_bitmap_side` on either side, cut short or otherwise unreadable
+// is no picture, and the card shows its symbol. What the readers allocate is bounded by
+// `bound_image_readers`, which must have run first.
+QImage icon_picture(const std::string& bytes, const QSize& requested);
+
+// Bounds, for the whole process, what Qt's image readers may allocate for one image: that covers
+// the readers an icon file calls in turn (a PNG inside an ICO), whose header `icon_picture` never
+// sees. The bound is one setting of Qt's that readers on every thread read, so it is set before
+// any image loads.
+void bound_image_readers();
+
+// Serves the icons' image addresses. Qt logs a warning for every image an image provider cannot
+// give, while bytes that are no picture are an expected answer of the service whose only sign is
+// the kind's symbol: the answer for those is no texture and no error, which Qt takes as a loaded
+// empty image, silently. Decoding runs where Qt asks, on its image reader's thread, never the
+// main one.
+class IconImageProvider : public QQuickAsyncImageProvider {
 public:
+    // Bounds the image readers (`bound_image_readers`).
     explicit IconImageProvider(std::shared_ptr<const IconImages> icons);
-    QImage requestImage(const QString& id, QSize* size, const QSize& requested) override;
+    QQuickImageResponse* requestImageResponse(const QString& id, const QSize& requested) override;
 
 private:
     std::shared_ptr<const IconImages> icons_;

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include <QBuffer>
 #include <QColor>
 #include <QImage>
+#include <QQuickImageResponse>
+#include <QQuickTextureFactory>
 
 #include "icons/icon_format.h"
 #include "model/icon_images.h"
@@ -57,20 +60,20 @@ std::string hex(QColor colour) { return colour.name(QColor::HexArgb).toStdString
 
 class IconImagesTest : public ::testing::Test {
 protected:
-    // Whether the image provider serves the picture behind this address.
-    bool served(const QString& source) {
-        QSize size;
-        return !provider_.requestImage(source.section('/', -1), &size, {}).isNull();
+    // The picture the image provider answers for this address, as a view is handed it; null for
+    // none. Qt logs every answer that carries an error text, so none may.
+    QImage answered(const QString& source) {
+        const std::unique_ptr<QQuickImageResponse> response(
+            provider_.requestImageResponse(source.section('/', -1), QSize(22, 22)));
+        EXPECT_EQ(response->errorString(), QString());
+        const std::unique_ptr<QQuickTextureFactory> texture(response->textureFactory());
+        return texture ? texture->image() : QImage();
     }
 
-    // The picture the view is given for these icon bytes, at the size it asks for.
-    QImage drawn(std::string bytes, QSize requested = {}) {
-        const state::Shared<std::string> held(std::move(bytes));
-        QSize size;
-        return provider_.requestImage(icons_->source(held).section('/', -1), &size, requested);
-    }
+    bool served(const QString& source) { return !answered(source).isNull(); }
 
     std::shared_ptr<IconImages> icons_ = std::make_shared<IconImages>();
+    // Bounds the image readers, as the application's does.
     IconImageProvider provider_{icons_};
 };
 
@@ -83,6 +86,25 @@ TEST_F(IconImagesTest, AnIconIsServedWhileASnapshotHoldsItAndNoLonger) {
     EXPECT_EQ(icons_->source(*held), source);
     held.reset();
     EXPECT_FALSE(served(source));
+}
+
+// What the provider cannot draw is answered with no picture and no error text (see `answered`), so
+// the card's symbol stays without a warning.
+TEST_F(IconImagesTest, WhatCannotBeDrawnIsAnsweredWithNoPictureAndNoError) {
+    const state::Shared<std::string> garbage(std::string("not an image"));
+    struct Case {
+        const char* name;
+        QString source;
+    };
+    const Case cases[] = {
+        {"bytes that are no image", icons_->source(garbage)},
+        {"a serial never given", QStringLiteral("image://access-icon/999999")},
+        {"no number", QStringLiteral("image://access-icon/x")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(answered(c.source).isNull());
+    }
 }
 
 // However many icons came and went since, one that a snapshot still holds keeps its address.
@@ -118,7 +140,7 @@ TEST_F(IconImagesTest, EachBitmapFormatIsDrawnInItsColours) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QImage image = drawn(c.bytes);
+        const QImage image = icon_picture(c.bytes, {});
         ASSERT_FALSE(image.isNull());
         const QColor centre = image.pixelColor(image.width() / 2, image.height() / 2);
         EXPECT_TRUE(near(centre, c.colour, c.tolerance)) << hex(centre);
@@ -129,8 +151,8 @@ TEST_F(IconImagesTest, EachBitmapFormatIsDrawnInItsColours) {
 // colours.
 TEST_F(IconImagesTest, ABitmapOf16BitsPerChannelIsScaledAsIts8BitTwin) {
     const QSize shown(22, 22);
-    const QImage deep = drawn(encoded(gradient(QImage::Format_RGBA64), "png"), shown);
-    const QImage twin = drawn(encoded(gradient(QImage::Format_ARGB32), "png"), shown);
+    const QImage deep = icon_picture(encoded(gradient(QImage::Format_RGBA64), "png"), shown);
+    const QImage twin = icon_picture(encoded(gradient(QImage::Format_ARGB32), "png"), shown);
     ASSERT_EQ(deep.size(), shown);
     ASSERT_EQ(twin.size(), shown);
     for (int y = 0; y < shown.height(); ++y)
@@ -168,7 +190,7 @@ TEST_F(IconImagesTest, WhatIsNoWholeBitmapWithinTheLimitsIsNoPicture) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_TRUE(drawn(c.bytes).isNull());
+        EXPECT_TRUE(icon_picture(c.bytes, {}).isNull());
     }
 }
 
