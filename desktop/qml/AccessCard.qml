@@ -81,7 +81,7 @@ AccessibleCard {
         radius: surface.radius + 3
         color: "transparent"
         border.width: 2
-        border.color: Style.brandAccent
+        border.color: Style.focusRing
         visible: card.activeFocus
     }
 }

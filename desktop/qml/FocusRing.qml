@@ -14,6 +14,6 @@ Rectangle {
     radius: cornerRadius + 3
     color: "transparent"
     border.width: 2
-    border.color: Style.brandAccent
+    border.color: Style.focusRing
     visible: control.visualFocus
 }

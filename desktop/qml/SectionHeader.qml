@@ -47,7 +47,7 @@ AbstractButton {
         color: "transparent"
         radius: 4
         border.width: header.visualFocus ? 2 : 0
-        border.color: Style.brandAccent
+        border.color: Style.focusRing
     }
     Accessible.role: Accessible.Button
     Accessible.name: title + " (" + count + ")"

@@ -21,6 +21,9 @@ QtObject {
     readonly property color quaternaryFill: dark ? Qt.rgba(1, 1, 1, 0.09) : Qt.rgba(0, 0, 0, 0.06)
     readonly property color selection: dark ? Qt.rgba(139 / 255, 92 / 255, 246 / 255, 0.35)
                                             : Qt.rgba(139 / 255, 92 / 255, 246 / 255, 0.18)
+    // The keyboard focus drawn around a control: 3:1 from what it rings in either theme, which the
+    // accent itself is not on the dark theme's grey rows, its chosen row and its segments.
+    readonly property color focusRing: dark ? "#a78bfa" : brandAccent
     // What goes wrong: a refused password, a removal.
     readonly property color danger: "#d70015"
     // Text on the accent or on the avatar's gradient.

@@ -93,7 +93,7 @@ CatalogHarness {
         // Just outside the card's edge: the window, then the ring once the card has the focus.
         verify(near(drawnAt(card, -2, card.height / 2), Style.window), "no ring")
         card.forceActiveFocus(Qt.TabFocusReason)
-        tryVerify(() => near(drawnAt(card, -2, card.height / 2), Style.brandAccent), 5000, "the ring")
+        tryVerify(() => near(drawnAt(card, -2, card.height / 2), Style.focusRing), 5000, "the ring")
     }
 
     function test_an_offline_access_is_faded_and_still_asks() {
