@@ -23,6 +23,7 @@ TestCase {
     }
 
     function init() {
+        QmlWarnings.failTheTestOnThem()
         scripted = createTemporaryObject(scriptedCatalog, harness)
         window = createTemporaryObject(mainWindow, null, {catalog: scripted.model})
         window.show()
