@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Saves a picture of the main window in each of its states, light and dark, into a folder, drawn
+# Saves a picture of the windows in each of their states, light and dark, into a folder, drawn
 # once by each of Qt Quick's renderers: OUTPUT/software (offscreen, no display needed) and
 # OUTPUT/opengl (Mesa on an X server of its own):
 #   desktop/tests/screens.sh [BUILD_FOLDER] [OUTPUT_FOLDER]

@@ -1,0 +1,379 @@
+// What the main screens draw, measured in the picture that whichever renderer this runs under made
+// of them (Qt Quick's software one offscreen, its OpenGL one under Xvfb), light and dark: a grid
+// card is filled with the surface colour under an accent strip along its top edge; text on a card,
+// a badge or a state screen stands out 4.5:1 from what it is drawn on; the focus ring of every
+// control the Tab key reaches stands out 3:1 from what it surrounds; the loading placeholder draws
+// its six cards; and the views warn of nothing on the way.
+//
+// Measured at the items' own places rather than compared with reference pictures: the glyphs and
+// their anti-aliasing differ between renderers, Mesa versions and the fonts a machine has, which a
+// comparison would have to forgive wholesale, while the colours at known places do not; and a new
+// layout or wording needs no pictures refreshed.
+#include <gtest/gtest.h>
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSet>
+#include <QTest>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shell/qml_warnings.h"
+#include "views/screen_states.h"
+
+namespace ombrivale::desktop::testing {
+namespace {
+
+// WCAG 2's relative luminance and contrast ratio.
+double luminance(const QColor& colour) {
+    const auto linear = [](double channel) {
+        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+}
+
+double ratio(double one, double other) { return (std::max(one, other) + 0.05) / (std::min(one, other) + 0.05); }
+
+double contrast(const QColor& one, const QColor& other) { return ratio(luminance(one), luminance(other)); }
+
+// `top` drawn over `bottom` at its own alpha times `opacity`.
+QColor over(const QColor& top, const QColor& bottom, double opacity = 1) {
+    const double alpha = top.alphaF() * opacity;
+    const auto mix = [&](double up, double down) { return up * alpha + down * (1 - alpha); };
+    return QColor::fromRgbF(float(mix(top.redF(), bottom.redF())), float(mix(top.greenF(), bottom.greenF())),
+                            float(mix(top.blueF(), bottom.blueF())));
+}
+
+bool near(const QColor& one, const QColor& other) {
+    // What the renderers' rounding and blending leave of one colour.
+    constexpr int tolerance = 4;
+    return std::abs(one.red() - other.red()) <= tolerance && std::abs(one.green() - other.green()) <= tolerance &&
+           std::abs(one.blue() - other.blue()) <= tolerance;
+}
+
+// The colour most of the area is drawn in: a card's fill around its icon and words.
+QColor most_common(const QImage& picture, const QRect& area) {
+    std::map<QRgb, int> counts;
+    const QRect inside = area & picture.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) ++counts[picture.pixel(x, y)];
+    if (counts.empty()) return {};
+    return QColor(std::ranges::max_element(counts, {}, [](const auto& count) { return count.second; })->first);
+}
+
+// What a line of text is drawn on, at its worst: around each pixel of its box, the pixel within a
+// few of it that stands out most from the text's colour is the background there (a stroke of a
+// glyph is narrower than that), and of those the one that stands out least is the answer. A plain
+// fill gives its colour; a gradient, its part nearest the text's colour.
+QColor background_of_text(const QImage& picture, const QRect& box, const QColor& text) {
+    constexpr int reach = 3;
+    const QRect inside = box & picture.rect();
+    if (inside.isEmpty()) return {};
+    const int width = inside.width();
+    const int height = inside.height();
+    const double text_luminance = luminance(text);
+    std::vector<double> standing(std::size_t(width * height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            standing[std::size_t(y * width + x)] =
+                ratio(luminance(QColor(picture.pixel(inside.left() + x, inside.top() + y))), text_luminance);
+    // The pixel standing out most within reach: along the row first, then down the column.
+    const auto best = [&](int from, int to, const auto& at) {
+        int chosen = at(from);
+        for (int step = from + 1; step <= to; ++step)
+            if (standing[std::size_t(at(step))] > standing[std::size_t(chosen)]) chosen = at(step);
+        return chosen;
+    };
+    std::vector<int> along_row(standing.size());
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            along_row[std::size_t(y * width + x)] =
+                best(std::max(0, x - reach), std::min(width - 1, x + reach), [&](int u) { return y * width + u; });
+    int worst = -1;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const int local = best(std::max(0, y - reach), std::min(height - 1, y + reach),
+                                   [&](int v) { return along_row[std::size_t(v * width + x)]; });
+            if (worst < 0 || standing[std::size_t(local)] < standing[std::size_t(worst)]) worst = local;
+        }
+    }
+    return picture.pixelColor(inside.left() + worst % width, inside.top() + worst / width);
+}
+
+QString hex(const QColor& colour) { return colour.name(); }
+
+QRectF scene_rect(const QQuickItem& item) { return item.mapRectToScene(QRectF(0, 0, item.width(), item.height())); }
+
+// Within the picture, and not cut off by a scrolled list or anything else that clips the item.
+bool shown_within(const QQuickItem& item, const QRectF& place, const QImage& picture) {
+    if (!QRectF(picture.rect()).contains(place)) return false;
+    for (const QQuickItem* above = item.parentItem(); above; above = above->parentItem())
+        if (above->clip() && !scene_rect(*above).contains(place)) return false;
+    return true;
+}
+
+bool wholly_shown(const QQuickItem& item, const QImage& picture) {
+    return shown_within(item, scene_rect(item), picture);
+}
+
+// Whether the object is an instance of the view named so, or of one derived from it.
+bool is_view(const QObject& object, const char* view) {
+    const QString prefix = QString::fromLatin1(view) + "_QML";
+    for (const QMetaObject* type = object.metaObject(); type; type = type->superClass())
+        if (QString::fromLatin1(type->className()).startsWith(prefix)) return true;
+    return false;
+}
+
+QString name_of(const QQuickItem& item) {
+    return item.objectName().isEmpty() ? QString::fromLatin1(item.metaObject()->className()) : item.objectName();
+}
+
+double opacity_on_screen(const QQuickItem* item) {
+    double opacity = 1;
+    for (; item; item = item->parentItem()) opacity *= item->opacity();
+    return opacity;
+}
+
+// Every item shown under `item`, its own included.
+void each_shown(QQuickItem* item, const std::function<void(QQuickItem&)>& visit) {
+    if (!item->isVisible()) return;
+    visit(*item);
+    for (QQuickItem* child : item->childItems()) each_shown(child, visit);
+}
+
+// The focus rings a focused control shows within itself: the views name them so ("focusRing",
+// "cardFocusRing"), each a rectangle with a border and nothing inside it.
+std::vector<const QQuickItem*> rings_in(QQuickItem& focused) {
+    std::vector<const QQuickItem*> found;
+    each_shown(&focused, [&](QQuickItem& item) {
+        if (item.objectName().endsWith(QLatin1String("focusRing"), Qt::CaseInsensitive)) found.push_back(&item);
+    });
+    return found;
+}
+
+// An offline access is drawn faded on purpose, as an unavailable control is, and is left out.
+bool online_card(const QQuickItem& item) { return is_view(item, "AccessCard") && item.property("online").toBool(); }
+
+// What a state's picture is checked for.
+struct Checks {
+    bool cards = false;
+    bool text = false;
+    bool rings = false;
+    bool placeholders = false;
+};
+
+class Render : public ::testing::TestWithParam<std::tuple<const char*, Checks, bool>> {
+protected:
+    static void SetUpTestSuite() {
+        install_qml_warning_recorder();
+        stage_ = new ScreenStage;
+    }
+    static void TearDownTestSuite() {
+        delete stage_;
+        stage_ = nullptr;
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(stage_->show(state(), dark())) << qPrintable(state().name) << " was never drawn";
+        window_ = stage_->window_of(state());
+        shown_ = stage_->item_of(state());
+    }
+
+    // Whatever the views warned since the test before, as this state came and went.
+    void TearDown() override {
+        QStringList warnings = take_qml_warnings();
+        warnings.removeDuplicates();
+        EXPECT_TRUE(warnings.empty()) << "the views warned:\n" << qPrintable(warnings.join('\n'));
+    }
+
+    const ScreenState& state() const { return screen_state(std::get<0>(GetParam())); }
+    const Checks& checks() const { return std::get<1>(GetParam()); }
+    bool dark() const { return std::get<2>(GetParam()); }
+
+    // The card is drawn in the surface colour (as far as its corners), under the accent strip for a
+    // grid card.
+    int check_cards(const QImage& picture) {
+        const QColor surface = stage_->colour("surface");
+        const QColor strip = over(stage_->colour("brandAccent"), surface, 0.85);
+        int cards = 0;
+        each_shown(shown_, [&](QQuickItem& card) {
+            if (!online_card(card) || !wholly_shown(card, picture)) return;
+            ++cards;
+            const QRectF place = scene_rect(card);
+            const QColor fill = most_common(picture, place.adjusted(12, 12, -12, -12).toRect());
+            EXPECT_TRUE(near(fill, surface)) << qPrintable(name_of(card)) << " is filled with " << qPrintable(hex(fill))
+                                             << ", not the surface colour " << qPrintable(hex(surface));
+            const bool grid = is_view(card, "GridCard");
+            const QColor top = picture.pixelColor(int(place.center().x()), int(std::floor(place.top() + 1.5)));
+            EXPECT_TRUE(near(top, grid ? strip : surface))
+                << qPrintable(name_of(card)) << "'s top edge is " << qPrintable(hex(top)) << ", not "
+                << (grid ? "the accent strip " : "the surface ") << qPrintable(hex(grid ? strip : surface));
+        });
+        return cards;
+    }
+
+    // Text on a card, a badge or a state screen, in its own colour over what is drawn around it.
+    int check_text(const QImage& picture) {
+        int texts = 0;
+        const std::function<void(QQuickItem&, bool)> visit = [&](QQuickItem& item, bool subject) {
+            if (!item.isVisible() || (is_view(item, "AccessCard") && !online_card(item))) return;
+            subject = subject || online_card(item) || is_view(item, "KindBadge") || is_view(item, "Chip") ||
+                      is_view(item, "StateScreen");
+            if (subject && item.inherits("QQuickText") && !item.property("text").toString().isEmpty() &&
+                wholly_shown(item, picture)) {
+                ++texts;
+                const QColor colour = item.property("color").value<QColor>();
+                const QColor background = background_of_text(picture, scene_rect(item).toAlignedRect(), colour);
+                const QColor text = over(colour, background, opacity_on_screen(&item));
+                EXPECT_GE(contrast(text, background), 4.5)
+                    << '"' << qPrintable(item.property("text").toString()) << "\" in " << qPrintable(hex(text))
+                    << " on " << qPrintable(hex(background));
+            }
+            for (QQuickItem* child : item.childItems()) visit(*child, subject);
+        };
+        visit(*shown_, false);
+        return texts;
+    }
+
+    // The placeholder's six cards, each drawn in the quaternary fill.
+    int check_placeholders(const QImage& picture) {
+        const QColor fill = over(stage_->colour("quaternaryFill"), stage_->colour("window"));
+        int cards = 0;
+        QQuickItem* skeleton = nullptr;
+        each_shown(shown_, [&](QQuickItem& item) {
+            if (item.objectName() == "skeleton") skeleton = &item;
+        });
+        if (!skeleton) return 0;
+        each_shown(skeleton, [&](QQuickItem& item) {
+            if (!item.inherits("QQuickRectangle") || item.width() <= 0 || item.height() <= 0) return;
+            ++cards;
+            const QPointF centre = scene_rect(item).center();
+            const QColor drawn = picture.pixelColor(centre.toPoint());
+            EXPECT_TRUE(near(drawn, fill))
+                << "a placeholder is drawn in " << qPrintable(hex(drawn)) << ", not " << qPrintable(hex(fill));
+        });
+        return cards;
+    }
+
+    // The ring's colour, taken in the middle of its band on its left edge, against the first
+    // colour inside the band there; false when that edge is not shown (a ring may stand partly
+    // outside the window).
+    static bool check_ring(const QImage& picture, const QQuickItem& ring, const QString& around) {
+        const QRectF place = scene_rect(ring);
+        const double band = ring.property("border").value<QObject*>()->property("width").toReal();
+        const int y = int(std::floor(place.center().y()));
+        const QPoint on_ring(int(std::floor(place.left() + band / 2)), y);
+        const QPoint inside_ring(int(std::ceil(place.left() + band)), y);
+        if (!shown_within(ring, QRectF(on_ring, inside_ring + QPoint(1, 1)), picture)) return false;
+        const QColor drawn = picture.pixelColor(on_ring);
+        const QColor inside = picture.pixelColor(inside_ring);
+        EXPECT_GE(contrast(drawn, inside), 3.0) << "the focus ring of " << qPrintable(around) << " is "
+                                                << qPrintable(hex(drawn)) << " around " << qPrintable(hex(inside));
+        return true;
+    }
+
+    // Tab from control to control, as a keyboard user does, until the keys come round again; in the
+    // catalog, as far as the first card shown, which stands for all. It starts wherever the state
+    // leaves the keyboard (a focus scope hands it on to what held it last).
+    int check_rings() {
+        shown_->forceActiveFocus();
+        QSet<QQuickItem*> reached;
+        int rings = 0;
+        for (QQuickItem* focused = window_->activeFocusItem(); focused && !reached.contains(focused);
+             focused = window_->activeFocusItem()) {
+            reached.insert(focused);
+            const auto rings_shown = rings_in(*focused);
+            if (!rings_shown.empty()) {
+                const QImage picture = window_->grabWindow();
+                for (const QQuickItem* ring : rings_shown)
+                    rings += check_ring(picture, *ring, name_of(*focused)) ? 1 : 0;
+            }
+            if (is_view(*focused, "AccessCard") && focused->isVisible()) {
+                EXPECT_FALSE(rings_shown.empty()) << qPrintable(name_of(*focused)) << " shows no focus ring";
+                break;
+            }
+            QTest::keyClick(window_, Qt::Key_Tab);
+        }
+        return rings;
+    }
+
+    static ScreenStage* stage_;
+    QQuickWindow* window_ = nullptr;
+    QQuickItem* shown_ = nullptr;
+};
+
+ScreenStage* Render::stage_ = nullptr;
+
+TEST_P(Render, WhatTheUserSees) {
+    const QImage picture = window_->grabWindow();
+    if (checks().cards) {
+        EXPECT_GT(check_cards(picture), 0) << "no card was checked";
+    }
+    if (checks().text) {
+        EXPECT_GT(check_text(picture), 0) << "no text was checked";
+    }
+    if (checks().placeholders) {
+        EXPECT_EQ(check_placeholders(picture), 6) << "the placeholder's cards";
+    }
+    if (checks().rings) {
+        EXPECT_GT(check_rings(), 0) << "no focus ring was shown";
+    }
+}
+
+const std::pair<const char*, Checks> screens[] = {
+    {"catalog-grid", {.cards = true, .text = true, .rings = true}},
+    {"catalog-list", {.cards = true, .text = true, .rings = true}},
+    {"loading", {.placeholders = true}},
+    {"empty", {.text = true}},
+    {"no-match", {.text = true}},
+    {"prompt", {.rings = true}},
+    {"credentials", {.rings = true}},
+    {"panel", {.text = true, .rings = true}},
+    {"switcher", {.text = true, .rings = true}},
+    {"settings", {.rings = true}},
+};
+
+std::vector<std::tuple<const char*, Checks, bool>> every_screen_in_both_themes() {
+    std::vector<std::tuple<const char*, Checks, bool>> all;
+    for (const bool dark : {false, true})
+        for (const auto& [name, checks] : screens) all.emplace_back(name, checks, dark);
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, Render, ::testing::ValuesIn(every_screen_in_both_themes()), [](const auto& info) {
+    std::string name = std::get<0>(info.param);
+    std::ranges::replace(name, '-', '_');
+    return name + (std::get<2>(info.param) ? "_dark" : "_light");
+});
+
+TEST(Contrast, KnownPairs) {
+    struct Case {
+        const char* name;
+        QColor one;
+        QColor other;
+        double ratio;
+    };
+    const Case cases[] = {
+        {"black on white", Qt::black, Qt::white, 21},
+        {"either way round", Qt::white, Qt::black, 21},
+        {"a colour on itself", QColor("#8b5cf6"), QColor("#8b5cf6"), 1},
+        {"the lightest grey that passes on white", QColor("#767676"), Qt::white, 4.54},
+        {"one step lighter fails", QColor("#777777"), Qt::white, 4.48},
+        {"pure red on white", Qt::red, Qt::white, 4.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NEAR(contrast(c.one, c.other), c.ratio, 0.01);
+    }
+    EXPECT_EQ(hex(over(QColor(0, 0, 0, 255), Qt::white, 0.5)), "#808080");
+}
+
+}  // namespace
+}  // namespace ombrivale::desktop::testing
