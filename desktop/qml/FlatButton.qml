@@ -20,7 +20,7 @@ KeyButton {
     }
     contentItem: PlainLabel {
         text: control.text
-        color: Style.brandAccent
+        color: Style.link
         font.pixelSize: Style.callout
         horizontalAlignment: Text.AlignHCenter
         Accessible.ignored: true

@@ -24,6 +24,9 @@ QtObject {
     // The keyboard focus drawn around a control: 3:1 from what it rings in either theme, which the
     // accent itself is not on the dark theme's grey rows, its chosen row and its segments.
     readonly property color focusRing: dark ? "#a78bfa" : brandAccent
+    // A borderless button's title: the accent, as dark or light as text on the theme's surfaces and
+    // rows needs to stand out 4.5:1.
+    readonly property color link: dark ? "#c4b5fd" : "#7c3aed"
     // What goes wrong: a refused password, a removal.
     readonly property color danger: "#d70015"
     // Text on the accent or on the avatar's gradient.

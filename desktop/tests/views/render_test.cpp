@@ -1,9 +1,9 @@
 // What the main screens draw, measured in the picture that whichever renderer this runs under made
 // of them (Qt Quick's software one offscreen, its OpenGL one under Xvfb), light and dark: a grid
 // card is filled with the surface colour under an accent strip along its top edge; text on a card,
-// a badge or a state screen stands out 4.5:1 from what it is drawn on; the focus ring of every
-// control the Tab key reaches stands out 3:1 from what it surrounds; the loading placeholder draws
-// its six cards; and the views warn of nothing on the way.
+// a badge, a state screen or a borderless button stands out 4.5:1 from what it is drawn on; the
+// focus ring of every control the Tab key reaches stands out 3:1 from what it surrounds; the
+// loading placeholder draws its six cards; and the views warn of nothing on the way.
 //
 // Measured at the items' own places rather than compared with reference pictures: the glyphs and
 // their anti-aliasing differ between renderers, Mesa versions and the fonts a machine has, which a
@@ -219,13 +219,14 @@ protected:
         return cards;
     }
 
-    // Text on a card, a badge or a state screen, in its own colour over what is drawn around it.
+    // Text on a card, a badge, a state screen or a borderless button, in its own colour over what is
+    // drawn around it.
     int check_text(const QImage& picture) {
         int texts = 0;
         const std::function<void(QQuickItem&, bool)> visit = [&](QQuickItem& item, bool subject) {
             if (!item.isVisible() || (is_view(item, "AccessCard") && !online_card(item))) return;
             subject = subject || online_card(item) || is_view(item, "KindBadge") || is_view(item, "Chip") ||
-                      is_view(item, "StateScreen");
+                      is_view(item, "StateScreen") || is_view(item, "FlatButton");
             if (subject && item.inherits("QQuickText") && !item.property("text").toString().isEmpty() &&
                 wholly_shown(item, picture)) {
                 ++texts;
@@ -333,8 +334,9 @@ const std::pair<const char*, Checks> screens[] = {
     {"loading", {.placeholders = true}},
     {"empty", {.text = true}},
     {"no-match", {.text = true}},
-    {"prompt", {.rings = true}},
-    {"credentials", {.rings = true}},
+    {"prompt", {.text = true, .rings = true}},
+    {"connecting-as", {.text = true}},
+    {"credentials", {.text = true, .rings = true}},
     {"panel", {.text = true, .rings = true}},
     {"switcher", {.text = true, .rings = true}},
     {"settings", {.rings = true}},
