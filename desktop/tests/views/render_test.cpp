@@ -290,6 +290,8 @@ protected:
         for (QQuickItem* focused = window_->activeFocusItem(); focused && !reached.contains(focused);
              focused = window_->activeFocusItem()) {
             reached.insert(focused);
+            // A key may bring rows into the list, built over the next frames.
+            EXPECT_TRUE(stage_->built()) << "the views never finished building";
             const auto rings_shown = rings_in(*focused);
             if (!rings_shown.empty()) {
                 const QImage picture = window_->grabWindow();

@@ -2,6 +2,7 @@
 
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQmlIncubationController>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -269,7 +270,7 @@ bool ScreenStage::show(const ScreenState& state, bool dark) {
         main_->requestActivate();
     }
     return QTest::qWaitFor([&] { return window->isActive() && drawn(window, state.shown_by); }, give_up_ms) &&
-           canvases_painted(window);
+           canvases_painted(window) && built();
 }
 
 // A canvas paints a step or two after it is shown, once the scene graph lets it, and its picture
@@ -287,6 +288,11 @@ bool ScreenStage::canvases_painted(QQuickWindow* window) {
     ask(window->contentItem());
     return QTest::qWaitFor([&] { return std::ranges::all_of(painted, [](const auto& spy) { return !spy->empty(); }); },
                            give_up_ms);
+}
+
+bool ScreenStage::built() {
+    QQmlIncubationController* const incubation = engine_.incubationController();
+    return QTest::qWaitFor([&] { return !incubation || incubation->incubatingObjectCount() == 0; }, give_up_ms);
 }
 
 QQuickWindow* ScreenStage::window_of(const ScreenState& state) const {

@@ -51,6 +51,9 @@ public:
     // The window that shows the state, and the item that holds all it shows there.
     QQuickWindow* window_of(const ScreenState& state) const;
     QQuickItem* item_of(const ScreenState& state) const;
+    // Waits until the views have built what they build over several frames (a list's rows beyond
+    // the ones shown); false when they never finished.
+    bool built();
     // The views' colours, as the theme shown has them.
     QColor colour(const char* name) const;
 
