@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <memory>
 #include <vector>
 
 #include "config/data_dir.h"
@@ -18,6 +17,7 @@
 #include "fs/atomic_file.h"
 #include "fs/read_file.h"
 #include "log/log.h"
+#include "openssl/owned.h"
 #include "text/utf8.h"
 
 namespace ombrivale::vault {
@@ -32,10 +32,6 @@ constexpr mode_t overflow_mode = 0600;
 // A stored login is a few kilobytes; its largest part, the refresh token, comes in a token answer
 // that is read up to 10 MiB. Anything longer was not written by this program.
 constexpr std::size_t max_overflow_bytes = 16 * 1024 * 1024;
-
-using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
-
-CipherContext new_cipher_context() { return {EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free}; }
 
 std::span<const unsigned char> as_bytes(std::string_view text) {
     return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};
@@ -52,7 +48,7 @@ Result<std::vector<unsigned char>> seal(std::span<const unsigned char> key, std:
                                         std::span<const unsigned char> plaintext) {
     std::vector<unsigned char> sealed(nonce_size + plaintext.size() + tag_size);
     std::copy(nonce.begin(), nonce.end(), sealed.begin());
-    auto ctx = new_cipher_context();
+    openssl::CipherContext ctx(EVP_CIPHER_CTX_new());
     int written = 0, final_written = 0;
     bool ok = ctx && plaintext.size() <= INT_MAX &&
               EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key.data(), nonce.data()) == 1 &&
@@ -73,7 +69,7 @@ std::optional<SecretString> open_sealed(std::span<const unsigned char> key, std:
     auto tag = sealed.last(tag_size);
     SecretString plaintext(ciphertext.size());
     auto* out = reinterpret_cast<unsigned char*>(plaintext.data());
-    auto ctx = new_cipher_context();
+    openssl::CipherContext ctx(EVP_CIPHER_CTX_new());
     int written = 0, final_written = 0;
     bool ok =
         ctx && ciphertext.size() <= INT_MAX &&
