@@ -206,8 +206,8 @@ protected:
     Result<LaunchedSession> launch(const std::string& connection, const std::string& script,
                                    const std::filesystem::path& exe = stub) {
         ScopedEnv steps("OMBRIVALE_SESSION_STUB_SCRIPT_" + connection, script);
-        return session_launch::launch(*platform::session_program_at(exe), config_, "acme", connection, window_, logon_,
-                                      keychain_);
+        return session_launch::launch(*platform::session_program_at(exe), config_,
+                                      {.workspace = "acme", .connection = connection}, window_, logon_, keychain_);
     }
 
     // The login whose stored form is `grant_json`.
@@ -368,13 +368,14 @@ TEST_F(SessionLaunch, ParallelLaunchesDoNotHoldEachOthersPipesOpen) {
     std::future<Result<LaunchedSession>> slow_result = slow->done.get_future();
     std::thread([slow] {
         FakeKeychain no_login;
-        slow->done.set_value(session_launch::launch(*platform::session_program_at(stub), slow->config, "acme", "slow",
-                                                    slow->window, slow->logon, no_login));
+        slow->done.set_value(session_launch::launch(*platform::session_program_at(stub), slow->config,
+                                                    {.workspace = "acme", .connection = "slow"}, slow->window,
+                                                    slow->logon, no_login));
     }).detach();
 
     ASSERT_TRUE(wait_until([&] { return std::filesystem::exists(record_path("slow")); }));
-    auto lasting = session_launch::launch(*platform::session_program_at(stub), config_, "acme", "lasting", window_,
-                                          logon_, keychain_);
+    auto lasting = session_launch::launch(*platform::session_program_at(stub), config_,
+                                          {.workspace = "acme", .connection = "lasting"}, window_, logon_, keychain_);
     ASSERT_TRUE(lasting) << lasting.error().what();
     EXPECT_EQ(lasting->first_reply.logon, "ok");
 

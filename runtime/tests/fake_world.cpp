@@ -354,15 +354,18 @@ Services FakeWorld::services() {
             return self->logout_;
         },
         .api = api,
-        .launch_session = [self](const std::filesystem::path& program, const Config&, std::string_view workspace,
-                                 std::string_view access_id,
+        .launch_session = [self](const std::filesystem::path& program, const Config&,
+                                 session_launch::Destination destination,
                                  const std::optional<session_launch::WindowIdentity>& window,
                                  const api::connection::Logon& logon) -> Result<LaunchedProgram> {
             ProgramScript script;
             {
                 std::lock_guard lock(self->mutex_);
-                self->launches_.push_back({program.string(), std::string(workspace), std::string(access_id), window,
-                                           logon.json().value.dump()});
+                self->launches_.push_back({.program = program.string(),
+                                           .workspace = std::string(destination.workspace),
+                                           .access_id = std::string(destination.connection),
+                                           .window = window,
+                                           .logon = logon.json().value.dump()});
                 script = self->program_;
             }
             if (script.start_failure)

@@ -63,8 +63,9 @@ std::string refused_identity(const Logon& logon, const api::Access& access) {
 Result<SessionOutcome> launch_round(const Round& round, const Logon& logon,
                                     const std::optional<WindowIdentity>& window) {
     // Our end of its output closes when this goes out of scope; the program runs on regardless.
-    auto launched = OMB_TRY(session_launch::launch(*round.services.session_program, round.config, round.workspace,
-                                                   round.access.id, window, logon, *round.services.keychain));
+    auto launched = OMB_TRY(session_launch::launch(*round.services.session_program, round.config,
+                                                   {.workspace = round.workspace, .connection = round.access.id},
+                                                   window, logon, *round.services.keychain));
     return session_launch::classify(std::move(launched.first_reply));
 }
 

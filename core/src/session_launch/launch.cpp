@@ -45,13 +45,14 @@ std::vector<std::string> arguments(const Config& config, std::string_view worksp
 
 }  // namespace
 
-Result<LaunchedSession> launch(platform::SessionProgram& program, const Config& config, std::string_view workspace,
-                               std::string_view connection, const std::optional<WindowIdentity>& window,
-                               const api::connection::Logon& logon, platform::Keychain& keychain) {
+Result<LaunchedSession> launch(platform::SessionProgram& program, const Config& config, Destination destination,
+                               const std::optional<WindowIdentity>& window, const api::connection::Logon& logon,
+                               platform::Keychain& keychain) {
     ignore_sigpipe();
     std::optional<SecretString> grant = OMB_TRY(stored_grant(keychain));
-    platform::ChildPipes pipes = OMB_TRY(program.start(arguments(config, workspace, connection)));
-    log::info(log_target, "sessão lançada para a conexão " + std::string(connection));
+    platform::ChildPipes pipes =
+        OMB_TRY(program.start(arguments(config, destination.workspace, destination.connection)));
+    log::info(log_target, "sessão lançada para a conexão " + std::string(destination.connection));
 
     // Dropping our end of the input right after the one line lets the child see its end.
     send_request(std::move(pipes.input), Opening{window, view_of(grant), logon});

@@ -9,6 +9,7 @@
 #include "error/error.h"
 #include "platform/keychain.h"
 #include "platform/session_program.h"
+#include "session_launch/destination.h"
 #include "session_launch/line_reader.h"
 #include "session_launch/reply.h"
 #include "session_launch/window_identity.h"
@@ -28,8 +29,8 @@ struct LaunchedSession {
 // or the end of its output. Fails when the stored login cannot be read (nothing is started), when
 // the program cannot be started (the program's error) or when its first line cannot be read (the
 // program is left running). The program is never killed here.
-Result<LaunchedSession> launch(platform::SessionProgram& program, const Config& config, std::string_view workspace,
-                               std::string_view connection, const std::optional<WindowIdentity>& window,
-                               const api::connection::Logon& logon, platform::Keychain& keychain);
+Result<LaunchedSession> launch(platform::SessionProgram& program, const Config& config, Destination destination,
+                               const std::optional<WindowIdentity>& window, const api::connection::Logon& logon,
+                               platform::Keychain& keychain);
 
 }  // namespace ombrivale::session_launch

@@ -23,7 +23,7 @@ struct Started {
 };
 
 Started launch_session(const Services& services, const Config& config, const std::filesystem::path& program,
-                       std::string_view workspace, std::string_view access_id,
+                       session_launch::Destination destination,
                        const std::optional<session_launch::WindowIdentity>& window, const Logon& logon,
                        i18n::Language language) {
     if (auto minimum = services.min_version_block(config, program_version)) {
@@ -31,7 +31,7 @@ Started launch_session(const Services& services, const Config& config, const std
                     .message = i18n::t_with(language, "warnings.versionOutdated", {{"min", *minimum}})}},
                 .replies = std::nullopt};
     }
-    auto launched = services.launch_session(program, config, workspace, access_id, window, logon);
+    auto launched = services.launch_session(program, config, destination, window, logon);
     if (!launched)
         return {.outcome = {SessionOutcome::Failed{.message = launched.error().outermost()}}, .replies = std::nullopt};
     return {.outcome = session_launch::classify(std::move(launched->first_reply)),
@@ -138,7 +138,8 @@ void Runtime::open_session(SessionToOpen opening, Logon logon) {
         [services = services_, config = config_, program = session_exe_, held = std::move(held),
          window = std::move(window), language = state_.lang, choice = opening.choice, seq = opening.seq,
          follower = std::move(follower)] {
-            Started launch = launch_session(*services, config, program, follower.workspace, follower.access_id, window,
+            Started launch = launch_session(*services, config, program,
+                                            {.workspace = follower.workspace, .connection = follower.access_id}, window,
                                             *held, language);
             *held = Logon{Logon::Stored{}};
             follower.sender.send(

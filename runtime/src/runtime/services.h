@@ -14,6 +14,7 @@
 #include "config/config.h"
 #include "error/error.h"
 #include "platform/services.h"
+#include "session_launch/destination.h"
 #include "session_launch/line_reader.h"
 #include "session_launch/reply.h"
 #include "session_launch/window_identity.h"
@@ -85,10 +86,9 @@ struct Services {
     std::shared_ptr<const ServiceApi> api;
     // Starts the session program for one access with the stored login and this logon, and waits for
     // its first reply. The child ends on its own and is never waited for by the caller.
-    std::function<Result<LaunchedProgram>(const std::filesystem::path& program, const Config& config,
-                                          std::string_view workspace, std::string_view access_id,
-                                          const std::optional<session_launch::WindowIdentity>& window,
-                                          const api::connection::Logon& logon)>
+    std::function<Result<LaunchedProgram>(
+        const std::filesystem::path& program, const Config& config, session_launch::Destination destination,
+        const std::optional<session_launch::WindowIdentity>& window, const api::connection::Logon& logon)>
         launch_session;
     // The service's minimum version when `running` is older than it; none without a version document.
     std::function<std::optional<std::string>(const Config&, std::string_view running)> min_version_block;

@@ -113,12 +113,12 @@ Services system_services(const platform::Services& services) {
         },
         .api = std::make_shared<const CoreApi>(),
         .launch_session = [keychain](const std::filesystem::path& program, const Config& config,
-                                     std::string_view workspace, std::string_view access_id,
+                                     session_launch::Destination destination,
                                      const std::optional<session_launch::WindowIdentity>& window,
                                      const api::connection::Logon& logon) -> Result<LaunchedProgram> {
             const auto session_program = platform::session_program_at(program);
-            auto launched = OMB_TRY(
-                session_launch::launch(*session_program, config, workspace, access_id, window, logon, *keychain));
+            auto launched =
+                OMB_TRY(session_launch::launch(*session_program, config, destination, window, logon, *keychain));
             return LaunchedProgram{std::move(launched.first_reply), std::move(launched.replies)};
         },
         .min_version_block =
