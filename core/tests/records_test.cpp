@@ -37,13 +37,15 @@ TEST(ContextRecordsTest, ReadsUserAndWorkspaces) {
                                        R"(["c","Cê",true]]} )"
                                        "\r\n\t");
     ASSERT_TRUE(ctx) << ctx.error().what();
-    EXPECT_EQ(*ctx, (Ctx{User{"Ana", ""},
-                         {Workspace{"a", std::nullopt, true}, Workspace{"b", std::nullopt, false},
-                          Workspace{"c", "Cê", true}}}));
+    EXPECT_EQ(*ctx, (Ctx{.user = {.name = "Ana", .email = ""},
+                         .organizations = {{.alias = "a", .name = std::nullopt, .workspace_provisioned = true},
+                                           {.alias = "b", .name = std::nullopt, .workspace_provisioned = false},
+                                           {.alias = "c", .name = "Cê", .workspace_provisioned = true}}}));
 
     EXPECT_EQ(read_context_body(R"({"organizations":[]})"), Ctx{});
     EXPECT_EQ(read_context_body(R"({"user":[],"organizations":[]})"), Ctx{});
-    EXPECT_EQ(read_context_body(R"({"user":["Ana"],"organizations":[]})"), (Ctx{User{"Ana", ""}, {}}));
+    EXPECT_EQ(read_context_body(R"({"user":["Ana"],"organizations":[]})"),
+              (Ctx{.user = {.name = "Ana", .email = ""}, .organizations = {}}));
     EXPECT_EQ(read_context_body(R"([{},[]])"), Ctx{});
 }
 

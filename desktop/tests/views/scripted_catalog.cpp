@@ -166,7 +166,7 @@ interface::Snapshot ScriptedCatalog::snapshot_of(const QVariantMap& description)
     snapshot.warning = optional_text(description, "warning");
     snapshot.panelOpen = description.value("panelOpen", false).toBool();
     const QVariantMap user = description.value("user").toMap();
-    snapshot.user = {text(user.value("name")), text(user.value("email"))};
+    snapshot.user = {.name = text(user.value("name")), .email = text(user.value("email"))};
     snapshot.initials = text(description.value("initials"));
     snapshot.dark = description.value("dark", false).toBool();
     snapshot.preferences.view = description.value("view") == "list" ? local_state::View::List : local_state::View::Grid;
