@@ -20,6 +20,25 @@ struct Ending {
     int count = 0;
 };
 
+// A self-test over a scripted catalog that keeps how it ended and how often.
+struct Watched {
+    explicit Watched(std::chrono::milliseconds time_limit)
+        : test(
+              *scripted.model(),
+              [this](const std::string& line, int status) {
+                  ending = {line, status, ending.count + 1};
+              },
+              time_limit) {}
+
+    bool ended() {
+        return QTest::qWaitFor([&] { return ending.count > 0; }, 5000);
+    }
+
+    ScriptedCatalog scripted;
+    Ending ending;
+    SelfTest test;
+};
+
 TEST(SelfTest, EndsOnceWithTheFirstDecidingSnapshot) {
     struct Case {
         const char* name;
@@ -38,61 +57,41 @@ TEST(SelfTest, EndsOnceWithTheFirstDecidingSnapshot) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ScriptedCatalog scripted;
-        Ending ending;
-        SelfTest test(
-            *scripted.model(),
-            [&](const std::string& line, int status) {
-                ending = {line, status, ending.count + 1};
-            },
-            std::chrono::seconds(30));
+        Watched watched(std::chrono::seconds(30));
+        ScriptedCatalog& scripted = watched.scripted;
         // One at a time, as the engine delivers them (a batch would be drawn as its latest only).
         for (const auto& snapshot : c.snapshots) {
             QSignalSpy published(scripted.model(), &CatalogModel::snapshotChanged);
             scripted.push(snapshot);
             ASSERT_TRUE(QTest::qWaitFor([&] { return published.size() == 1; }, 5000));
         }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return ending.count > 0; }, 5000));
-        EXPECT_EQ(ending.line, c.line);
-        EXPECT_EQ(ending.status, c.status);
-        EXPECT_EQ(ending.count, 1);
+        ASSERT_TRUE(watched.ended());
+        EXPECT_EQ(watched.ending.line, c.line);
+        EXPECT_EQ(watched.ending.status, c.status);
+        EXPECT_EQ(watched.ending.count, 1);
     }
 }
 
 TEST(SelfTest, ABrowserLoginWaitsUntilTheTimeIsUp) {
-    ScriptedCatalog scripted;
-    Ending ending;
-    SelfTest test(
-        *scripted.model(),
-        [&](const std::string& line, int status) {
-            ending = {line, status, ending.count + 1};
-        },
-        std::chrono::milliseconds(300));
-    scripted.push(with_status(interface::Status::loggingIn{}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ending.count > 0; }, 5000));
-    EXPECT_EQ(ending.line, "smoke: tempo esgotado");
-    EXPECT_EQ(ending.status, 1);
+    Watched watched(std::chrono::milliseconds(300));
+    watched.scripted.push(with_status(interface::Status::loggingIn{}));
+    ASSERT_TRUE(watched.ended());
+    EXPECT_EQ(watched.ending.line, "smoke: tempo esgotado");
+    EXPECT_EQ(watched.ending.status, 1);
 }
 
 TEST(SelfTest, AWarningOfTheViewsFailsIt) {
     install_qml_warning_recorder();
     take_qml_warnings();
-    ScriptedCatalog scripted;
-    Ending ending;
-    SelfTest test(
-        *scripted.model(),
-        [&](const std::string& line, int status) {
-            ending = {line, status, ending.count + 1};
-        },
-        std::chrono::seconds(30));
+    Watched watched(std::chrono::seconds(30));
     QMessageLogger("qrc:/Ombrivale/Skeleton.qml", 17, nullptr)
         .warning("qrc:/Ombrivale/Skeleton.qml:17: ReferenceError: CatalogLayout is not defined");
-    scripted.push(ready({}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ending.count > 0; }, 5000));
-    EXPECT_EQ(ending.line,
+    watched.scripted.push(ready({}));
+    ASSERT_TRUE(watched.ended());
+    EXPECT_EQ(watched.ending.line,
               "smoke: aviso do QML: qrc:/Ombrivale/Skeleton.qml:17: ReferenceError: CatalogLayout is not defined\n"
               "ready 0");
-    EXPECT_EQ(ending.status, 1);
+    EXPECT_EQ(watched.ending.status, 1);
 }
 
 }  // namespace
