@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bitmap_fixtures.h"
 #include "encoding/base64.h"
 #include "icons/icon_format.h"
 #include "icons/icon_geometry.h"
@@ -24,9 +25,9 @@
 namespace ombrivale::runtime::icons {
 namespace {
 
-using testing::TempDir;
-
+using namespace fixtures;
 using testing::gzip;
+using testing::TempDir;
 
 struct SurfaceDestroy {
     void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
@@ -88,44 +89,6 @@ std::string filled(std::string_view attributes) {
 
 std::optional<api::Icon> svg_icon(std::string bytes) { return rasterize_icon({std::move(bytes), "image/svg+xml"}); }
 
-std::string number(std::uint32_t value, std::size_t size, bool big_endian) {
-    std::string bytes(size, '\0');
-    for (std::size_t at = 0; at < size; ++at, value >>= 8)
-        bytes[big_endian ? size - 1 - at : at] = static_cast<char>(value & 0xFF);
-    return bytes;
-}
-
-// A PNG chunk; its CRC is not checked before libpng reads it.
-std::string chunk(std::string_view type, std::string_view data) {
-    return number(static_cast<std::uint32_t>(data.size()), 4, true) + std::string(type) + std::string(data) + "crc!";
-}
-
-// A chunk that claims `claimed` bytes of data and holds `held`.
-std::string chunk_claiming(std::string_view type, std::uint32_t claimed, std::size_t held) {
-    return number(claimed, 4, true) + std::string(type) + std::string(held, 'x') + "crc!";
-}
-
-const std::string png_signature = "\x89PNG\r\n\x1a\n";
-const std::string ihdr = chunk("IHDR", std::string(13, '\0'));
-const std::string iend = chunk("IEND", "");
-const std::string png = png_signature + ihdr + chunk("IDAT", "pixels") + iend;
-
-std::string ico_header(std::uint32_t count) { return std::string("\0\0\1\0", 4) + number(count, 2, false); }
-std::string ico_entry(std::uint32_t size, std::uint32_t offset) {
-    return std::string(8, '\0') + number(size, 4, false) + number(offset, 4, false);
-}
-// An ICO of these images, one after another behind the directory.
-std::string ico(const std::vector<std::string>& images) {
-    std::string directory = ico_header(static_cast<std::uint32_t>(images.size()));
-    std::string data;
-    for (const std::string& image : images) {
-        const std::size_t offset = 6 + 16 * images.size() + data.size();
-        directory += ico_entry(static_cast<std::uint32_t>(image.size()), static_cast<std::uint32_t>(offset));
-        data += image;
-    }
-    return directory + data;
-}
-
 // Whatever type the service names, the bytes decide: a bitmap passes to the desktop as it came, and
 // anything else is drawn as an SVG document or dropped.
 TEST(RasterizeIcon, DecidesFromTheBytesNeverFromTheType) {
@@ -150,7 +113,7 @@ TEST(RasterizeIcon, DecidesFromTheBytesNeverFromTheType) {
         {"a gzip SVG named PNG", {gzip(svg), "image/png"}, drawn},
         {"a JPEG cut short", {jpeg.substr(0, 12), "image/jpeg"}, std::nullopt},
         {"a PNG with a chunk claiming 1.5 GB",
-         {png_signature + ihdr + chunk_claiming("tEXt", 0x6000'0025, 4) + iend, "image/png"},
+         {png_start + ihdr + chunk_claiming("tEXt", 0x6000'0025, 4) + iend, "image/png"},
          std::nullopt},
         {"neither", {"broken bytes", "image/jpeg"}, std::nullopt},
     };
@@ -300,18 +263,16 @@ TEST(IconFormat, KnowsAWholeBitmapByItsSignatureAndItsFrame) {
     const Case cases[] = {
         {"empty", "", std::nullopt},
         {"a PNG", png, BitmapFormat::png},
-        {"a PNG without its pixels", png_signature + ihdr + iend, BitmapFormat::png},
+        {"a PNG without its pixels", png_start + ihdr + iend, BitmapFormat::png},
         {"a PNG with bytes after its end chunk", png + "trailing", BitmapFormat::png},
-        {"a PNG signature alone", png_signature, std::nullopt},
-        {"a PNG signature cut short", png_signature.substr(0, 7), std::nullopt},
-        {"a PNG without its end chunk", png_signature + ihdr, std::nullopt},
+        {"a PNG signature alone", png_start, std::nullopt},
+        {"a PNG signature cut short", png_start.substr(0, 7), std::nullopt},
+        {"a PNG without its end chunk", png_start + ihdr, std::nullopt},
         {"a PNG whose end chunk is cut short", png.substr(0, png.size() - 1), std::nullopt},
-        {"an end chunk that holds what it claims", png_signature + ihdr + chunk_claiming("IEND", 4, 4),
-         BitmapFormat::png},
-        {"an end chunk one byte longer than the bytes", png_signature + ihdr + chunk_claiming("IEND", 5, 4),
-         std::nullopt},
-        {"a chunk claiming 1.5 GB", png_signature + ihdr + chunk_claiming("tEXt", 0x6000'0025, 4) + iend, std::nullopt},
-        {"a chunk claiming the largest length", png_signature + ihdr + chunk_claiming("tEXt", 0xFFFF'FFFF, 4) + iend,
+        {"an end chunk that holds what it claims", png_start + ihdr + chunk_claiming("IEND", 4, 4), BitmapFormat::png},
+        {"an end chunk one byte longer than the bytes", png_start + ihdr + chunk_claiming("IEND", 5, 4), std::nullopt},
+        {"a chunk claiming 1.5 GB", png_start + ihdr + chunk_claiming("tEXt", 0x6000'0025, 4) + iend, std::nullopt},
+        {"a chunk claiming the largest length", png_start + ihdr + chunk_claiming("tEXt", 0xFFFF'FFFF, 4) + iend,
          std::nullopt},
         {"an ICO of a BMP", ico({bmp_image}), BitmapFormat::ico},
         {"an ICO of a PNG", ico({png}), BitmapFormat::ico},

@@ -3,23 +3,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "icons/byte_order.h"
+
 namespace ombrivale::runtime::icons {
 
 namespace {
 
 using namespace std::string_view_literals;
-
-constexpr std::string_view png_signature = "\x89PNG\r\n\x1a\n"sv;
-
-// The unsigned number in the first `size` bytes, most significant first or last.
-std::uint32_t number(std::string_view bytes, std::size_t size, bool big_endian) {
-    std::uint32_t value = 0;
-    for (std::size_t at = 0; at < size; ++at) {
-        const auto byte = static_cast<unsigned char>(bytes[big_endian ? at : size - 1 - at]);
-        value = value << 8 | byte;
-    }
-    return value;
-}
 
 // After the signature, each chunk: its length, its type, its data, a CRC. Bytes after the end chunk
 // are never read.
@@ -28,7 +18,7 @@ bool whole_png(std::string_view bytes) {
     if (!bytes.starts_with(png_signature)) return false;
     std::size_t at = png_signature.size();
     while (bytes.size() - at >= framing) {
-        const std::uint32_t length = number(bytes.substr(at), 4, true);
+        const std::uint32_t length = read_number(bytes.substr(at), 4, true);
         if (length > bytes.size() - at - framing) return false;
         const bool end = bytes.substr(at + 4, 4) == "IEND"sv;
         at += framing + length;
@@ -43,12 +33,12 @@ bool whole_ico(std::string_view bytes) {
     constexpr std::size_t header = 6;
     constexpr std::size_t entry = 16;
     if (bytes.size() < header || !bytes.starts_with("\0\0\1\0"sv)) return false;
-    const std::size_t count = number(bytes.substr(4), 2, false);
+    const std::size_t count = read_number(bytes.substr(4), 2, false);
     if (count == 0 || bytes.size() < header + count * entry) return false;
     for (std::size_t image = 0; image < count; ++image) {
         const std::string_view fields = bytes.substr(header + image * entry, entry);
-        const std::size_t size = number(fields.substr(8), 4, false);
-        const std::size_t offset = number(fields.substr(12), 4, false);
+        const std::size_t size = read_number(fields.substr(8), 4, false);
+        const std::size_t offset = read_number(fields.substr(12), 4, false);
         if (offset > bytes.size() || size > bytes.size() - offset) return false;
         const std::string_view data = bytes.substr(offset, size);
         if (data.starts_with(png_signature) && !whole_png(data)) return false;

@@ -8,6 +8,9 @@
 // and the desktop's decoding both follow these rules.
 namespace ombrivale::runtime::icons {
 
+// The first bytes of every PNG file.
+inline constexpr std::string_view png_signature{"\x89PNG\r\n\x1a\n", 8};
+
 // The bitmap formats the desktop decodes, each with its own reader and nothing else.
 enum class BitmapFormat { png, jpeg, gif, ico };
 
