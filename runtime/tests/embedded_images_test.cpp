@@ -1,4 +1,5 @@
-// Bitmaps an SVG icon embeds as data: URLs: the sizes their headers claim.
+// Bitmaps an SVG icon embeds as data: URLs: the sizes their headers claim, the data: URLs as the
+// renderer decodes them, where CSS names a URL, and every way a document can hand one to the renderer.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,12 +10,18 @@
 
 #include "bitmap_fixtures.h"
 #include "icons/bitmap_sizes.h"
+#include "icons/css_references.h"
+#include "icons/data_url.h"
+#include "icons/embedded_images.h"
+#include "icons/rasterize_icon.h"
 
 namespace ombrivale::runtime::icons {
 namespace {
 
 using namespace fixtures;
 using Sizes = std::optional<std::vector<PixelSize>>;
+
+constexpr std::uint64_t maximal = std::uint64_t{max_bitmap_side} * max_bitmap_side;
 
 TEST(BitmapSizes, ReadsEveryHeaderADecoderAllocatesBy) {
     const std::string frame = jpeg_frame(16, 16);
@@ -82,6 +89,207 @@ TEST(BitmapSizes, ReadsEveryHeaderADecoderAllocatesBy) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(pixel_sizes(c.format, c.bytes), c.sizes);
+    }
+}
+
+TEST(DataUrl, DecodesOnlyTheFormThatLeavesNoDoubt) {
+    struct Case {
+        const char* name;
+        std::string reference;
+        std::optional<DataUrl> decoded;
+    };
+    const Case cases[] = {
+        {"base64", "data:image/png;base64,aGk=", DataUrl{"image/png", "hi"}},
+        {"in capitals", "DATA:IMAGE/PNG;BASE64,aGk=", DataUrl{"image/png", "hi"}},
+        {"controls and spaces around it, tabs and line breaks anywhere",
+         "\x01 d\ta\nt\ra:image/png;base64,a\tGk= ", DataUrl{"image/png", "hi"}},
+        {"base64 with spaces, line breaks and no padding", "data:image/gif;base64,a G\fk", DataUrl{"image/gif", "hi"}},
+        {"base64 percent-encoded", "data:image/png;base64,aGk%3D", DataUrl{"image/png", "hi"}},
+        {"percent-encoded", "data:image/png,%89PNG%0d%0A", DataUrl{"image/png", "\x89PNG\r\n"}},
+        {"a percent sign that escapes nothing", "data:text/plain,100%", DataUrl{"text/plain", "100%"}},
+        {"no comma", "data:image/png;base64", std::nullopt},
+        {"no media type", "data:;base64,aGk=", std::nullopt},
+        {"a media type with parameters", "data:image/png;charset=utf-8;base64,aGk=", std::nullopt},
+        {"a media type with a space", "data:image/png ;base64,aGk=", std::nullopt},
+        {"a fragment", "data:image/png;base64,aGk=#frame", std::nullopt},
+        {"base64 with a character outside it", "data:image/png;base64,aG*=", std::nullopt},
+        {"base64 one character too long", "data:image/png;base64,aGk=a", std::nullopt},
+        {"base64 with trailing bits set", "data:image/png;base64,aGl=", std::nullopt},
+        {"another scheme", "https://example.com/data:image/png;base64,aGk=", std::nullopt},
+        {"a scheme ending in data", "metadata:image/png;base64,aGk=", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(decode_data_url(c.reference), c.decoded);
+    }
+}
+
+TEST(CssReferences, ReadsStringsAndUrlsWhereATokenizerDoes) {
+    struct Case {
+        const char* css;
+        std::vector<std::string> references;
+    };
+    const Case cases[] = {
+        {"fill: url(data:a) red", {"data:a"}},
+        {"fill: url(  \"x\"  ) url('y')", {"x", "y"}},
+        {"URL(x) u\\72l(y) \\75 rl(z)", {"x", "y", "z"}},
+        {"xurl(a) -url(b) #url(c) @url(d) 1url(e) url (f)", {}},
+        {".url(x) +url(y)", {"x", "y"}},
+        {"url(d\\61ta:x) url(a\\)b)", {"data:x", "a)b"}},
+        {"'d\\61 ta:x' \"a\\\nb\" 'it\\'s'", {"data:x", "ab", "it's"}},
+        {"/* url(x) 'y' */ url(z) /* open", {"z"}},
+        {"'cut\noff' url(a b) url(c\"d) url(e)", {"cut", " url(a b) url(c\"d) url(e)"}},
+        {"url(a b) url(c\"d\\)) url(e)", {"a", "c", "e"}},
+        {"@import \"data:text/css,x\";", {"data:text/css,x"}},
+        {"url(\x01x) url(", {"", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.css);
+        EXPECT_EQ(css_references(c.css), c.references);
+    }
+}
+
+TEST(CssReferences, UnescapesEveryEscapeWhereverItIs) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"plain", "plain"},
+        {"\\64 ata: \\44\r\nATA:", "data: DATA:"},
+        {"/* \\64ata */", "/* \xD9\x8Ata */"},
+        {"d\\a ata\\9 :", "data:"},
+        {"d\\\r\nat\\61:", "data:"},
+        {"\\0 \\110000 \\", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+    };
+    for (const auto& [css, unescaped] : cases) {
+        SCOPED_TRACE(css);
+        EXPECT_EQ(css_unescaped(css), unescaped);
+    }
+}
+
+TEST(EmbeddedPixels, CountsAWholeBitmapWithinItsSidesUnderItsOwnType) {
+    const std::string frame_2048 = jpeg_frame(2048, 2048);
+    struct Case {
+        const char* name;
+        std::string reference;
+        std::optional<std::uint64_t> pixels;
+    };
+    const Case cases[] = {
+        {"a fragment", "#gradient", 0},
+        {"another scheme", "https://example.com/icon.png", 0},
+        {"nothing", "", 0},
+        {"a PNG of 2048 x 2048", data_url("image/png", png_of(2048, 2048)), maximal},
+        {"a PNG of 2049 x 1", data_url("image/png", png_of(2049, 1)), std::nullopt},
+        {"a PNG of 1 x 2049", data_url("image/png", png_of(1, 2049)), std::nullopt},
+        {"a PNG of 0 x 1", data_url("image/png", png_of(0, 1)), std::nullopt},
+        {"a PNG of 15000 x 15000", data_url("image/png", png_of(15000, 15000)), std::nullopt},
+        {"a PNG cut short", data_url("image/png", png_of(16, 16).substr(0, 40)), std::nullopt},
+        {"a JPEG of 2048 x 2048", data_url("image/jpeg", jpeg(frame_2048)), maximal},
+        {"a JPEG of 2048 x 2049", data_url("image/jpeg", jpeg(jpeg_frame(2048, 2049))), std::nullopt},
+        {"a GIF of 2048 x 2048 in two frames",
+         data_url("image/gif", gif(2048, 2048, gif_image(2048, 2048) + gif_image(1, 1))), 2 * maximal + 1},
+        {"a GIF frame of 2049 x 1", data_url("image/gif", gif(16, 16, gif_image(2049, 1))), std::nullopt},
+        {"an ICO of 2048 x 2048", data_url("image/x-icon", ico({ico_bitmap(2048, 4096)})), maximal},
+        {"an ICO of another name", data_url("image/vnd.microsoft.icon", ico({ico_bitmap(16, 32)})), 256},
+        {"an ICO PNG of 2049 x 2049", data_url("image/x-icon", ico({png_of(2049, 2049)})), std::nullopt},
+        {"a media type in capitals", data_url("IMAGE/PNG", png_of(16, 16)), 256},
+        {"a PNG called JPEG", data_url("image/jpeg", png_of(16, 16)), std::nullopt},
+        {"a PNG called TGA, whose reader finds 18505 x 21060 in it", data_url("image/x-tga", png_of(16, 16)),
+         std::nullopt},
+        {"a PNG with no media type", data_url("", png_of(16, 16)), std::nullopt},
+        {"an SVG document", data_url("image/svg+xml", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>"), std::nullopt},
+        {"a style sheet", "data:text/css,rect{fill:red}", std::nullopt},
+        {"a BMP", data_url("image/bmp", "BM" + std::string(60, '\0')), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(embedded_pixels(c.reference), c.pixels);
+    }
+}
+
+std::string document(std::string_view body, std::string_view prologue = "") {
+    return std::string(prologue) +
+           R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" )"
+           R"(xmlns:xi="http://www.w3.org/2001/XInclude" width="16" height="16">)" +
+           std::string(body) + "</svg>";
+}
+
+std::string image(std::string_view href) {
+    return R"(<image width="16" height="16" href=")" + std::string(href) + "\"/>";
+}
+
+TEST(EmbeddedImages, ChecksEveryDataUrlTheRendererWouldLoad) {
+    const std::string small = data_url("image/png", png_of(16, 16));
+    const std::string large = data_url("image/png", png_of(15000, 15000));
+    const std::string maximal_png = data_url("image/png", png_of(2048, 2048));
+    const std::string svg_inside = data_url("image/svg+xml", document(image(large)));
+    const std::string scheme_escaped = "\\64 ata" + large.substr(4);
+    struct Case {
+        const char* name;
+        std::string document;
+        bool verified;
+    };
+    const Case cases[] = {
+        {"no image", document(R"svg(<rect width="16" height="16" fill="url(#g)"/>)svg"), true},
+        {"a small image", document(image(small)), true},
+        {"a small image twice", document(image(small) + image(small)), true},
+        {"a large image", document(image(large)), false},
+        {"a large image by xlink:href", document(R"(<image width="16" height="16" xlink:href=")" + large + "\"/>"),
+         false},
+        {"a large image behind spaces", document(image("  " + large + "\n")), false},
+        {"a large filter image",
+         document(R"(<filter id="f"><feImage href=")" + large + R"svg("/></filter><rect filter="url(#f)"/>)svg"),
+         false},
+        {"a document inside", document(image(svg_inside)), false},
+        {"a document by use", document(R"(<use href="data:image/svg+xml,%3Csvg/%3E#a"/>)"), false},
+        {"a large image as paint", document(R"svg(<rect fill="url()svg" + large + R"svg()"/>)svg"), false},
+        {"a large image in a style attribute", document(R"svg(<rect style="fill: url(')svg" + large + R"svg(')"/>)svg"),
+         false},
+        {"a large image in a style sheet", document("<style>rect { fill: url(" + large + ") }</style>"), false},
+        {"a large image in a style sheet's character data",
+         document("<style><![CDATA[rect { fill: url(\"" + large + "\") }]]></style>"), false},
+        {"a style sheet in pieces around a child element",
+         document("<style>rect { fill: url(" + large.substr(0, 10) + "<g/>" + large.substr(10) + ") }</style>"), false},
+        {"an imported style sheet", document("<style>@import url(data:text/css,rect%7Bfill:red%7D);</style>"), false},
+        {"a large image through an entity", document(image("&i;"), "<!DOCTYPE svg [<!ENTITY i \"" + large + "\">]>"),
+         false},
+        {"an entity declared large, then small",
+         document(image("&i;"), "<!DOCTYPE svg [<!ENTITY i \"" + large + "\"><!ENTITY i \"" + small + "\">]>"), false},
+        {"an entity declared small, then large",
+         document(image("&i;"), "<!DOCTYPE svg [<!ENTITY i \"" + small + "\"><!ENTITY i \"" + large + "\">]>"), false},
+        {"a small image through an entity", document(image("&i;"), "<!DOCTYPE svg [<!ENTITY i \"" + small + "\">]>"),
+         true},
+        {"a scheme spelled with character references", document(image("&#100;&#x61;ta" + large.substr(4))), false},
+        {"a tab inside the scheme", document(image("da&#9;ta" + large.substr(4))), false},
+        {"a scheme spelled with a CSS escape",
+         document(R"svg(<rect style="fill: url()svg" + scheme_escaped + R"svg()"/>)svg"), false},
+        {"a scheme spelled with a CSS escape outside a URL",
+         document("<style>/* " + scheme_escaped + " */ rect { fill: url(#g) }</style>"), false},
+        {"an included text", document(R"(<xi:include href="data:text/plain,hello" parse="text"/>)"), false},
+        {"a style sheet named by an instruction",
+         document("", "<?xml-stylesheet type=\"text/css\" href=\"style.css\"?>"), false},
+        {"a large image in a comment", document("<!-- " + image(large) + " -->"), true},
+        {"data: in drawn text", document("<text>data: 42</text>"), true},
+        {"not a document", "<svg", false},
+        {"four images of the largest size",
+         document(image(maximal_png) + image(maximal_png) + image(maximal_png) + R"svg(<rect fill="url()svg" +
+                  maximal_png + R"svg()"/>)svg"),
+         true},
+        {"and one pixel more",
+         document(image(maximal_png) + image(maximal_png) + image(maximal_png) + image(maximal_png) +
+                  image(data_url("image/png", png_of(1, 1)))),
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(embedded_images_verified(c.document), c.verified);
+    }
+}
+
+// A 36 KiB document claiming one bitmap of 15000 x 15000 took 1.56 GB and 11 s to draw.
+TEST(RasterizeIcon, DrawsNoDocumentWhoseEmbeddedBitmapIsTooLarge) {
+    for (const std::string type : {"image/svg+xml", "image/png"}) {
+        SCOPED_TRACE(type);
+        EXPECT_TRUE(rasterize_icon({document(image(data_url("image/png", png_of(2048, 2048)))), type}));
+        EXPECT_EQ(rasterize_icon({document(image(data_url("image/png", png_of(2049, 2048)))), type}), std::nullopt);
+        EXPECT_EQ(rasterize_icon({document(image(data_url("image/png", png_of(15000, 15000)))), type}), std::nullopt);
     }
 }
 
