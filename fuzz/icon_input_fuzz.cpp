@@ -1,8 +1,11 @@
 // Arbitrary bytes through the icon normaliser's own input handling, the part before the renderer:
-// gzip inflation under its ceiling, the UTF-8 requirement, and the size and placement rules. The
-// renderer itself (librsvg) is not built with sanitizers and stays out. Besides memory faults, it
-// looks for a ceiling that lets more through, a text the renderer would inflate again, and a
-// placement off the canvas.
+// gzip inflation under its ceiling, the UTF-8 requirement, the size and placement rules, and the
+// check of the bitmaps a document embeds (its XML read by libxml2, which is C and not built with
+// sanitizers; the CSS tokenizer, the data: URLs and the bitmap headers are ours). The renderer itself
+// (librsvg) is not built with sanitizers and stays out. Besides memory faults, it looks for a ceiling
+// that lets more through, a text the renderer would inflate again, a placement off the canvas, a
+// data: URL that does not decode to what was encoded, a bitmap accepted beyond its sides, and a URL
+// in CSS that the count of "data:" in its unescaped text would not see.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +13,12 @@
 #include <string>
 #include <string_view>
 
+#include "encoding/base64.h"
+#include "icons/bitmap_sizes.h"
+#include "icons/css_references.h"
+#include "icons/data_url.h"
+#include "icons/embedded_images.h"
+#include "icons/icon_format.h"
 #include "icons/icon_geometry.h"
 #include "icons/svg_text.h"
 #include "text/utf8.h"
@@ -32,6 +41,39 @@ void check_text(std::string_view input) {
     require(text->size() <= icons::max_document_bytes);
     require(ombrivale::text::is_utf8(*text));
     require(!text->starts_with("\x1f\x8b"));
+    (void)icons::embedded_images_verified(*text);
+}
+
+// The input as each bitmap format, and as the bytes of a data: URL.
+void check_bitmap(std::string_view input) {
+    for (const auto format :
+         {icons::BitmapFormat::png, icons::BitmapFormat::jpeg, icons::BitmapFormat::gif, icons::BitmapFormat::ico}) {
+        const auto sizes = icons::pixel_sizes(format, input);
+        if (sizes) require(!sizes->empty() && (format != icons::BitmapFormat::png || sizes->size() == 1));
+    }
+    const std::string url =
+        "data:image/png;base64," +
+        ombrivale::encoding::encode_base64({reinterpret_cast<const unsigned char*>(input.data()), input.size()});
+    require(icons::decode_data_url(url) == icons::DataUrl{.media_type = "image/png", .bytes = std::string(input)});
+    const auto pixels = icons::embedded_pixels(url);
+    if (!pixels) return;
+    const auto format = icons::bitmap_format(input);
+    require(format.has_value());
+    const auto sizes = icons::pixel_sizes(*format, input);
+    require(sizes.has_value());
+    for (const icons::PixelSize size : *sizes)
+        require(size.width >= 1 && size.height >= 1 && size.width <= icons::max_bitmap_side &&
+                size.height <= icons::max_bitmap_side);
+}
+
+// The input as CSS and as a reference: every "data:" a reference holds is in the unescaped text.
+void check_css(std::string_view input) {
+    std::size_t named = 0;
+    for (const std::string& reference : icons::css_references(input))
+        named += icons::data_schemes_in(icons::url_text(reference));
+    require(named <= icons::data_schemes_in(icons::css_unescaped(input)));
+    if (const auto url = icons::decode_data_url(input)) require(icons::is_data_url(input));
+    if (!icons::is_data_url(input)) require(icons::embedded_pixels(input) == 0U);
 }
 
 // The first 32 bytes as four numbers: the size in pixels and the viewBox's extent.
@@ -58,5 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     check_text(input);
     check_placement(input);
+    check_bitmap(input);
+    check_css(input);
     return 0;
 }
