@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "comparing_reporter.h"
+#include "encoding/base64.h"
 #include "icons/rasterize_icon.h"
 #include "support/gzip.h"
 
@@ -45,6 +46,33 @@ std::string many_paths(int count) {
     return svg + "</svg>";
 }
 
+cairo_status_t append(void* closure, const unsigned char* data, unsigned int length) {
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+// A document that draws a photo-like bitmap of `side` x `side` pixels it carries as a data: URL, as
+// an icon exported from a raster original is.
+std::string embedded_png(int side) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, side, side);
+    cairo_t* context = cairo_create(surface);
+    cairo_pattern_t* gradient = cairo_pattern_create_radial(side / 3.0, side / 3.0, 0, side / 2.0, side / 2.0, side);
+    cairo_pattern_add_color_stop_rgb(gradient, 0, 1, 0.8, 0.2);
+    cairo_pattern_add_color_stop_rgb(gradient, 1, 0.1, 0.2, 0.7);
+    cairo_set_source(context, gradient);
+    cairo_paint(context);
+    cairo_pattern_destroy(gradient);
+    cairo_destroy(context);
+    std::string png;
+    cairo_surface_write_to_png_stream(surface, append, &png);
+    cairo_surface_destroy(surface);
+    const std::string size = std::to_string(side);
+    return R"(<svg xmlns="http://www.w3.org/2000/svg" width=")" + size + R"(" height=")" + size + R"(">)" +
+           R"(<image width=")" + size + R"(" height=")" + size + R"(" href="data:image/png;base64,)" +
+           ombrivale::encoding::encode_base64({reinterpret_cast<const unsigned char*>(png.data()), png.size()}) +
+           R"("/></svg>)";
+}
+
 const std::vector<Sample>& samples() {
     static const std::vector<Sample> all = [] {
         const std::string glyph =
@@ -64,7 +92,7 @@ const std::vector<Sample>& samples() {
         return std::vector<Sample>{
             {"flat glyph 24 x 24", glyph},     {"flat badge 48 x 48", badge},
             {"gradient logo 512 x 256", logo}, {"gzip, 200 paths", gzip(many_paths(200))},
-            {"2,000 paths", many_paths(2000)},
+            {"2,000 paths", many_paths(2000)}, {"embedded 256 x 256 PNG", embedded_png(256)},
         };
     }();
     return all;
@@ -78,11 +106,6 @@ void normaliser(benchmark::State& state) {
         if (!icon) state.SkipWithError("no icon");
         benchmark::DoNotOptimize(icon);
     }
-}
-
-cairo_status_t append(void* closure, const unsigned char* data, unsigned int length) {
-    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-    return CAIRO_STATUS_SUCCESS;
 }
 
 void librsvg(benchmark::State& state) {
