@@ -6,7 +6,9 @@ import Ombrivale
 // the context menu. Offline accesses are drawn faded and still send their click: the engine
 // decides what follows. For screen readers the card is one button that connects, with a named
 // action that marks the favourite and a checked state while the access is one. The focus ring is
-// drawn outside the card at full strength, so it shows on a faded card too.
+// drawn outside the card at full strength, so it shows on a faded card too. Only the card at the
+// keyboard's place in the list is a stop of the Tab key; a name cut short shows whole in a tooltip
+// while the pointer rests on the card or the card holds the keyboard.
 AccessibleCard {
     id: card
 
@@ -24,17 +26,52 @@ AccessibleCard {
     required property string icon
     property CatalogModel catalog
     property CardMenu menu
+    property NameTip nameTip
+    property CatalogKeyboard keyboard
+    // The row of the list that shows the card, whether it holds the keyboard's place, and the
+    // card's place in it.
+    property int rowIndex
+    property bool rowCurrent
+    property int place
+    readonly property bool current: present && rowCurrent && place === catalog.rows.cursor.column
+    // GridCard and ListCard tell whether the name they show is cut short.
+    property bool nameCut: false
+    readonly property bool showsWholeName: nameCut && (pointer.containsMouse || activeFocus)
     // What GridCard and ListCard place goes on the card's surface.
     default property alias content: surface.data
 
-    function open() { catalog.accessClicked(accessId) }
+    function open() {
+        catalog.rows.cursor.placeAt(rowIndex, place)
+        catalog.accessClicked(accessId)
+    }
     function showMenu(x, y) { menu.openFor(card, accessId, x, y) }
     function toggleFavorite() { catalog.toggleFavorite(accessId) }
 
     objectName: present ? "card:" + accessId : ""
     // An empty place stays built, hidden, for the next row that fills it.
     visible: present
-    activeFocusOnTab: true
+    activeFocusOnTab: current
+    onActiveFocusChanged: {
+        if (!activeFocus || !present)
+            return
+        catalog.rows.cursor.placeAt(rowIndex, place)
+        keyboard.reveal(rowIndex)
+    }
+    onCurrentChanged: {
+        if (!current)
+            focus = false
+    }
+    onShowsWholeNameChanged: showsWholeName ? nameTip.showFor(card, name) : nameTip.hideFor(card)
+    // A card reused for another access while its name shows.
+    onNameChanged: {
+        if (showsWholeName)
+            nameTip.showFor(card, name)
+    }
+    // Scrolled away under the pointer: its row is set aside.
+    onVisibleChanged: {
+        if (!visible)
+            nameTip.hideFor(card)
+    }
     spokenName: name
     spokenDescription: badge + ", " + availability
     starred: favorite
@@ -47,6 +84,14 @@ AccessibleCard {
     Keys.onEnterPressed: open()
     Keys.onSpacePressed: open()
     Keys.onMenuPressed: showMenu(width / 2, height / 2)
+    Keys.onPressed: event => {
+        if (event.key === Qt.Key_F10 && event.modifiers & Qt.ShiftModifier) {
+            event.accepted = true
+            showMenu(width / 2, height / 2)
+            return
+        }
+        keyboard.leaveBackwardOn(event)
+    }
 
     Rectangle {
         id: surface
@@ -60,8 +105,10 @@ AccessibleCard {
         border.color: Style.separator
         // Under what GridCard and ListCard place on the surface, so the star takes its own clicks.
         MouseArea {
+            id: pointer
             width: card.width
             height: card.height
+            hoverEnabled: true
             acceptedButtons: Qt.LeftButton | Qt.RightButton
             cursorShape: Qt.PointingHandCursor
             onClicked: mouse => {

@@ -4,6 +4,7 @@ import QtQuick.Layouts
 
 // The account page of the panel: brand, version and rights, a pending update, the user, the
 // current workspace, credentials, preferences and sign-out; signed out, only what applies then.
+// Screen readers meet the blocks as groups named after what they hold, in the order shown.
 ColumnLayout {
     id: page
 
@@ -15,9 +16,12 @@ ColumnLayout {
     spacing: 0
 
     ColumnLayout {
+        objectName: "brandBlock"
         Layout.fillWidth: true
         Layout.margins: 12
         spacing: 6
+        Accessible.role: Accessible.Grouping
+        Accessible.name: "Ombrivale"
         BrandLogo {}
         PlainLabel {
             text: page.account.version
@@ -63,6 +67,8 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.margins: 12
         spacing: 12
+        Accessible.role: Accessible.Grouping
+        Accessible.name: page.account.signedInAs
         Chip {
             objectName: "userChip"
             text: page.account.userChip
@@ -98,6 +104,8 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.margins: 12
         spacing: 10
+        Accessible.role: Accessible.Grouping
+        Accessible.name: page.tr.t("account.workspace.label") + " " + page.account.workspaceLabel
         Chip {
             text: page.account.workspaceChip
             size: 24

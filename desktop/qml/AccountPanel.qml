@@ -27,8 +27,11 @@ Popup {
         border.color: Style.separator
     }
     contentItem: Loader {
+        objectName: "accountPanelContent"
         Accessible.role: Accessible.Dialog
         Accessible.name: panel.catalog.tr.t("account.aria")
+        // Who is signed in, told as the panel opens.
+        Accessible.description: panel.catalog.account.signedInAs
         sourceComponent: panel.catalog.snapshot.panelPage === Panel.Switcher ? switcher
                        : panel.catalog.snapshot.panelPage === Panel.Account ? account : null
     }

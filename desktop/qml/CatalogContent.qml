@@ -9,6 +9,15 @@ Item {
     required property CatalogModel catalog
     readonly property screenRecord screen: catalog.screen
 
+    // Up from the first row of the catalog.
+    signal leftAtTop()
+
+    // The keyboard goes to the first result, when the catalog is shown.
+    function enterResults() {
+        if (list.visible)
+            list.enterResults()
+    }
+
     Skeleton {
         objectName: "skeleton"
         anchors.fill: parent
@@ -24,9 +33,15 @@ Item {
         onActivated: content.catalog.screenButtonPressed()
     }
     CatalogList {
+        id: list
         objectName: "catalogList"
         anchors.fill: parent
         visible: content.screen.kind === MainScreen.Sections
+        catalog: content.catalog
+        onLeftAtTop: content.leftAtTop()
+    }
+    SearchAnnouncer {
+        objectName: "searchAnnouncer"
         catalog: content.catalog
     }
 }

@@ -28,6 +28,11 @@ CatalogRowView {
             width: gridRow.cardWidth
             catalog: gridRow.catalog
             menu: gridRow.menu
+            nameTip: gridRow.nameTip
+            keyboard: gridRow.keyboard
+            rowIndex: gridRow.index
+            rowCurrent: gridRow.current
+            place: index
         }
         // qmllint enable unqualified
     }

@@ -35,5 +35,10 @@ CatalogRowView {
         icon: listRow.icon
         catalog: listRow.catalog
         menu: listRow.menu
+        nameTip: listRow.nameTip
+        keyboard: listRow.keyboard
+        rowIndex: listRow.index
+        rowCurrent: listRow.current
+        place: 0
     }
 }

@@ -5,13 +5,18 @@ import QtQuick.Layouts
 
 // The account button at the leading edge; the search field, the grid-or-list switch and the
 // refresh button at the trailing edge. Ctrl+F puts the keyboard in the search; F5 and Ctrl+R
-// refresh.
+// refresh. Down in the search goes to the results (`resultsRequested`); Escape there clears a
+// search typed.
 ToolBar {
     id: toolbar
 
     required property CatalogModel catalog
     readonly property translator tr: catalog.tr
     readonly property bool listLayout: catalog.snapshot.view === CatalogView.List
+
+    signal resultsRequested()
+
+    function focusSearch() { search.forceActiveFocus(Qt.OtherFocusReason) }
 
     background: Rectangle {
         color: Style.bar
@@ -42,6 +47,12 @@ ToolBar {
             placeholderText: toolbar.tr.t("catalog.toolbar.searchPlaceholder")
             accessibleName: placeholderText
             onEdited: text => toolbar.catalog.searchEdited(text)
+            Keys.onDownPressed: toolbar.resultsRequested()
+            Keys.onEscapePressed: event => {
+                event.accepted = text !== ""
+                if (event.accepted)
+                    toolbar.catalog.searchEdited("")
+            }
         }
         Row {
             spacing: 2

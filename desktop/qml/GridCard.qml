@@ -7,6 +7,7 @@ AccessCard {
     id: card
 
     height: CatalogLayout.gridCardHeight
+    nameCut: cardName.truncated
 
     // The top of a card-shaped fill seen through a window 3 points high: the strip follows the
     // rounded corners with a plain rectangular clip.
@@ -39,6 +40,7 @@ AccessCard {
         onClicked: card.toggleFavorite()
     }
     CardName {
+        id: cardName
         objectName: "cardName"
         x: 16
         y: badge.y - 6 - height

@@ -7,6 +7,7 @@ AccessCard {
     id: card
 
     height: CatalogLayout.listRowHeight
+    nameCut: cardName.truncated
 
     AccessIcon {
         x: 14
@@ -16,6 +17,7 @@ AccessCard {
         symbol: card.symbol
     }
     CardName {
+        id: cardName
         objectName: "cardName"
         x: 60
         y: (card.height - height) / 2

@@ -60,7 +60,9 @@ ApplicationWindow {
     }
 
     header: CatalogToolbar {
+        id: toolbar
         catalog: window.catalog
+        onResultsRequested: content.enterResults()
     }
 
     ColumnLayout {
@@ -76,9 +78,11 @@ ApplicationWindow {
             onActivated: window.catalog.warningDismissed()
         }
         CatalogContent {
+            id: content
             Layout.fillWidth: true
             Layout.fillHeight: true
             catalog: window.catalog
+            onLeftAtTop: toolbar.focusSearch()
         }
     }
     CredentialSheets { catalog: window.catalog }

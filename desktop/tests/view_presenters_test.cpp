@@ -102,12 +102,12 @@ TEST(StateScreen, OneScreenForEachStateOfTheCatalog) {
           .symbol = "magnifyingglass",
           .title = key("catalog.states.noMatch.title"),
           .description = TextRef{"catalog.states.noMatch.description", {{"query", "\u2068fatura\u2069"}}}}},
-        {"a blank search is no search",
+        {"a search of spaces only that matches nothing says so too",
          searched(" \t"),
          {.kind = Screen::Message,
-          .symbol = "tray",
-          .title = key("catalog.states.empty.title"),
-          .description = key("catalog.states.empty.description")}},
+          .symbol = "magnifyingglass",
+          .title = key("catalog.states.noMatch.title"),
+          .description = TextRef{"catalog.states.noMatch.description", {{"query", "\u2068  \u2069"}}}}},
         {"the catalog", ready({section("others", std::nullopt, {item("a")})}), {.kind = Screen::Sections}},
     };
     for (const auto& c : cases) {
@@ -243,6 +243,25 @@ TEST(AccountPanel, SignedInWhileALoginIsHeld) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(signed_in(c.snapshot ? &*c.snapshot : nullptr), c.signed_in);
+    }
+}
+
+TEST(AccountPanel, SignedInAsTheNameAndTheEmailThatAreKnown) {
+    struct Case {
+        const char* name;
+        api::User user;
+        std::string told;
+    };
+    const Case cases[] = {
+        {"both", {.name = "Ana Maria", .email = "ana@example.com"}, "Ana Maria, ana@example.com"},
+        {"no name", {.name = "", .email = "ana@example.com"}, "ana@example.com"},
+        {"no e-mail", {.name = "Ana", .email = ""}, "Ana"},
+        {"neither", {.name = "", .email = ""}, ""},
+        {"on one line", {.name = "Ana\nMaria", .email = "ana@example.com\u202E"}, "Ana Maria, ana@example.com"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(signed_in_as(c.user), c.told);
     }
 }
 

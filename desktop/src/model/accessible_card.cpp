@@ -2,43 +2,15 @@
 
 #include <mutex>
 
-#include <QAccessible>
-#include <QAccessibleObject>
-#include <QQuickWindow>
+#include "model/accessible_item.h"
 
 namespace ombrivale::desktop {
 
 namespace {
 
-// Whether any of the item lies inside every ancestor that clips it and inside the window: a card
-// scrolled out of the list is not on screen, though it is still visible.
-bool within_clips(const QQuickItem& item) {
-    QRectF shown = item.mapRectToScene(QRectF(0, 0, item.width(), item.height()));
-    for (const QQuickItem* up = item.parentItem(); up; up = up->parentItem())
-        if (up->clip()) shown &= up->mapRectToScene(QRectF(0, 0, up->width(), up->height()));
-    shown &= QRectF(QPointF(0, 0), item.window()->size());
-    return !shown.isEmpty();
-}
-
-class CardAccessible : public QAccessibleObject, public QAccessibleActionInterface {
+class CardAccessible : public ItemAccessible {
 public:
-    explicit CardAccessible(AccessibleCard* card) : QAccessibleObject(card) {}
-
-    QWindow* window() const override { return card().window(); }
-
-    // The nearest ancestor that screen readers see: the one that lists the card among its children.
-    QAccessibleInterface* parent() const override {
-        QQuickWindow* window = card().window();
-        for (QQuickItem* up = card().parentItem(); up; up = up->parentItem()) {
-            if (window && up == window->contentItem()) break;
-            if (QAccessibleInterface* found = QAccessible::queryAccessibleInterface(up)) return found;
-        }
-        return window ? QAccessible::queryAccessibleInterface(window) : nullptr;
-    }
-    // What is drawn inside is read as part of the card.
-    int childCount() const override { return 0; }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    explicit CardAccessible(AccessibleCard* card) : ItemAccessible(card) {}
 
     QString text(QAccessible::Text kind) const override {
         if (kind == QAccessible::Name) return card().spoken_name();
@@ -48,32 +20,15 @@ public:
     QAccessible::Role role() const override { return QAccessible::Button; }
 
     QAccessible::State state() const override {
-        const AccessibleCard& item = card();
-        QAccessible::State state;
-        state.invisible = !item.window() || !item.window()->isVisible() || !item.isVisible() ||
-                          qFuzzyIsNull(item.opacity());
-        state.offscreen = !state.invisible && !within_clips(item);
-        state.focusable = item.activeFocusOnTab();
-        state.focused = item.hasActiveFocus();
+        QAccessible::State state = ItemAccessible::state();
         state.checkable = true;
-        state.checked = item.starred();
+        state.checked = card().starred();
         return state;
     }
 
-    QRect rect() const override {
-        if (state().invisible) return {};
-        const AccessibleCard& item = card();
-        const QRectF scene = item.mapRectToScene(QRectF(0, 0, item.width(), item.height()));
-        return {item.window()->mapToGlobal(scene.topLeft().toPoint()), scene.size().toSize()};
-    }
-
-    void* interface_cast(QAccessible::InterfaceType type) override {
-        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
-    }
-
     QStringList actionNames() const override {
-        QStringList names{pressAction()};
-        if (card().activeFocusOnTab()) names.append(setFocusAction());
+        QStringList names = ItemAccessible::actionNames();
+        names.prepend(pressAction());
         if (!card().favorite_action().isEmpty()) names.append(card().favorite_action());
         return names;
     }
@@ -84,15 +39,14 @@ public:
         AccessibleCard& item = card();
         if (name == pressAction())
             emit item.activated();
-        else if (name == setFocusAction())
-            item.forceActiveFocus(Qt::OtherFocusReason);
         else if (!name.isEmpty() && name == item.favorite_action())
             emit item.favoriteRequested();
+        else
+            ItemAccessible::doAction(name);
     }
-    QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
 private:
-    AccessibleCard& card() const { return *static_cast<AccessibleCard*>(object()); }
+    AccessibleCard& card() const { return static_cast<AccessibleCard&>(item()); }
 };
 
 // Asked for each class of an object, most derived first, before Qt Quick's own factory answers for
@@ -100,13 +54,6 @@ private:
 QAccessibleInterface* card_accessible(const QString& class_name, QObject* object) {
     if (class_name != QLatin1String(AccessibleCard::staticMetaObject.className())) return nullptr;
     return new CardAccessible(static_cast<AccessibleCard*>(object));
-}
-
-// Tells the screen reader what changed on a card it may be reading.
-void tell(AccessibleCard* card, QAccessible::Event event) {
-    if (!QAccessible::isActive()) return;
-    QAccessibleEvent change(card, event);
-    QAccessible::updateAccessibility(&change);
 }
 
 }  // namespace
@@ -120,32 +67,30 @@ void AccessibleCard::set_spoken_name(const QString& name) {
     if (name == spoken_name_) return;
     spoken_name_ = name;
     emit spokenNameChanged();
-    tell(this, QAccessible::NameChanged);
+    tell_accessibility(this, QAccessible::NameChanged);
 }
 
 void AccessibleCard::set_spoken_description(const QString& description) {
     if (description == spoken_description_) return;
     spoken_description_ = description;
     emit spokenDescriptionChanged();
-    tell(this, QAccessible::DescriptionChanged);
+    tell_accessibility(this, QAccessible::DescriptionChanged);
 }
 
 void AccessibleCard::set_starred(bool starred) {
     if (starred == starred_) return;
     starred_ = starred;
     emit starredChanged();
-    if (!QAccessible::isActive()) return;
     QAccessible::State changed;
     changed.checked = true;
-    QAccessibleStateChangeEvent change(this, changed);
-    QAccessible::updateAccessibility(&change);
+    tell_state_change(this, changed);
 }
 
 void AccessibleCard::set_favorite_action(const QString& label) {
     if (label == favorite_action_) return;
     favorite_action_ = label;
     emit favoriteActionChanged();
-    tell(this, QAccessible::ActionChanged);
+    tell_accessibility(this, QAccessible::ActionChanged);
 }
 
 }  // namespace ombrivale::desktop

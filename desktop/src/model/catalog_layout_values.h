@@ -17,6 +17,7 @@ class CatalogLayoutValues : public QObject {
     Q_PROPERTY(double cardSpacing READ card_spacing CONSTANT)
     Q_PROPERTY(double gridCardHeight READ grid_card_height CONSTANT)
     Q_PROPERTY(double listRowHeight READ list_row_height CONSTANT)
+    Q_PROPERTY(double headingHeight READ heading_height CONSTANT)
 
 public:
     using QObject::QObject;
@@ -25,6 +26,7 @@ public:
     static double card_spacing() { return CatalogLayout::card_spacing; }
     static double grid_card_height() { return CatalogLayout::grid_card_height; }
     static double list_row_height() { return CatalogLayout::list_row_height; }
+    static double heading_height() { return CatalogLayout::heading_height; }
 };
 
 }  // namespace ombrivale::desktop

@@ -9,6 +9,7 @@
 #include "model/mailbox.h"
 #include "presenters/access_card.h"
 #include "presenters/account_panel.h"
+#include "presenters/search_outcome.h"
 #include "presenters/state_screen.h"
 #include "presenters/text_ref.h"
 
@@ -122,6 +123,9 @@ void CatalogModel::publish_records() {
     publish(translator_, Translator(language_of(snapshot_.get())), &CatalogModel::languageChanged);
     publish(screen_, screen_of(snapshot_.get()), &CatalogModel::screenChanged);
     publish(account_, AccountRecord(snapshot_.get()), &CatalogModel::accountChanged);
+    const auto outcome = snapshot_ ? desktop::search_outcome(*snapshot_) : std::nullopt;
+    publish(search_outcome_, outcome ? translated(snapshot_.get(), *outcome) : QString(),
+            &CatalogModel::searchOutcomeChanged);
 }
 
 void CatalogModel::sync_field(EditedField& field, const std::string& engine_value, QString& text,

@@ -43,6 +43,9 @@ class CatalogModel : public QObject {
     Q_PROPERTY(ombrivale::desktop::AccountRecord account READ account NOTIFY accountChanged)
     // The catalog search as the user typed it.
     Q_PROPERTY(QString query READ query NOTIFY queryChanged)
+    // What the catalog search found, as a screen reader is told it once typing settles: how many
+    // accesses match, or that none does; empty while no search is typed.
+    Q_PROPERTY(QString searchOutcome READ search_outcome NOTIFY searchOutcomeChanged)
     // The workspace switcher's search as the user typed it.
     Q_PROPERTY(QString workspaceQuery READ workspace_query NOTIFY workspaceQueryChanged)
     // Raised by one for every request of the engine to focus the workspace search.
@@ -68,6 +71,7 @@ public:
     ScreenRecord screen() const { return screen_; }
     AccountRecord account() const { return account_; }
     QString query() const { return query_; }
+    QString search_outcome() const { return search_outcome_; }
     QString workspace_query() const { return workspace_query_; }
     int focus_workspace_search_token() const { return focus_workspace_search_token_; }
     QVariant connecting_as_shown() const;
@@ -113,6 +117,7 @@ signals:
     void screenChanged();
     void accountChanged();
     void queryChanged();
+    void searchOutcomeChanged();
     void workspaceQueryChanged();
     void focusWorkspaceSearchTokenChanged();
     void connectingAsShownChanged();
@@ -144,6 +149,7 @@ private:
     CatalogRowsModel rows_;
     WorkspaceRowsModel workspaces_;
     QString query_;
+    QString search_outcome_;
     EditedField search_field_;
     QString workspace_query_;
     EditedField workspace_field_;

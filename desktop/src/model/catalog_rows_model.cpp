@@ -62,11 +62,21 @@ CatalogRowsModel::CatalogRowsModel(std::shared_ptr<IconImages> icons, QObject* p
 
 void CatalogRowsModel::show(std::shared_ptr<const interface::Snapshot> snapshot) {
     const CatalogView::Layout view = CatalogView::from_state(snapshot->preferences.view);
+    const bool fold = desktop::headings_fold(*snapshot);
     lay_out(std::move(snapshot));
-    // Announced once the rows are laid out in it.
+    // Announced once the rows are laid out in them.
+    if (fold != headings_fold_) {
+        headings_fold_ = fold;
+        emit headingsFoldChanged();
+    }
     if (view == view_) return;
     view_ = view;
     emit viewChanged();
+}
+
+std::optional<ShownCatalog> CatalogRowsModel::shown_catalog() const {
+    if (!shown_.snapshot) return std::nullopt;
+    return shown_.catalog();
 }
 
 void CatalogRowsModel::set_width(double width) {
@@ -88,6 +98,7 @@ void CatalogRowsModel::lay_out(std::shared_ptr<const interface::Snapshot> snapsh
         if (some) beginInsertRows({}, 0, static_cast<int>(now.rows.size()) - 1);
         shown_ = std::move(now);
         if (some) endInsertRows();
+        cursor_.follow(std::nullopt, shown_.catalog());
         return;
     }
     // The rows of the previous snapshot are read until the changes are applied.
@@ -107,6 +118,7 @@ void CatalogRowsModel::lay_out(std::shared_ptr<const interface::Snapshot> snapsh
     shown_ = std::move(now);
     for (; change != changes.end(); ++change)
         emit dataChanged(index(static_cast<int>(change->first)), index(static_cast<int>(change->last)));
+    cursor_.follow(before.catalog(), shown_.catalog());
 }
 
 void CatalogRowsModel::apply_structure(const ListChange& change, const Shown& before, const Shown& now) {
@@ -166,7 +178,10 @@ QVariant CatalogRowsModel::data(const QModelIndex& index, int role) const {
             return static_cast<int>(row.kind == CatalogRow::Kind::Header ? RowKind::Heading : RowKind::Cards);
         case TopGapRole: return row.top_gap;
         case SectionKeyRole: return qt_text(section.key);
-        case TitleRole: return section.title ? qt_text(*section.title) : QString();
+        case TitleRole:
+            return section.title ? qt_text(heading_text(section, shown->snapshot->language).title) : QString();
+        case SpokenTitleRole:
+            return section.title ? qt_text(heading_text(section, shown->snapshot->language).spoken) : QString();
         case CountRole: return static_cast<int>(section.items.size());
         case CollapsedRole: return section.collapsed;
         default: return card_data(index.row(), 0, role);
@@ -201,6 +216,7 @@ QHash<int, QByteArray> CatalogRowsModel::roleNames() const {
                   {TopGapRole, "topGap"},
                   {SectionKeyRole, "sectionKey"},
                   {TitleRole, "title"},
+                  {SpokenTitleRole, "spokenTitle"},
                   {CountRole, "count"},
                   {CollapsedRole, "collapsed"}});
     return names;

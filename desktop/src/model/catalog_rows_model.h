@@ -2,6 +2,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include <QAbstractListModel>
 
 #include "interface/snapshot.h"
+#include "model/catalog_cursor.h"
 #include "model/view_enums.h"
 #include "presenters/catalog_rows.h"
 
@@ -27,6 +29,9 @@ class CatalogRowsModel : public QAbstractListModel {
     Q_PROPERTY(int columns READ columns NOTIFY columnsChanged)
     // The layout the rows are laid out in: the kind of row the list draws.
     Q_PROPERTY(ombrivale::desktop::CatalogView::Layout view READ view NOTIFY viewChanged)
+    // Whether a heading folds its section now (not during a search).
+    Q_PROPERTY(bool headingsFold READ headings_fold NOTIFY headingsFoldChanged)
+    Q_PROPERTY(ombrivale::desktop::CatalogCursor* cursor READ cursor CONSTANT)
 
 public:
     enum class RowKind { Heading, Cards };
@@ -38,6 +43,8 @@ public:
         TopGapRole,
         SectionKeyRole,
         TitleRole,
+        // The heading as a screen reader names it: the title and the count.
+        SpokenTitleRole,
         // The heading's number of accesses.
         CountRole,
         CollapsedRole,
@@ -68,6 +75,10 @@ public:
     void set_width(double width);
     int columns() const { return columns_; }
     CatalogView::Layout view() const { return view_; }
+    bool headings_fold() const { return headings_fold_; }
+    CatalogCursor* cursor() { return &cursor_; }
+    // What the list shows now; none before the first snapshot.
+    std::optional<ShownCatalog> shown_catalog() const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -81,6 +92,7 @@ public:
 signals:
     void columnsChanged();
     void viewChanged();
+    void headingsFoldChanged();
 
 private:
     // A snapshot with the rows it is laid out in.
@@ -124,6 +136,8 @@ private:
     double width_ = 0;
     int columns_ = 1;
     CatalogView::Layout view_ = CatalogView::Layout::Grid;
+    bool headings_fold_ = true;
+    CatalogCursor cursor_{*this};
 };
 
 }  // namespace ombrivale::desktop

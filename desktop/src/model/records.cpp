@@ -56,6 +56,7 @@ AccountRecord::AccountRecord(const interface::Snapshot* snapshot) {
     }
     user_name = qt_text(text::one_line(snapshot->user.name));
     user_email = qt_text(text::one_line(snapshot->user.email));
+    signed_in_as = qt_text(desktop::signed_in_as(snapshot->user));
     user_chip = qt_text(chip_letter(snapshot->initials));
     const std::string label = snapshot->currentWorkspace ? snapshot->currentWorkspace->label : std::string();
     workspace_label = qt_text(shown_name(language, label));

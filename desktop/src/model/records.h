@@ -103,6 +103,8 @@ class AccountRecord {
     Q_PROPERTY(bool updateHint MEMBER update_hint CONSTANT)
     Q_PROPERTY(QString userName MEMBER user_name CONSTANT)
     Q_PROPERTY(QString userEmail MEMBER user_email CONSTANT)
+    // Who is signed in: the name and the e-mail address, for screen readers.
+    Q_PROPERTY(QString signedInAs MEMBER signed_in_as CONSTANT)
     Q_PROPERTY(QString userChip MEMBER user_chip CONSTANT)
     Q_PROPERTY(QString workspaceLabel MEMBER workspace_label CONSTANT)
     Q_PROPERTY(QString workspaceChip MEMBER workspace_chip CONSTANT)
@@ -122,6 +124,7 @@ public:
     bool update_hint = true;
     QString user_name;
     QString user_email;
+    QString signed_in_as;
     QString user_chip;
     QString workspace_label;
     QString workspace_chip;

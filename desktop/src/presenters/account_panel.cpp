@@ -2,6 +2,7 @@
 
 #include <variant>
 
+#include "text/shown.h"
 #include "text/unicode.h"
 #include "variant/overloads.h"
 
@@ -43,6 +44,13 @@ UpdateRow update_row(const interface::UpdateNotice& notice) {
              {{"version", notice.version}}},
             !notice.downloading,
             !notice.downloading};
+}
+
+std::string signed_in_as(const api::User& user) {
+    std::string name = text::one_line(user.name);
+    const std::string email = text::one_line(user.email);
+    if (name.empty() || email.empty()) return name + email;
+    return name + ", " + email;
 }
 
 }  // namespace ombrivale::desktop

@@ -42,6 +42,10 @@ PanelPage panel_page(const interface::Snapshot* snapshot);
 // signing out is then the one way out that does not depend on the service.
 bool signed_in(const interface::Snapshot* snapshot);
 
+// Who is signed in, as a screen reader is told when the panel opens and names the user's block:
+// the name, when the service gave one, and the e-mail address, each on one line.
+std::string signed_in_as(const api::User& user);
+
 // Whether the panel closing (or opening) by the user's hand asks the engine to toggle it: only when
 // that differs from what the snapshot says, so a close the snapshot itself caused sends nothing.
 bool panel_change_sends_toggle(bool presented, const interface::Snapshot* snapshot);

@@ -5,6 +5,9 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "presenters/text_ref.h"
+#include "text/shown.h"
+
 namespace ombrivale::desktop {
 
 int grid_columns(double list_width) {
@@ -13,18 +16,29 @@ int grid_columns(double list_width) {
     return std::max(1, static_cast<int>(std::isfinite(fit) ? std::min(fit, 1000.0) : 1.0));
 }
 
+namespace {
+
+// The space above a section's first row: none at the top of the list.
+double section_gap(std::size_t first_row) { return first_row == 0 ? 0.0 : CatalogLayout::section_spacing; }
+
+}  // namespace
+
 CatalogRows::CatalogRows(const std::vector<interface::SectionSnapshot>& sections, local_state::View view, int columns)
     : per_row_(view == local_state::View::List ? 1 : static_cast<std::size_t>(std::max(1, columns))),
-      row_spacing_(view == local_state::View::List ? CatalogLayout::list_spacing : CatalogLayout::card_spacing) {
+      row_spacing_(view == local_state::View::List ? CatalogLayout::list_spacing : CatalogLayout::card_spacing),
+      card_height_(view == local_state::View::List ? CatalogLayout::list_row_height : CatalogLayout::grid_card_height) {
     sections_.reserve(sections.size());
+    double top = 0;
     for (const auto& section : sections) {
         const bool titled = section.title.has_value();
         const SectionRows rows{.first_row = size_,
                                .items = section.items.size(),
                                .heading = titled,
-                               .shows_cards = !(titled && section.collapsed)};
+                               .shows_cards = !(titled && section.collapsed),
+                               .top = top};
         sections_.push_back(rows);
         size_ += (titled ? 1 : 0) + card_rows(rows);
+        top += height_of_section(rows);
     }
 }
 
@@ -36,29 +50,83 @@ std::size_t CatalogRows::rows_of(std::size_t section) const {
     return (sections_[section].heading ? 1 : 0) + card_rows(sections_[section]);
 }
 
-CatalogRow CatalogRows::operator[](std::size_t row) const {
+std::size_t CatalogRows::section_of(std::size_t row) const {
     // The last section that begins at or before the row: the one that holds it, since a section
     // without rows begins where the next one does.
     const auto after =
         std::upper_bound(sections_.begin(), sections_.end(), row,
                          [](std::size_t at, const SectionRows& section) { return at < section.first_row; });
-    const std::size_t index = static_cast<std::size_t>(after - sections_.begin()) - 1;
+    return static_cast<std::size_t>(after - sections_.begin()) - 1;
+}
+
+CatalogRow CatalogRows::operator[](std::size_t row) const {
+    const std::size_t index = section_of(row);
     const SectionRows& section = sections_[index];
-    const double section_gap = section.first_row == 0 ? 0.0 : CatalogLayout::section_spacing;
     std::size_t place = row - section.first_row;
     if (section.heading) {
-        if (place == 0) return {.kind = CatalogRow::Kind::Header, .section = index, .top_gap = section_gap};
+        if (place == 0)
+            return {.kind = CatalogRow::Kind::Header, .section = index, .top_gap = section_gap(section.first_row)};
         --place;
     }
     const std::size_t first = place * per_row_;
     double gap = row_spacing_;
-    if (place == 0) gap = section.heading ? CatalogLayout::header_spacing : section_gap;
+    if (place == 0) gap = section.heading ? CatalogLayout::header_spacing : section_gap(section.first_row);
     return {.kind = CatalogRow::Kind::Cards,
             .section = index,
             .first = first,
             .count = std::min(per_row_, section.items - first),
             .top_gap = gap};
 }
+
+double CatalogRows::height_of_section(const SectionRows& section) const {
+    double height = section.heading ? section_gap(section.first_row) + CatalogLayout::heading_height : 0.0;
+    const std::size_t cards = card_rows(section);
+    if (cards == 0) return height;
+    const double first_gap = section.heading ? CatalogLayout::header_spacing : section_gap(section.first_row);
+    return height + first_gap + static_cast<double>(cards) * card_height_ +
+           static_cast<double>(cards - 1) * row_spacing_;
+}
+
+double CatalogRows::height_of(std::size_t row) const {
+    const CatalogRow shown = (*this)[row];
+    return shown.top_gap + (shown.kind == CatalogRow::Kind::Header ? CatalogLayout::heading_height : card_height_);
+}
+
+double CatalogRows::top_of(std::size_t row) const {
+    const SectionRows& section = sections_[section_of(row)];
+    std::size_t place = row - section.first_row;
+    double top = section.top;
+    if (section.heading) {
+        if (place == 0) return top;
+        top += section_gap(section.first_row) + CatalogLayout::heading_height;
+        --place;
+    }
+    if (place == 0) return top;
+    const double first_gap = section.heading ? CatalogLayout::header_spacing : section_gap(section.first_row);
+    return top + first_gap + static_cast<double>(place) * card_height_ + static_cast<double>(place - 1) * row_spacing_;
+}
+
+std::size_t CatalogRows::row_at(double y) const {
+    // The last row that begins at or above the height.
+    std::size_t low = 0;
+    std::size_t high = size_;
+    while (high - low > 1) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (top_of(middle) <= y)
+            low = middle;
+        else
+            high = middle;
+    }
+    return low;
+}
+
+HeadingText heading_text(const interface::SectionSnapshot& section, i18n::Language language) {
+    std::string title = shown_name(language, section.title.value_or(std::string()));
+    std::string spoken = text::isolated(title) + " (" + std::to_string(section.items.size()) + ")";
+    return {.title = std::move(title), .spoken = std::move(spoken)};
+}
+
+bool headings_fold(const interface::Snapshot& snapshot) { return snapshot.search.empty(); }
 
 namespace {
 
@@ -138,7 +206,8 @@ private:
         const bool old_heading = before_.rows.has_heading(old_section);
         const bool new_heading = now_.rows.has_heading(new_section);
         if (old_heading && new_heading) {
-            if (!same_heading(before_, old_row, now_, new_row)) plan_.update(at_);
+            // An empty title reads as a placeholder in the language.
+            if (!same_heading(before_, old_row, now_, new_row) || before_.language != now_.language) plan_.update(at_);
             ++at_;
         } else if (old_heading) {
             plan_.remove(at_, 1);

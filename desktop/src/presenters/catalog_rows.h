@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "i18n/i18n.h"
@@ -23,6 +24,7 @@ struct CatalogLayout {
     static constexpr double padding = 20;
     static constexpr double grid_card_height = 150;
     static constexpr double list_row_height = 56;
+    static constexpr double heading_height = 24;
 };
 
 // As many columns of at least the minimum card width as fit in a list this wide; at least one.
@@ -56,8 +58,20 @@ public:
     std::size_t first_row(std::size_t section) const { return sections_[section].first_row; }
     std::size_t rows_of(std::size_t section) const;
     bool has_heading(std::size_t section) const { return sections_[section].heading; }
+    // The section's cards are laid out: it has some, and no folded heading hides them.
+    bool shows_cards(std::size_t section) const {
+        return sections_[section].shows_cards && sections_[section].items > 0;
+    }
+    std::size_t sections() const { return sections_.size(); }
     // Accesses side by side in a row of cards.
     std::size_t per_row() const { return per_row_; }
+
+    // Where the row begins in the list, the space above it included, and how tall it is with that
+    // space: the list draws the rows at these very places.
+    double top_of(std::size_t row) const;
+    double height_of(std::size_t row) const;
+    // The row that the list shows at this height of its content: the first or last at either end.
+    std::size_t row_at(double y) const;
 
 private:
     struct SectionRows {
@@ -65,15 +79,36 @@ private:
         std::size_t items = 0;
         bool heading = false;
         bool shows_cards = true;
+        double top = 0;
     };
 
     std::size_t card_rows(const SectionRows& section) const;
+    // The section that holds the row.
+    std::size_t section_of(std::size_t row) const;
+    // The height of the section's rows, the space above each included.
+    double height_of_section(const SectionRows& section) const;
 
     std::vector<SectionRows> sections_;
     std::size_t per_row_ = 1;
     double row_spacing_ = CatalogLayout::card_spacing;
+    double card_height_ = CatalogLayout::grid_card_height;
     std::size_t size_ = 0;
 };
+
+// A section's heading: its title on one line, with a visible placeholder for an empty one, and what
+// a screen reader calls it: the title isolated from the count that follows it.
+struct HeadingText {
+    std::string title;
+    std::string spoken;
+
+    bool operator==(const HeadingText&) const = default;
+};
+
+HeadingText heading_text(const interface::SectionSnapshot& section, i18n::Language language);
+
+// Whether a heading folds its section: not while a search is typed, when the engine keeps every
+// section open and ignores the toggle.
+bool headings_fold(const interface::Snapshot& snapshot);
 
 // A snapshot's catalog as the list shows it. The snapshot must outlive it.
 struct ShownCatalog {

@@ -3,7 +3,6 @@
 #include <variant>
 
 #include "text/shown.h"
-#include "text/unicode.h"
 
 namespace ombrivale::desktop {
 
@@ -62,7 +61,8 @@ StateScreen no_match(const std::string& search) {
 }
 
 StateScreen screen_for(const interface::Snapshot& snapshot, const Status::ready&) {
-    if (snapshot.empty && !text::trim_white_space(snapshot.search).empty()) return no_match(snapshot.search);
+    // Spaces are a search like any other: the engine looks for them in the names.
+    if (snapshot.empty && !snapshot.search.empty()) return no_match(snapshot.search);
     if (snapshot.empty)
         return {.kind = StateScreen::Kind::Message,
                 .symbol = "tray",

@@ -9,7 +9,7 @@ import time
 import urllib.request
 
 import pyatspi
-from gi.repository import Atspi
+from gi.repository import Atspi, GLib
 
 
 def eventually(what, condition, seconds=30, seen=None):
@@ -77,6 +77,11 @@ def checked(node):
     return node.getState().contains(pyatspi.STATE_CHECKED)
 
 
+def heading(title, count):
+    """A section heading's name: its title, isolated from the sentence, and its count."""
+    return f"\u2068{title}\u2069 ({count})"
+
+
 def script_answer(service, method, path, status):
     """Has the stand-in service answer the next `method path` with that status."""
     request = urllib.request.Request(service + "/__control/script", method="POST",
@@ -90,6 +95,33 @@ def requests_to(service, method, path):
     """How often the stand-in service was asked for `method path`."""
     with urllib.request.urlopen(service + "/__control/requests") as answer:
         return sum(1 for request in json.load(answer) if request["method"] == method and request["path"] == path)
+
+
+class Announcements:
+    """The names that objects of a role announce as changed, as a screen reader is told them: the
+    accessibility bridge reports each change of name as an event."""
+
+    def __init__(self, role):
+        self.role = role
+        self.heard = []
+        self.listener = Atspi.EventListener.new(self._heard)
+        self.listener.register("object:property-change:accessible-name")
+
+    def _heard(self, event):
+        # Qt's bridge sends the object along, not its new name: the name is read as the event arrives
+        # (App.root asks every state afresh).
+        try:
+            if event.source.get_role() == self.role:
+                self.heard.append(event.source.get_name())
+        except Exception:  # the object went while its event travelled
+            pass
+
+    def so_far(self):
+        """What was announced until now, once the events that arrived are handled."""
+        context = GLib.MainContext.default()
+        while context.iteration(False):
+            pass
+        return list(self.heard)
 
 
 class App:

@@ -13,7 +13,7 @@ import sys
 
 import pyatspi
 
-from driving import App, eventually, press, requests_to, script_answer, showing
+from driving import App, eventually, heading, press, requests_to, script_answer, showing
 
 APP_PID = int(sys.argv[1])
 LAUNCHES = sys.argv[2]
@@ -140,7 +140,7 @@ if requests_to(SERVICE, "POST", "/api/v1/workspaces/acme/credentials/generate"):
 # credential of its own lies in a section collapsed before; the workspace's stored credentials
 # arrive after the prompt opens and one is chosen, so the keyboard goes from the typed fields, which
 # that hides, to the picker.
-press(button("Finanças (2)"))
+press(button(heading("Finanças", 2)))
 press(button("ERP Contábil"))
 focus_on("the prompt's picker", pyatspi.ROLE_COMBO_BOX, "Credencial")
 tab_to("the prompt's Cancel", pyatspi.ROLE_PUSH_BUTTON, "Cancelar")

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The desktop application end to end through the accessibility interface, as a screen reader user
-# would drive it: sign in, search, open an access; then with the keyboard alone. A warning of the
-# views while it runs fails the run. Everything runs in a throwaway world: an X server (Xvfb), a
-# D-Bus session with its own keyring and accessibility bus, the stand-in identity provider, service,
-# browser and session program.
+# would drive it: sign in, search, open an access; then with the keyboard alone; then the whole of
+# a catalog taller than the window by the arrow keys. A warning of the views while it runs fails
+# the run. Everything runs in a throwaway world: an X server (Xvfb), a D-Bus session with its own
+# keyring and accessibility bus, the stand-in identity provider, service, browser and session
+# program.
 #   desktop/tests/atspi/run.sh BUILD_FOLDER
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../../.." && pwd)
@@ -79,6 +80,14 @@ if ((status == 0)); then
   app=$!
   pids+=("$app")
   /usr/bin/python3 "$root/desktop/tests/atspi/keys_and_focus.py" "$app" "$work/launches" || status=$?
+fi
+if ((status == 0)); then
+  # The whole of a large catalog by the arrow keys, on a fresh start (the last script quit it).
+  wait "$app" || true
+  "$work/app/ombrivale-app" >>"$work/app.log" 2>&1 &
+  app=$!
+  pids+=("$app")
+  /usr/bin/python3 "$root/desktop/tests/atspi/catalog_keys.py" "$app" || status=$?
 fi
 # The application marks each warning of its views (rules/qml_warning.h): one fails the run.
 if grep -F "aviso do QML: " "$work/app.log" >"$work/qml-warnings"; then

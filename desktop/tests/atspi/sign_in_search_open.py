@@ -13,7 +13,7 @@ import sys
 
 import pyatspi
 
-from driving import App, act, checked, eventually, press, requests_to, showing
+from driving import Announcements, App, act, checked, eventually, heading, press, requests_to, showing
 
 APP_PID = int(sys.argv[1])
 LAUNCHES = sys.argv[2]
@@ -23,14 +23,15 @@ controls, button = app.controls, app.button
 
 
 def read_aloud(node):
-    """The names of the showing buttons below the node (cards and section headings), in the order
-    a screen reader walks them; what is inside a button is part of it."""
+    """The names of the showing buttons and headings below the node (cards and section headings,
+    which read as plain headings during a search), in the order a screen reader walks them; what is
+    inside a button is part of it."""
     names = []
     for index in range(node.childCount):
         child = node.getChildAtIndex(index)
         if child is None:
             continue
-        if child.getRole() != pyatspi.ROLE_PUSH_BUTTON:
+        if child.getRole() not in (pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_HEADING):
             names.extend(read_aloud(child))
         elif showing(child):
             names.append(child.name)
@@ -38,7 +39,7 @@ def read_aloud(node):
 
 
 def catalog_heard():
-    lists = controls(pyatspi.ROLE_LIST, "Ombrivale")
+    lists = controls(pyatspi.ROLE_LIST, "Acessos")
     return read_aloud(lists[0]) if len(lists) == 1 else None
 
 
@@ -58,12 +59,32 @@ def catalog_loads(workspace):
 
 
 def section(title, *cards):
-    return [f"{title} ({len(cards)})", *cards]
+    return [heading(title, len(cards)), *cards]
 
 
 DESK, BANK, ERP, LINUX, OLD = ("Área de trabalho Windows", "Banco de dados", "ERP Contábil", "Servidor Linux",
                                "Estação antiga")
 
+
+def states_of(title, count):
+    """What a screen reader is told of a section's heading: its role and whether it folds and is open."""
+    def read():
+        node = controls(pyatspi.ROLE_PUSH_BUTTON, heading(title, count)) or controls(pyatspi.ROLE_HEADING,
+                                                                                    heading(title, count))
+        if not node:
+            return None
+        state = node[0].getState()
+        return (node[0].getRole(), state.contains(pyatspi.STATE_EXPANDABLE), state.contains(pyatspi.STATE_EXPANDED))
+    return read
+
+
+def expect_heading(title, count, role, expandable, expanded):
+    eventually(f"the heading {title} read as {role, expandable, expanded}",
+               lambda: states_of(title, count)() == (role, expandable, expanded), seen=states_of(title, count))
+
+
+# What the search finds is told through an object of the status role whose name changes.
+told = Announcements(pyatspi.ROLE_STATUS_BAR)
 
 # Signed out: the sign-in button of the main window.
 sign_in = eventually("the sign-in button", lambda: controls(pyatspi.ROLE_PUSH_BUTTON, "Entrar"))[0]
@@ -86,6 +107,14 @@ expect_heard("the whole catalog", section("Favoritos", BANK, DESK) + section("Fi
              + section("Operações", BANK, LINUX) + section("Outros acessos", OLD))
 subprocess.run(["xdotool", "type", "--delay", "60", "windows"], check=True)
 expect_heard("the search's cards alone", section("Favoritos", DESK) + section("Finanças", DESK))
+# Once typing settles: one access, though shown twice; the headings fold nothing during a search.
+eventually("the result count to be told", lambda: "1 acesso" in told.so_far(), seen=told.so_far)
+eventually("the status to read the count", lambda: controls(pyatspi.ROLE_STATUS_BAR, "1 acesso"))
+expect_heading("Favoritos", 1, pyatspi.ROLE_HEADING, False, False)
+subprocess.run(["xdotool", "type", "--delay", "60", "zz"], check=True)
+eventually("no match to be told", lambda: "Nenhum acesso encontrado" in told.so_far(), seen=told.so_far)
+subprocess.run(["xdotool", "key", "--delay", "60", "BackSpace", "BackSpace"], check=True)
+expect_heard("the search's cards again", section("Favoritos", DESK) + section("Finanças", DESK))
 
 # Open the access: it has a stored credential, so the session program starts for it at once.
 press(controls(pyatspi.ROLE_PUSH_BUTTON, "Área de trabalho Windows")[0])
@@ -102,9 +131,12 @@ eventually("the search field's focus", lambda: search.getState().contains(pyatsp
 subprocess.run(["xdotool", "key", "--delay", "60", "ctrl+a", "BackSpace"], check=True)
 expect_heard("the whole catalog again", section("Favoritos", BANK, DESK) + section("Finanças", ERP, DESK)
              + section("Operações", BANK, LINUX) + section("Outros acessos", OLD))
-press(button("Finanças (2)"))
-press(button("Operações (2)"))
-collapsed = section("Favoritos", BANK, DESK) + ["Finanças (2)", "Operações (2)"] + section("Outros acessos", OLD)
+expect_heading("Finanças", 2, pyatspi.ROLE_PUSH_BUTTON, True, True)
+press(button(heading("Finanças", 2)))
+press(button(heading("Operações", 2)))
+expect_heading("Finanças", 2, pyatspi.ROLE_PUSH_BUTTON, True, False)
+collapsed = (section("Favoritos", BANK, DESK) + [heading("Finanças", 2), heading("Operações", 2)]
+             + section("Outros acessos", OLD))
 expect_heard("the collapsed sections' cards to go", collapsed)
 
 # The list layout tells each card once.

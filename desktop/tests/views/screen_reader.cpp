@@ -1,6 +1,7 @@
 #include "views/screen_reader.h"
 
 #include <QAccessible>
+#include <QMetaEnum>
 
 namespace ombrivale::desktop::testing {
 
@@ -19,6 +20,14 @@ QString ScreenReader::name(QObject* item) const { return accessible(item).text(Q
 QString ScreenReader::description(QObject* item) const { return accessible(item).text(QAccessible::Description); }
 
 bool ScreenReader::checked(QObject* item) const { return accessible(item).state().checked; }
+
+QString ScreenReader::role(QObject* item) const {
+    return QString::fromLatin1(QMetaEnum::fromType<QAccessible::Role>().valueToKey(accessible(item).role()));
+}
+
+bool ScreenReader::expandable(QObject* item) const { return accessible(item).state().expandable; }
+
+bool ScreenReader::expanded(QObject* item) const { return accessible(item).state().expanded; }
 
 int ScreenReader::children(QObject* item) const { return accessible(item).childCount(); }
 

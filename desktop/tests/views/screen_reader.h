@@ -17,6 +17,10 @@ public:
     Q_INVOKABLE QString name(QObject* item) const;
     Q_INVOKABLE QString description(QObject* item) const;
     Q_INVOKABLE bool checked(QObject* item) const;
+    // The role's name, such as "Button" or "Heading".
+    Q_INVOKABLE QString role(QObject* item) const;
+    Q_INVOKABLE bool expandable(QObject* item) const;
+    Q_INVOKABLE bool expanded(QObject* item) const;
     // The accessibles read inside the item.
     Q_INVOKABLE int children(QObject* item) const;
     Q_INVOKABLE QStringList actions(QObject* item) const;

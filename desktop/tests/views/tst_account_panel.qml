@@ -1,8 +1,32 @@
 import QtQuick
 import QtTest
+import OmbrivaleTest
 
 CatalogHarness {
     name: "AccountPanel"
+
+    ScreenReader {
+        id: reader
+    }
+
+    // The panel opens telling who is signed in; its blocks are groups named after what they hold.
+    function test_a_screen_reader_hears_who_is_signed_in_and_the_blocks_by_name_data() {
+        return [
+            {tag: "name and e-mail", user: {name: "Ana Maria", email: "ana@example.com"}, who: "Ana Maria, ana@example.com"},
+            {tag: "no name", user: {name: "", email: "ana@example.com"}, who: "ana@example.com"},
+        ]
+    }
+
+    function test_a_screen_reader_hears_who_is_signed_in_and_the_blocks_by_name(data) {
+        show(withPanel({user: data.user}))
+        tryVerify(() => find("accountPanel").opened)
+        compare(reader.description(findBuilt("accountPanelContent")), data.who)
+        const blocks = {brandBlock: "Ombrivale", userBlock: data.who, workspaceBlock: "Workspace Acme"}
+        for (const name in blocks) {
+            compare(reader.role(findBuilt(name)), "Grouping", name)
+            compare(reader.name(findBuilt(name)), blocks[name], name)
+        }
+    }
 
     function withPanel(extra) {
         return Object.assign(signedIn({status: "ready", panelOpen: true}), extra ?? {})
