@@ -74,7 +74,7 @@ class Focus:
 
 
 focus = Focus()
-told = Announcements(pyatspi.ROLE_STATUS_BAR)
+told = Announcements()
 
 press(app.button("Entrar"))
 eventually("the big catalog", lambda: app.controls(pyatspi.ROLE_PUSH_BUTTON, "App 01"))

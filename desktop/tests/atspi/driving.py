@@ -98,20 +98,18 @@ def requests_to(service, method, path):
 
 
 class Announcements:
-    """The names that objects of a role announce as changed, as a screen reader is told them: the
-    accessibility bridge reports each change of name as an event."""
+    """What the application announces, as a screen reader hears it: the name of each object of the
+    notification role as it shows. Screen readers speak a notification that shows wherever it is,
+    where a changed name they speak only on the object that holds the keyboard."""
 
-    def __init__(self, role):
-        self.role = role
+    def __init__(self):
         self.heard = []
         self.listener = Atspi.EventListener.new(self._heard)
-        self.listener.register("object:property-change:accessible-name")
+        self.listener.register("object:state-changed:showing")
 
     def _heard(self, event):
-        # Qt's bridge sends the object along, not its new name: the name is read as the event arrives
-        # (App.root asks every state afresh).
         try:
-            if event.source.get_role() == self.role:
+            if event.detail1 and event.source.get_role() == pyatspi.ROLE_NOTIFICATION:
                 self.heard.append(event.source.get_name())
         except Exception:  # the object went while its event travelled
             pass

@@ -83,8 +83,8 @@ def expect_heading(title, count, role, expandable, expanded):
                lambda: states_of(title, count)() == (role, expandable, expanded), seen=states_of(title, count))
 
 
-# What the search finds is told through an object of the status role whose name changes.
-told = Announcements(pyatspi.ROLE_STATUS_BAR)
+# What the search finds is told through a notification that shows, named by it.
+told = Announcements()
 
 # Signed out: the sign-in button of the main window.
 sign_in = eventually("the sign-in button", lambda: controls(pyatspi.ROLE_PUSH_BUTTON, "Entrar"))[0]
@@ -109,7 +109,7 @@ subprocess.run(["xdotool", "type", "--delay", "60", "windows"], check=True)
 expect_heard("the search's cards alone", section("Favoritos", DESK) + section("Finanças", DESK))
 # Once typing settles: one access, though shown twice; the headings fold nothing during a search.
 eventually("the result count to be told", lambda: "1 acesso" in told.so_far(), seen=told.so_far)
-eventually("the status to read the count", lambda: controls(pyatspi.ROLE_STATUS_BAR, "1 acesso"))
+eventually("the notification to read the count", lambda: controls(pyatspi.ROLE_NOTIFICATION, "1 acesso"))
 expect_heading("Favoritos", 1, pyatspi.ROLE_HEADING, False, False)
 subprocess.run(["xdotool", "type", "--delay", "60", "zz"], check=True)
 eventually("no match to be told", lambda: "Nenhum acesso encontrado" in told.so_far(), seen=told.so_far)

@@ -346,11 +346,13 @@ CatalogHarness {
         compare(reader.name(find("catalogList")), "Acessos")
     }
 
-    // Told once typing settles, whatever the keystrokes before; spaces are a search too.
+    // Told once typing settles, whatever the keystrokes before, by a notification that shows named
+    // by what the search found; spaces are a search too; nothing shows while no search is typed.
     function test_what_a_search_found_is_told_once_typing_settles() {
         show(catalog())
         const announcer = find("searchAnnouncer")
         const told = createTemporaryObject(signalSpy, this, {target: announcer, signalName: "toldChanged"})
+        verify(!announcer.visible)
         find("catalogSearch").forceActiveFocus()
         keyClick(Qt.Key_X)
         keyClick(Qt.Key_I)
@@ -360,13 +362,16 @@ CatalogHarness {
             {key: "category:7", title: "Servidores", items: [{id: "x", name: "Xis", favorite: true}]}]}))
         tryVerify(() => reader.name(announcer) === "1 acesso")
         compare(told.count, 1)
-        compare(reader.role(announcer), "StatusBar")
+        compare(reader.role(announcer), "Notification")
+        verify(announcer.visible)
         keyClick(Qt.Key_Space)
         show(signedIn({status: "ready", search: "xis ", sections: []}))
         tryVerify(() => reader.name(announcer) === "Nenhum acesso encontrado")
         compare(told.count, 2)
         show(catalog({search: "i"}))
         tryVerify(() => reader.name(announcer) === "3 acessos")
+        show(catalog())
+        tryVerify(() => !announcer.visible)
     }
 
     Component {
