@@ -34,10 +34,13 @@ CatalogHarness {
         return item ? item.objectName : ""
     }
 
+    // The focus ring, which stands outside the card or heading, shows whole too.
     function wholeOnScreen(item) {
         const list = find("catalogList")
-        const at = item.mapToItem(list, 0, 0)
-        return item.visible && at.y >= 0 && at.y + item.height <= list.height + 0.5
+        const ring = findChild(item, "cardFocusRing") ?? findChild(item, "headingFocusRing")
+        const shown = ring && ring.visible ? ring : item
+        const at = shown.mapToItem(list, 0, 0)
+        return item.visible && at.y >= 0 && at.y + shown.height <= list.height + 0.5
     }
 
     // Headings and cards in the order shown.
