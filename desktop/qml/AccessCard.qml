@@ -5,7 +5,8 @@ import Ombrivale
 // parts at fixed places. A click connects, the star marks a favourite, the secondary click opens
 // the context menu. Offline accesses are drawn faded and still send their click: the engine
 // decides what follows. For screen readers the card is one button that connects, with a named
-// action that marks the favourite and a checked state while the access is one. The focus ring is
+// action that marks the favourite and a checked state while the access is one; since screen readers
+// speak no checked state on a button, a favourite's description says so too. The focus ring is
 // drawn outside the card at full strength, so it shows on a faded card too. Only the card at the
 // keyboard's place in the list is a stop of the Tab key; a name cut short shows whole in a tooltip
 // while the pointer rests on the card or the card holds the keyboard.
@@ -73,7 +74,7 @@ AccessibleCard {
             nameTip.hideFor(card)
     }
     spokenName: name
-    spokenDescription: badge + ", " + availability
+    spokenDescription: badge + ", " + availability + (favorite ? ", " + catalog.tr.t("catalog.item.starred") : "")
     starred: favorite
     favoriteAction: favoriteLabel
     onActivated: open()

@@ -2,7 +2,7 @@
 catalog, opens an access, and checks that the session program was started for it. At every step
 the catalog's accessibility tree must tell exactly what the window shows, in the order shown:
 after a search, a collapsed section, a switch of layout, a reload and a switch of workspace. Then
-marks and unmarks a favourite with the card's named action, hearing the card's checked state.
+marks and unmarks a favourite with the card's named action, hearing whether the card is one.
 
 Usage: sign_in_search_open.py APP_PID LAUNCH_RECORD_FOLDER (run by run.sh, inside Xvfb and a
 private D-Bus session)."""
@@ -163,7 +163,8 @@ eventually("the grid layout", lambda: laid_out("Análise de dados", 150))
 expect_heard("the grid's cards", labs)
 
 # The card's named action marks the favourite as its star does: the access joins the favourites,
-# reads as checked and offers the action that undoes it, which takes it out again.
+# reads as a favourite, checked and saying so in its description (screen readers speak a button's
+# description, not its checked state), and offers the action that undoes it, which takes it out again.
 ADD, REMOVE = "Adicionar aos favoritos", "Remover dos favoritos"
 DATA = "Análise de dados"
 
@@ -172,15 +173,21 @@ def cards(name):
     return controls(pyatspi.ROLE_PUSH_BUTTON, name)
 
 
-if any(checked(card) for card in cards(DATA)):
+def starred(card):
+    """Whether the card reads as checked, and whether its description ends saying it is a favourite."""
+    return checked(card), card.description.split(", ")[-1] == "Favorito"
+
+
+if any(any(starred(card)) for card in cards(DATA)):
     sys.exit(f"{DATA} reads as a favourite before it is one")
 act(cards(DATA)[0], ADD)
 eventually("the favourite's save", lambda: requests_to(SERVICE, "POST", "/api/v1/workspaces/labs/connections/lab-app/favorite"))
 expect_heard("the new favourite", section("Favoritos", DATA) + labs)
-eventually("the favourite to read as checked", lambda: all(checked(card) for card in cards(DATA)))
+eventually("the favourite to read as one", lambda: all(starred(card) == (True, True) for card in cards(DATA)))
 act(cards(DATA)[0], REMOVE)
 eventually("the removal's save",
            lambda: requests_to(SERVICE, "DELETE", "/api/v1/workspaces/labs/connections/lab-app/favorite"))
 expect_heard("the favourite gone", labs)
-eventually("the card to read as unchecked", lambda: not any(checked(card) for card in cards(DATA)))
+eventually("the card to read as no favourite",
+           lambda: all(starred(card) == (False, False) for card in cards(DATA)))
 print("signed in, searched, opened an access, heard exactly the cards shown and marked a favourite through AT-SPI")

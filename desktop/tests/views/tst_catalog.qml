@@ -115,8 +115,10 @@ CatalogHarness {
 
     function test_a_screen_reader_meets_one_button_with_the_favourite_as_a_named_action_data() {
         return [
-            {tag: "a favourite", id: "fav", name: "Favorito", starred: true, label: "Remover dos favoritos"},
-            {tag: "not a favourite", id: "d1", name: "Servidor", starred: false, label: "Adicionar aos favoritos"},
+            {tag: "a favourite", id: "fav", name: "Favorito", starred: true, label: "Remover dos favoritos",
+             told: "Desktop, Disponível, Favorito", flipped: "Desktop, Disponível"},
+            {tag: "not a favourite", id: "d1", name: "Servidor", starred: false, label: "Adicionar aos favoritos",
+             told: "Desktop, Disponível", flipped: "Desktop, Disponível, Favorito"},
         ]
     }
 
@@ -124,7 +126,8 @@ CatalogHarness {
         show(catalog())
         const card = findBuilt("card:" + data.id)
         compare(reader.name(card), data.name)
-        compare(reader.description(card), "Desktop, Disponível")
+        // Screen readers speak the description of a button, not its checked state.
+        compare(reader.description(card), data.told)
         compare(reader.children(card), 0)
         compare(reader.checked(card), data.starred)
         compare(reader.actions(card).filter(action => action !== "Press" && action !== "SetFocus"), [data.label])
@@ -140,6 +143,7 @@ CatalogHarness {
                     access.favorite = !data.starred
         show(flipped)
         tryVerify(() => reader.checked(card) === !data.starred)
+        compare(reader.description(card), data.flipped)
         verify(!reader.actions(card).includes(data.label))
     }
 
