@@ -226,12 +226,33 @@ TEST(CatalogFocus, ThePlaceBelongsToTheAccessNotToTheRow) {
         SCOPED_TRACE(c.name);
         const CatalogRows before_rows(c.before, local_state::View::Grid, 2);
         const CatalogRows now_rows(c.now, local_state::View::Grid, 2);
-        const ShownCatalog before{c.before, before_rows, i18n::Language::Pt};
-        const ShownCatalog now{c.now, now_rows, i18n::Language::Pt};
+        const ShownCatalog before{.sections = c.before,
+                                  .rows = before_rows,
+                                  .language = i18n::Language::Pt,
+                                  .search = ""};
+        const ShownCatalog now{.sections = c.now, .rows = now_rows, .language = i18n::Language::Pt, .search = ""};
         const auto spot = followed(before, c.spot, now);
         EXPECT_EQ(named(c.now, spot), c.to);
         EXPECT_EQ(spot, c.at);
     }
+}
+
+// Typed in the search field, a search starts at its first result, wherever the access went; the
+// same search shown again follows the access.
+TEST(CatalogFocus, ANewSearchStartsAtItsFirstResult) {
+    const auto a = item("a"), b = item("b"), c = item("c"), fresh = item("fresh");
+    const Sections before = {section("favorites", "Favoritos", {favorited(c, true)}),
+                             section("category:1", "Servidores", {a, b, favorited(c, true)})};
+    const Sections now = {section("favorites", "Favoritos", {favorited(c, true)}),
+                          section("category:1", "Servidores", {fresh, a, b, favorited(c, true)})};
+    const CatalogRows before_rows(before, local_state::View::Grid, 2);
+    const CatalogRows now_rows(now, local_state::View::Grid, 2);
+    const auto shown = [](const Sections& sections, const CatalogRows& rows, std::string_view search) {
+        return ShownCatalog{.sections = sections, .rows = rows, .language = i18n::Language::Pt, .search = search};
+    };
+    EXPECT_EQ(followed(shown(before, before_rows, "a"), card(1, 1), shown(now, now_rows, "ab")), card(0, 0));
+    EXPECT_EQ(followed(shown(before, before_rows, "ab"), card(1, 1), shown(now, now_rows, "")), card(0, 0));
+    EXPECT_EQ(followed(shown(before, before_rows, "b"), card(1, 1), shown(now, now_rows, "b")), card(1, 2));
 }
 
 TEST(CatalogFocus, TheFirstCardOrElseTheFirstHeading) {

@@ -172,8 +172,8 @@ struct Shown {
 std::vector<ListChange> planned(const Shown& before, const Shown& now) {
     const CatalogRows old_rows(before.sections, before.view, before.columns);
     const CatalogRows new_rows(now.sections, now.view, now.columns);
-    const ShownCatalog was{before.sections, old_rows, before.language};
-    const ShownCatalog is{now.sections, new_rows, now.language};
+    const ShownCatalog was{.sections = before.sections, .rows = old_rows, .language = before.language, .search = ""};
+    const ShownCatalog is{.sections = now.sections, .rows = new_rows, .language = now.language, .search = ""};
     auto changes = plan_catalog_changes(was, is);
     expect_changes_turn(was, is, changes);
     return changes;

@@ -99,7 +99,12 @@ private:
     struct Shown {
         std::shared_ptr<const interface::Snapshot> snapshot;
         CatalogRows rows;
-        ShownCatalog catalog() const { return {snapshot->sections, rows, snapshot->language}; }
+        ShownCatalog catalog() const {
+            return {.sections = snapshot->sections,
+                    .rows = rows,
+                    .language = snapshot->language,
+                    .search = snapshot->search};
+        }
     };
     // Rows [first, first + count) of a layout, as they stand in the list.
     struct Piece {

@@ -101,6 +101,7 @@ std::optional<CatalogSpot> moved(const CatalogRows& rows, const CatalogSpot& fro
 }
 
 std::optional<CatalogSpot> followed(const ShownCatalog& before, const CatalogSpot& spot, const ShownCatalog& now) {
+    if (now.search != before.search) return first_spot(now.rows);
     const interface::SectionSnapshot& was = before.sections[spot.section];
     const std::optional<std::size_t> section = section_keyed(now.sections, was.key);
     const bool shows_cards = section && now.rows.shows_cards(*section);

@@ -38,7 +38,9 @@ std::optional<CatalogSpot> moved(const CatalogRows& rows, const CatalogSpot& fro
 // The spot in the catalog shown now: the same card of the same section; else the same access in
 // another section (a favourite taken out of the favourites is found in its category); else, when the
 // access left, the card that took its place in its section, or the heading of a section that no
-// longer shows cards; else the place at the same row. None when nothing is shown.
+// longer shows cards; else the place at the same row. None when nothing is shown. A new search
+// starts at its first result, as a search does in the item views: the keyboard is in the search
+// field then, and looking for the access at every keystroke would cost what the accesses do.
 std::optional<CatalogSpot> followed(const ShownCatalog& before, const CatalogSpot& spot, const ShownCatalog& now);
 
 }  // namespace ombrivale::desktop

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "i18n/i18n.h"
@@ -115,6 +116,8 @@ struct ShownCatalog {
     const std::vector<interface::SectionSnapshot>& sections;
     const CatalogRows& rows;
     i18n::Language language;
+    // The search the sections are filtered by.
+    std::string_view search;
 };
 
 // The changes that turn the rows shown before into the rows shown now. Sections are matched by

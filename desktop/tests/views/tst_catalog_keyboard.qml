@@ -269,9 +269,13 @@ CatalogHarness {
         verify(heading.activeFocus)
         verify(!reader.expanded(heading))
         verify(reader.expandable(heading))
-        // A search keeps every section open: the headings neither look nor act foldable.
+        // A search keeps every section open: the headings neither look nor act foldable. A new
+        // search starts at its first result, whose heading is above it.
         scripted.clearActions()
         show(catalog({search: "x"}))
+        compare(focusedName(), "card:fav")
+        keyClick(Qt.Key_Up)
+        verify(heading.activeFocus)
         compare(reader.role(heading), "Heading")
         verify(!reader.expandable(heading))
         compare(reader.actions(heading).filter(action => action !== "SetFocus"), [])
