@@ -4,7 +4,8 @@ import QtQuick.Templates as T
 // One option of a segmented picker. A radio button to screen readers, so the chosen one reads as
 // checked within its named group; the chosen one is drawn selected. `chosen` is the snapshot's
 // word: a click sends the choice and checks nothing itself, the next snapshot shows it. Space,
-// Return and Enter choose it, as they press the application's other buttons.
+// Return and Enter choose it, as they press the application's other buttons. The arrow keys move to
+// the option before or after and choose it, as in any group of radio buttons on Linux.
 T.RadioButton {
     id: control
 
@@ -27,6 +28,20 @@ T.RadioButton {
     }
     Keys.onReturnPressed: control.clicked()
     Keys.onEnterPressed: control.clicked()
+    Keys.onLeftPressed: chooseNeighbour(false)
+    Keys.onUpPressed: chooseNeighbour(false)
+    Keys.onRightPressed: chooseNeighbour(true)
+    Keys.onDownPressed: chooseNeighbour(true)
+
+    // The options of one picker stand side by side in one parent and follow each other in the Tab
+    // chain; past the first or the last nothing moves.
+    function chooseNeighbour(forward: bool) {
+        const neighbour = control.nextItemInFocusChain(forward) as T.AbstractButton
+        if (!neighbour || neighbour === control || neighbour.parent !== control.parent)
+            return
+        neighbour.forceActiveFocus(Qt.TabFocusReason)
+        neighbour.clicked()
+    }
 
     background: Rectangle {
         implicitHeight: 28

@@ -78,6 +78,29 @@ CatalogHarness {
         verify(!control("theme:dark").checked)
     }
 
+    function test_the_arrow_keys_move_between_the_appearance_options_and_choose() {
+        show(signedIn({status: "ready", theme: "system"}))
+        openPreferences(null)
+        preferencesWindow.requestActivate()
+        tryVerify(() => preferencesWindow.active)
+        control("theme:system").forceActiveFocus()
+        scripted.clearActions()
+        const steps = [
+            {key: Qt.Key_Left, focus: "theme:system", sent: []},
+            {key: Qt.Key_Right, focus: "theme:light", sent: ["themeSelected(light)"]},
+            {key: Qt.Key_Down, focus: "theme:dark", sent: ["themeSelected(dark)"]},
+            {key: Qt.Key_Right, focus: "theme:dark", sent: []},
+            {key: Qt.Key_Up, focus: "theme:light", sent: ["themeSelected(light)"]},
+            {key: Qt.Key_Left, focus: "theme:system", sent: ["themeSelected(system)"]},
+        ]
+        for (const step of steps) {
+            scripted.clearActions()
+            keyClick(step.key)
+            verify(control(step.focus).activeFocus, step.focus + " after " + step.key)
+            compare(scripted.actions, step.sent)
+        }
+    }
+
     function test_escape_closes_the_window_but_first_an_open_picker() {
         show(signedIn({status: "ready"}))
         openPreferences(null)
