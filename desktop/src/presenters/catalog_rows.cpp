@@ -37,8 +37,9 @@ CatalogRows::CatalogRows(const std::vector<interface::SectionSnapshot>& sections
                                .shows_cards = !(titled && section.collapsed),
                                .top = top};
         sections_.push_back(rows);
-        size_ += (titled ? 1 : 0) + card_rows(rows);
-        top += height_of_section(rows);
+        const std::size_t count = (titled ? 1 : 0) + card_rows(rows);
+        size_ += count;
+        top += height_of_rows(rows, count);
     }
 }
 
@@ -70,7 +71,7 @@ CatalogRow CatalogRows::operator[](std::size_t row) const {
     }
     const std::size_t first = place * per_row_;
     double gap = row_spacing_;
-    if (place == 0) gap = section.heading ? CatalogLayout::header_spacing : section_gap(section.first_row);
+    if (place == 0) gap = first_cards_gap(section);
     return {.kind = CatalogRow::Kind::Cards,
             .section = index,
             .first = first,
@@ -78,13 +79,19 @@ CatalogRow CatalogRows::operator[](std::size_t row) const {
             .top_gap = gap};
 }
 
-double CatalogRows::height_of_section(const SectionRows& section) const {
-    double height = section.heading ? section_gap(section.first_row) + CatalogLayout::heading_height : 0.0;
-    const std::size_t cards = card_rows(section);
-    if (cards == 0) return height;
-    const double first_gap = section.heading ? CatalogLayout::header_spacing : section_gap(section.first_row);
-    return height + first_gap + static_cast<double>(cards) * card_height_ +
-           static_cast<double>(cards - 1) * row_spacing_;
+double CatalogRows::first_cards_gap(const SectionRows& section) {
+    return section.heading ? CatalogLayout::header_spacing : section_gap(section.first_row);
+}
+
+double CatalogRows::height_of_rows(const SectionRows& section, std::size_t rows) const {
+    double height = 0;
+    if (section.heading && rows > 0) {
+        height = section_gap(section.first_row) + CatalogLayout::heading_height;
+        --rows;
+    }
+    if (rows == 0) return height;
+    return height + first_cards_gap(section) + static_cast<double>(rows) * card_height_ +
+           static_cast<double>(rows - 1) * row_spacing_;
 }
 
 double CatalogRows::height_of(std::size_t row) const {
@@ -94,16 +101,7 @@ double CatalogRows::height_of(std::size_t row) const {
 
 double CatalogRows::top_of(std::size_t row) const {
     const SectionRows& section = sections_[section_of(row)];
-    std::size_t place = row - section.first_row;
-    double top = section.top;
-    if (section.heading) {
-        if (place == 0) return top;
-        top += section_gap(section.first_row) + CatalogLayout::heading_height;
-        --place;
-    }
-    if (place == 0) return top;
-    const double first_gap = section.heading ? CatalogLayout::header_spacing : section_gap(section.first_row);
-    return top + first_gap + static_cast<double>(place) * card_height_ + static_cast<double>(place - 1) * row_spacing_;
+    return section.top + height_of_rows(section, row - section.first_row);
 }
 
 std::size_t CatalogRows::row_at(double y) const {

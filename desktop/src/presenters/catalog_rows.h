@@ -86,8 +86,10 @@ private:
     std::size_t card_rows(const SectionRows& section) const;
     // The section that holds the row.
     std::size_t section_of(std::size_t row) const;
-    // The height of the section's rows, the space above each included.
-    double height_of_section(const SectionRows& section) const;
+    // The space above the section's first row of cards.
+    static double first_cards_gap(const SectionRows& section);
+    // The height of the section's first rows, the space above each included.
+    double height_of_rows(const SectionRows& section, std::size_t rows) const;
 
     std::vector<SectionRows> sections_;
     std::size_t per_row_ = 1;
