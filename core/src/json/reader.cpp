@@ -30,24 +30,6 @@ constexpr auto plain_in_string = [] {
     return plain;
 }();
 
-void append_utf8(std::string& out, std::uint32_t code_point) {
-    if (code_point < 0x80) {
-        out += static_cast<char>(code_point);
-    } else if (code_point < 0x800) {
-        out += static_cast<char>(0xC0 | (code_point >> 6));
-        out += static_cast<char>(0x80 | (code_point & 0x3F));
-    } else if (code_point < 0x10000) {
-        out += static_cast<char>(0xE0 | (code_point >> 12));
-        out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code_point & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code_point >> 18));
-        out += static_cast<char>(0x80 | ((code_point >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code_point & 0x3F));
-    }
-}
-
 // The shortest text that reads back as `value`, laid out as messages show floating point: "2.0",
 // "1000.0", "0.001", "1e20", "1.5e-7".
 std::string shortest_float_text(double value) {
@@ -282,7 +264,7 @@ Status Reader::read_unicode_escape() {
     const std::uint16_t first = OMB_JSON_TRY(read_hex4());
     if (first >= 0xDC00 && first <= 0xDFFF) return fail_here("lone leading surrogate in hex escape");
     if (first < 0xD800 || first > 0xDBFF) {
-        append_utf8(scratch_, first);
+        text::append_utf8(scratch_, first);
         return {};
     }
     for (const char expected : {'\\', 'u'}) {
@@ -291,8 +273,8 @@ Status Reader::read_unicode_escape() {
     }
     const std::uint16_t second = OMB_JSON_TRY(read_hex4());
     if (second < 0xDC00 || second > 0xDFFF) return fail_here("lone leading surrogate in hex escape");
-    append_utf8(scratch_, 0x10000 + ((static_cast<std::uint32_t>(first) - 0xD800) << 10) +
-                              (static_cast<std::uint32_t>(second) - 0xDC00));
+    text::append_utf8(scratch_, 0x10000 + ((static_cast<std::uint32_t>(first) - 0xD800) << 10) +
+                                    (static_cast<std::uint32_t>(second) - 0xDC00));
     return {};
 }
 

@@ -6,6 +6,7 @@
 
 #include "encoding/percent.h"
 #include "text/ascii.h"
+#include "text/utf8.h"
 
 namespace ombrivale::runtime::icons {
 
@@ -24,25 +25,7 @@ bool is_name_start(int c) {
 bool is_name(int c) { return is_name_start(c) || is_digit(c) || c == '-'; }
 bool is_non_printable(int c) { return (c >= 1 && c <= 0x08) || c == 0x0B || (c >= 0x0E && c <= 0x1F) || c == 0x7F; }
 
-constexpr char32_t replacement = 0xFFFD;
-
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | c >> 6);
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | c >> 12);
-        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | c >> 18);
-        out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
+constexpr std::uint32_t replacement = 0xFFFD;
 
 // The CSS syntax's tokenizer, as far as it decides where strings, url() tokens and comments begin
 // and end: names, numbers, hashes and at-keywords are read only so that none of their characters
@@ -99,7 +82,7 @@ private:
     // After the backslash: up to six hex digits and one white space after them, or any one character.
     void escape(std::string& out) {
         if (at_ == css_.size()) {
-            append_utf8(out, replacement);
+            text::append_utf8(out, replacement);
             return;
         }
         if (is_hex(peek())) {
@@ -108,7 +91,7 @@ private:
                 value = value * 16 + static_cast<std::uint32_t>(encoding::hex_digit_value(peek()));
             if (is_whitespace(peek())) skip_newline_or_space();
             const bool valid = value != 0 && value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF);
-            append_utf8(out, valid ? static_cast<char32_t>(value) : replacement);
+            text::append_utf8(out, valid ? value : replacement);
             return;
         }
         append_character(out);
@@ -124,7 +107,7 @@ private:
     // One character, every byte of it.
     void append_character(std::string& out) {
         if (peek() == 0) {
-            append_utf8(out, replacement);
+            text::append_utf8(out, replacement);
             ++at_;
             return;
         }
