@@ -127,23 +127,14 @@ std::optional<Sizes> gif_sizes(std::string_view bytes) {
 // A signed 32-bit field's size: negative means rows run top down.
 std::uint32_t magnitude(std::uint32_t field) { return static_cast<std::int32_t>(field) < 0 ? 0U - field : field; }
 
-// The header (reserved, type 1, the number of images) and a 16-byte directory entry per image, its
-// size and offset at the end. An image is a PNG or a bitmap without its file header, whose 40-byte
-// info header holds the width and the height of the picture and its mask together, as signed numbers.
+// An image is a PNG or a bitmap without its file header, whose 40-byte info header holds the width
+// and the height of the picture and its mask together, as signed numbers.
 std::optional<Sizes> ico_sizes(std::string_view bytes) {
-    constexpr std::size_t header = 6;
-    constexpr std::size_t entry = 16;
     constexpr std::size_t info_header = 40;
-    if (bytes.size() < header || !bytes.starts_with("\0\0\1\0"sv)) return std::nullopt;
-    const std::size_t count = read_number(bytes.substr(4), 2, false);
-    if (count == 0 || bytes.size() < header + count * entry) return std::nullopt;
+    const std::optional<std::vector<std::string_view>> images = ico_images(bytes);
+    if (!images) return std::nullopt;
     Sizes sizes;
-    for (std::size_t image = 0; image < count; ++image) {
-        const std::string_view fields = bytes.substr(header + image * entry, entry);
-        const std::size_t size = read_number(fields.substr(8), 4, false);
-        const std::size_t offset = read_number(fields.substr(12), 4, false);
-        if (offset > bytes.size() || size > bytes.size() - offset) return std::nullopt;
-        const std::string_view data = bytes.substr(offset, size);
+    for (const std::string_view data : *images) {
         if (data.starts_with(png_signature)) {
             const std::optional<PixelSize> png = png_size(data);
             if (!png) return std::nullopt;

@@ -1,5 +1,6 @@
 #include "icons/icon_format.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -27,23 +28,12 @@ bool whole_png(std::string_view bytes) {
     return false;
 }
 
-// A header (reserved, type 1, the number of images), then a directory entry of 16 bytes per image
-// that ends with the image's size and offset. An image that is a PNG goes to libpng as it is.
+// An image that is a PNG goes to libpng as it is.
 bool whole_ico(std::string_view bytes) {
-    constexpr std::size_t header = 6;
-    constexpr std::size_t entry = 16;
-    if (bytes.size() < header || !bytes.starts_with("\0\0\1\0"sv)) return false;
-    const std::size_t count = read_number(bytes.substr(4), 2, false);
-    if (count == 0 || bytes.size() < header + count * entry) return false;
-    for (std::size_t image = 0; image < count; ++image) {
-        const std::string_view fields = bytes.substr(header + image * entry, entry);
-        const std::size_t size = read_number(fields.substr(8), 4, false);
-        const std::size_t offset = read_number(fields.substr(12), 4, false);
-        if (offset > bytes.size() || size > bytes.size() - offset) return false;
-        const std::string_view data = bytes.substr(offset, size);
-        if (data.starts_with(png_signature) && !whole_png(data)) return false;
-    }
-    return true;
+    const std::optional<std::vector<std::string_view>> images = ico_images(bytes);
+    return images && std::ranges::none_of(*images, [](std::string_view image) {
+               return image.starts_with(png_signature) && !whole_png(image);
+           });
 }
 
 // The signature and end marker must not overlap: "\xFF\xD8\xFF\xD9" is no JPEG.
@@ -52,6 +42,24 @@ bool framed(std::string_view bytes, std::string_view signature, std::string_view
 }
 
 }  // namespace
+
+std::optional<std::vector<std::string_view>> ico_images(std::string_view bytes) {
+    constexpr std::size_t header = 6;
+    constexpr std::size_t entry = 16;
+    if (bytes.size() < header || !bytes.starts_with("\0\0\1\0"sv)) return std::nullopt;
+    const std::size_t count = read_number(bytes.substr(4), 2, false);
+    if (count == 0 || bytes.size() < header + count * entry) return std::nullopt;
+    std::vector<std::string_view> images;
+    images.reserve(count);
+    for (std::size_t image = 0; image < count; ++image) {
+        const std::string_view fields = bytes.substr(header + image * entry, entry);
+        const std::size_t size = read_number(fields.substr(8), 4, false);
+        const std::size_t offset = read_number(fields.substr(12), 4, false);
+        if (offset > bytes.size() || size > bytes.size() - offset) return std::nullopt;
+        images.push_back(bytes.substr(offset, size));
+    }
+    return images;
+}
 
 std::optional<BitmapFormat> bitmap_format(std::string_view bytes) {
     if (whole_png(bytes)) return BitmapFormat::png;

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string_view>
+#include <vector>
 
 // What an icon's bytes are, decided from the bytes alone: the content type the service names is
 // never consulted, so a document cannot reach a decoder by calling itself a bitmap. The normaliser
@@ -23,6 +24,11 @@ enum class BitmapFormat { png, jpeg, gif, ico };
 // format not on the list (BMP among them: its reader leaves the rows a short file lacks as whatever
 // memory held before).
 std::optional<BitmapFormat> bitmap_format(std::string_view bytes);
+
+// The images of an ICO, each the bytes its directory entry names: after the header (reserved, type
+// 1, the number of images), a 16-byte entry per image that ends with the image's size and offset.
+// None when it holds no image, or when the directory or an image runs past the end of the bytes.
+std::optional<std::vector<std::string_view>> ico_images(std::string_view bytes);
 
 // The longest side of a bitmap the desktop decodes, in pixels: far more than an icon drawn at a few
 // dozen points needs, and with 16 bits per channel still only 32 MiB decoded.
