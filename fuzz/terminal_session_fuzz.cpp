@@ -16,7 +16,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -28,6 +27,7 @@
 #include "terminal/crypto.h"
 #include "terminal/frames.h"
 #include "terminal/session.h"
+#include "variant/overloads.h"
 
 namespace terminal = ombrivale::terminal;
 using terminal::Bytes;
@@ -318,18 +318,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (polled.error().what().empty()) ombrivale::fuzz::broken("poll failure without text", "");
             break;
         }
-        std::visit(
-            [&](const auto& value) {
-                using T = std::decay_t<decltype(value)>;
-                if constexpr (std::is_same_v<T, terminal::Polled::Closed>) ended = true;
-                if constexpr (std::is_same_v<T, terminal::Event>) {
-                    if (const auto* output = std::get_if<terminal::Event::Stdout>(&value.value))
-                        out.append(output->bytes.begin(), output->bytes.end());
-                    if (const auto* output = std::get_if<terminal::Event::Stderr>(&value.value))
-                        err.append(output->bytes.begin(), output->bytes.end());
-                }
-            },
-            polled->value);
+        std::visit(ombrivale::Overloads{
+                       [&](const terminal::Event& event) {
+                           std::visit(ombrivale::Overloads{
+                                          [&](const terminal::Event::Stdout& output) {
+                                              out.append(output.bytes.begin(), output.bytes.end());
+                                          },
+                                          [&](const terminal::Event::Stderr& output) {
+                                              err.append(output.bytes.begin(), output.bytes.end());
+                                          },
+                                          [](const terminal::Event::ExecConfirmed&) {},
+                                          [](const terminal::Event::Exit&) {},
+                                      },
+                                      event.value);
+                       },
+                       [](const terminal::Polled::Idle&) {},
+                       [&](const terminal::Polled::Closed&) { ended = true; },
+                   },
+                   polled->value);
     }
     std::move(session).close();
 
