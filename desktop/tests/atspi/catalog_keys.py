@@ -13,9 +13,9 @@ import sys
 import urllib.request
 
 import pyatspi
-from gi.repository import Atspi, GLib
+from gi.repository import Atspi
 
-from driving import Announcements, App, act, eventually, heading, press, requests_to, showing
+from driving import Announcements, App, act, eventually, handle_events, heading, press, requests_to, showing
 
 APP_PID = int(sys.argv[1])
 SERVICE = os.environ["OMBRIVALE_API_URL"]
@@ -60,9 +60,7 @@ class Focus:
             self.node = event.source
 
     def now(self):
-        context = GLib.MainContext.default()
-        while context.iteration(False):
-            pass
+        handle_events()
         return self.node
 
     def name(self):

@@ -82,6 +82,13 @@ def heading(title, count):
     return f"\u2068{title}\u2069 ({count})"
 
 
+def handle_events():
+    """Hands the events that arrived from the bus to their listeners."""
+    context = GLib.MainContext.default()
+    while context.iteration(False):
+        pass
+
+
 def script_answer(service, method, path, status):
     """Has the stand-in service answer the next `method path` with that status."""
     request = urllib.request.Request(service + "/__control/script", method="POST",
@@ -116,9 +123,7 @@ class Announcements:
 
     def so_far(self):
         """What was announced until now, once the events that arrived are handled."""
-        context = GLib.MainContext.default()
-        while context.iteration(False):
-            pass
+        handle_events()
         return list(self.heard)
 
 

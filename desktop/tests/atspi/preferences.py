@@ -9,7 +9,7 @@ import sys
 
 import pyatspi
 
-from driving import App, descendants, eventually, press, showing
+from driving import App, checked, descendants, eventually, press, showing
 
 app = App(int(sys.argv[1]))
 
@@ -25,7 +25,7 @@ def themes_heard():
               if node.getRole() == pyatspi.ROLE_PANEL and node.name == "Aparência" and showing(node)]
     if len(groups) != 1:
         return None
-    return [(node.name, node.getState().contains(pyatspi.STATE_CHECKED)) for node in descendants(groups[0])
+    return [(node.name, checked(node)) for node in descendants(groups[0])
             if node.getRole() == pyatspi.ROLE_RADIO_BUTTON]
 
 

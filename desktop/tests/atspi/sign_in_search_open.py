@@ -8,7 +8,6 @@ Usage: sign_in_search_open.py APP_PID LAUNCH_RECORD_FOLDER (run by run.sh, insid
 private D-Bus session)."""
 
 import os
-import subprocess
 import sys
 
 import pyatspi
@@ -99,21 +98,19 @@ search = eventually("the search field", lambda: controls(pyatspi.ROLE_TEXT, "Bus
                     or controls(pyatspi.ROLE_ENTRY, "Buscar acessos"))[0]
 search.queryComponent().grabFocus()
 eventually("the search field's focus", lambda: search.getState().contains(pyatspi.STATE_FOCUSED))
-window = subprocess.run(["xdotool", "search", "--pid", str(APP_PID), "--onlyvisible", "--name", "Ombrivale"],
-                        check=True, capture_output=True, text=True).stdout.split()[0]
-subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
+app.focus_window()
 # Names sort as bytes: an accented initial comes last.
 expect_heard("the whole catalog", section("Favoritos", BANK, DESK) + section("Finanças", ERP, DESK)
              + section("Operações", BANK, LINUX) + section("Outros acessos", OLD))
-subprocess.run(["xdotool", "type", "--delay", "60", "windows"], check=True)
+app.type("windows")
 expect_heard("the search's cards alone", section("Favoritos", DESK) + section("Finanças", DESK))
 # Once typing settles: one access, though shown twice; the headings fold nothing during a search.
 eventually("the result count to be told", lambda: "1 acesso" in told.so_far(), seen=told.so_far)
 eventually("the notification to read the count", lambda: controls(pyatspi.ROLE_NOTIFICATION, "1 acesso"))
 expect_heading("Favoritos", 1, pyatspi.ROLE_HEADING, False, False)
-subprocess.run(["xdotool", "type", "--delay", "60", "zz"], check=True)
+app.type("zz")
 eventually("no match to be told", lambda: "Nenhum acesso encontrado" in told.so_far(), seen=told.so_far)
-subprocess.run(["xdotool", "key", "--delay", "60", "BackSpace", "BackSpace"], check=True)
+app.keys("BackSpace", "BackSpace")
 expect_heard("the search's cards again", section("Favoritos", DESK) + section("Finanças", DESK))
 
 # Open the access: it has a stored credential, so the session program starts for it at once.
@@ -128,7 +125,7 @@ eventually("the warning to go", lambda: not controls(pyatspi.ROLE_PUSH_BUTTON, "
 # Back to the whole catalog, then two sections collapsed: their cards are no longer heard.
 search.queryComponent().grabFocus()
 eventually("the search field's focus", lambda: search.getState().contains(pyatspi.STATE_FOCUSED))
-subprocess.run(["xdotool", "key", "--delay", "60", "ctrl+a", "BackSpace"], check=True)
+app.keys("ctrl+a", "BackSpace")
 expect_heard("the whole catalog again", section("Favoritos", BANK, DESK) + section("Finanças", ERP, DESK)
              + section("Operações", BANK, LINUX) + section("Outros acessos", OLD))
 expect_heading("Finanças", 2, pyatspi.ROLE_PUSH_BUTTON, True, True)
