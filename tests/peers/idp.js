@@ -35,6 +35,14 @@
 //                                                 in order), status, error}
 //   GET  /__control/access-tokens                 the live access tokens: [{token, sub, scope,
 //                                                 exp, grant}]
+//   POST /__control/hold-token-answers?skip=N     from now on every successful token answer waits
+//                                                 until released, except the next N (0 unless
+//                                                 given), which go out at once; the refresh token
+//                                                 is rotated before its answer waits, as at a
+//                                                 provider whose answer is slow to arrive
+//   GET  /__control/held-token-answers            {held: N}, the answers waiting now
+//   POST /__control/release-token-answers         sends every waiting answer and holds no more:
+//                                                 {released: N}
 // Access tokens are opaque. A stand-in service accepts a bearer token when it is in the
 // /__control/access-tokens list (revoked and expired tokens leave the list).
 
@@ -193,6 +201,8 @@ function createIdp(Provider, issuer) {
     requests: [],
     grants: new Set(),
     accessTokens: new Set(),
+    // Token answers held back: whether to, how many still go out first, and the waiting ones.
+    hold: { on: false, skip: 0, waiting: [] },
   };
   const provider = new Provider(issuer, configuration(state));
   const logoutUrl = `${issuer}${OIDC_PATH}/logout`;
@@ -216,14 +226,27 @@ function createIdp(Provider, issuer) {
     return (AuthorizationCode ?? RefreshToken)?.sessionUid;
   }
 
+  // Resolves once the test releases the answer, or at once when answers are not held.
+  function heldBack() {
+    const { hold } = state;
+    if (!hold.on) return Promise.resolve();
+    if (hold.skip > 0) {
+      hold.skip -= 1;
+      return Promise.resolve();
+    }
+    return new Promise((resolve) => hold.waiting.push(resolve));
+  }
+
   provider.use(async (ctx, next) => {
     await next();
     if (ctx.oidc?.route !== 'token') return;
-    if (ctx.status === 200 && ctx.body?.access_token) {
+    const issued = ctx.status === 200 && ctx.body?.access_token;
+    if (issued) {
       const session = sessionState(ctx);
       if (session) ctx.body = { ...ctx.body, session_state: session };
     }
     record(ctx.req, ctx.req.originalUrl ?? ctx.url, ctx.oidc.body ?? {}, ctx.status, ctx.body);
+    if (issued) await heldBack();
   });
 
   async function endGrant(grantId) {
@@ -339,6 +362,22 @@ function createIdp(Provider, issuer) {
       sendJson(res, 200, state.requests);
     } else if (route === 'GET /__control/access-tokens') {
       sendJson(res, 200, await liveAccessTokens());
+    } else if (route === 'POST /__control/hold-token-answers') {
+      const skip = Number(url.searchParams.get('skip') ?? 0);
+      if (!Number.isInteger(skip) || skip < 0) {
+        sendJson(res, 400, { error: 'skip must be a whole number' });
+        return;
+      }
+      state.hold.on = true;
+      state.hold.skip = skip;
+      sendJson(res, 200, { skip });
+    } else if (route === 'GET /__control/held-token-answers') {
+      sendJson(res, 200, { held: state.hold.waiting.length });
+    } else if (route === 'POST /__control/release-token-answers') {
+      const { waiting } = state.hold;
+      state.hold = { on: false, skip: 0, waiting: [] };
+      waiting.forEach((release) => release());
+      sendJson(res, 200, { released: waiting.length });
     } else {
       sendJson(res, 404, { error: `no control route ${route}` });
     }

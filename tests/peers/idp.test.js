@@ -78,6 +78,15 @@ async function waitForLogLine(file, line) {
   throw new Error(`no "${line}" in ${file}`);
 }
 
+// Looks again until the condition holds; a minute without it fails the test.
+async function eventually(what, condition) {
+  const giveUp = Date.now() + 60_000;
+  while (!(await condition())) {
+    if (Date.now() > giveUp) throw new Error(`gave up waiting for ${what}`);
+    await new Promise((r) => setTimeout(r, 10));
+  }
+}
+
 function authorizationUrl(issuer, { redirectUri, state, challenge }) {
   const url = new URL(endpoint(issuer, 'auth'));
   const params = {
@@ -325,6 +334,30 @@ describe('stand-in identity provider', () => {
     assert.ok(!live.includes(tokens.access_token));
     await control(idp, 'POST', 'access-token-ttl?seconds=300');
     assert.equal((await refresh(idp.issuer, key, tokens.refresh_token)).body.expires_in, 300);
+  });
+
+  test('control: held token answers wait until released, after the skipped ones went out', async () => {
+    const { key, tokens } = await login();
+    await control(idp, 'POST', 'hold-token-answers?skip=1');
+    const skipped = await refresh(idp.issuer, key, tokens.refresh_token);
+    assert.equal(skipped.status, 200);
+
+    let answered = false;
+    const held = refresh(idp.issuer, key, skipped.body.refresh_token).then((answer) => {
+      answered = true;
+      return answer;
+    });
+    await eventually('a held answer', async () => (await control(idp, 'GET', 'held-token-answers')).held === 1);
+    const recorded = await control(idp, 'GET', 'requests');
+    assert.equal(recorded.at(-1).status, 200, 'the refresh is done before its answer waits');
+    assert.equal(answered, false);
+
+    assert.deepEqual(await control(idp, 'POST', 'release-token-answers'), { released: 1 });
+    const released = await held;
+    assert.equal(released.status, 200);
+    assert.notEqual(released.body.refresh_token, skipped.body.refresh_token);
+    assert.deepEqual(await control(idp, 'GET', 'held-token-answers'), { held: 0 });
+    assert.equal((await refresh(idp.issuer, key, released.body.refresh_token)).status, 200, 'no longer held');
   });
 
   test('stand-in browser: crafted callback queries and the mode that does nothing', async () => {

@@ -120,6 +120,7 @@ public:
         ::waitpid(pid_, &wait_status, 0);
         pid_ = -1;
         ran_.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+        ran_.signal = WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0;
         return std::move(ran_);
     }
 
@@ -166,20 +167,16 @@ private:
     ProgramRun ran_;
 };
 
-}  // namespace
-
-std::string describe(const ProgramRun& run) {
-    return "status " + std::to_string(run.status) + "\nstdout: " + run.out + "\nstderr: " + run.err;
-}
-
-ProgramRun run_program(const std::string& exe, const std::vector<std::string>& args,
-                       const std::filesystem::path& folder, Redirect out, Redirect err) {
+// Starts `exe args...` with standard input from `input` and the output streams redirected as asked;
+// -1 (after a test failure) when it cannot start.
+pid_t start_redirected(const std::string& exe, const std::vector<std::string>& args,
+                       const std::filesystem::path& folder, const std::filesystem::path& input, Redirect out,
+                       Redirect err) {
     std::vector<std::string> words = command_line(exe, args);
     std::vector<char*> argv = argv_of(words);
-    const std::filesystem::path out_file = folder / "stdout", err_file = folder / "stderr";
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&files, 0, input.c_str(), O_RDONLY, 0);
     const auto redirect = [&files](int fd, const Redirect& to, const std::filesystem::path& file) {
         if (to.to == Redirect::To::File)
             posix_spawn_file_actions_addopen(&files, fd, file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -188,22 +185,72 @@ ProgramRun run_program(const std::string& exe, const std::vector<std::string>& a
         else
             posix_spawn_file_actions_addclose(&files, fd);
     };
-    redirect(1, out, out_file);
-    redirect(2, err, err_file);
+    redirect(1, out, folder / "stdout");
+    redirect(2, err, folder / "stderr");
     pid_t pid = -1;
     const int spawned = posix_spawn(&pid, exe.c_str(), &files, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&files);
+    if (spawned == 0) return pid;
+    ADD_FAILURE() << "cannot start " << exe;
+    return -1;
+}
+
+// How a run that wrote into the files of `folder` ended.
+ProgramRun ended_run(int wait_status, const std::filesystem::path& folder, Redirect out, Redirect err) {
     ProgramRun run;
-    if (spawned != 0) {
-        ADD_FAILURE() << "cannot start " << exe;
-        return run;
-    }
+    run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+    run.signal = WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0;
+    if (out.to == Redirect::To::File) run.out = read_file(folder / "stdout");
+    if (err.to == Redirect::To::File) run.err = read_file(folder / "stderr");
+    return run;
+}
+
+}  // namespace
+
+std::string describe(const ProgramRun& run) {
+    const std::string signal = run.signal ? " (signal " + std::to_string(run.signal) + ")" : "";
+    return "status " + std::to_string(run.status) + signal + "\nstdout: " + run.out + "\nstderr: " + run.err;
+}
+
+ProgramRun run_program(const std::string& exe, const std::vector<std::string>& args,
+                       const std::filesystem::path& folder, Redirect out, Redirect err) {
+    const pid_t pid = start_redirected(exe, args, folder, "/dev/null", out, err);
+    if (pid < 0) return {};
     int wait_status = 0;
     ::waitpid(pid, &wait_status, 0);
-    run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-    if (out.to == Redirect::To::File) run.out = read_file(out_file);
-    if (err.to == Redirect::To::File) run.err = read_file(err_file);
-    return run;
+    return ended_run(wait_status, folder, out, err);
+}
+
+StartedProgram::StartedProgram(const std::string& exe, const std::vector<std::string>& args,
+                               const std::filesystem::path& folder, const std::filesystem::path& input)
+    : pid_(start_redirected(exe, args, folder, input, Redirect::file(), Redirect::file())), folder_(folder) {}
+
+StartedProgram::~StartedProgram() {
+    if (pid_ < 0 || wait_status_) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+}
+
+void StartedProgram::send(int signal) const {
+    if (pid_ > 0 && !wait_status_) ::kill(pid_, signal);
+}
+
+bool StartedProgram::ended() {
+    int wait_status = 0;
+    if (!wait_status_ && pid_ > 0 && ::waitpid(pid_, &wait_status, WNOHANG) == pid_) wait_status_ = wait_status;
+    return wait_status_.has_value();
+}
+
+ProgramRun StartedProgram::finish() {
+    if (pid_ < 0) return {};
+    if (!wait_until([&] { return ended(); })) {
+        ADD_FAILURE() << "the program did not end";
+        ::kill(pid_, SIGKILL);
+        int wait_status = 0;
+        ::waitpid(pid_, &wait_status, 0);
+        wait_status_ = wait_status;
+    }
+    return ended_run(*wait_status_, folder_, Redirect::file(), Redirect::file());
 }
 
 ProgramRun run_with_input(const std::string& exe, const std::vector<std::string>& args, std::string_view input) {

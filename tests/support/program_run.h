@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,7 @@ namespace ombrivale::testing {
 // How a program run ended and everything it wrote.
 struct ProgramRun {
     int status = -1;  // the exit status; -1 when a signal ended it or it could not start
+    int signal = 0;   // the signal that ended it, if one did
     std::string out;
     std::string err;        // standard error, or the terminal's screen when it was one
     bool all_shown = true;  // every text a terminal run waited for appeared
@@ -36,6 +38,28 @@ struct Redirect {
 ProgramRun run_program(const std::string& exe, const std::vector<std::string>& args,
                        const std::filesystem::path& folder, Redirect out = Redirect::file(),
                        Redirect err = Redirect::file());
+
+// `exe args...` started as `run_program` starts it, with standard input from `input`, going on in
+// the background while the test acts; killed when dropped before `finish`.
+class StartedProgram {
+public:
+    StartedProgram(const std::string& exe, const std::vector<std::string>& args, const std::filesystem::path& folder,
+                   const std::filesystem::path& input = "/dev/null");
+    ~StartedProgram();
+    StartedProgram(const StartedProgram&) = delete;
+    StartedProgram& operator=(const StartedProgram&) = delete;
+
+    void send(int signal) const;
+    // Whether it has ended yet.
+    bool ended();
+    // Waits for it to end (killing it once a test would give up) and collects what it wrote.
+    ProgramRun finish();
+
+private:
+    int pid_ = -1;
+    std::filesystem::path folder_;
+    std::optional<int> wait_status_;  // once it ended
+};
 
 // `exe args...` with standard input fed from `input` and then closed, and its output in pipes.
 ProgramRun run_with_input(const std::string& exe, const std::vector<std::string>& args, std::string_view input);

@@ -2,6 +2,7 @@
 
 #include "config/config.h"
 #include "identity/login.h"
+#include "identity/session.h"
 #include "platform/browser.h"
 #include "support/wait.h"
 #include "vault/vault.h"
@@ -22,6 +23,22 @@ void ProviderAndService::TearDownTestSuite() {
     service_ = idp_ = nullptr;
 }
 
+HeldTokenAnswers::HeldTokenAnswers(const PeerProcess& idp, int skip) : idp_(idp) {
+    idp_.call("POST", "/__control/hold-token-answers?skip=" + std::to_string(skip));
+}
+
+bool HeldTokenAnswers::one_waits() const {
+    return wait_until([&] {
+        return nlohmann::json::parse(idp_.call("GET", "/__control/held-token-answers"))["held"].get<int>() > 0;
+    });
+}
+
+void HeldTokenAnswers::release() {
+    if (released_) return;
+    released_ = true;
+    idp_.call("POST", "/__control/release-token-answers");
+}
+
 void SignedInStandIns::SetUp() {
     ASSERT_NE(std::getenv("DBUS_SESSION_BUS_ADDRESS"), nullptr)
         << "no D-Bus session: run the tests inside scripts/with-keyring; under CTest only fixtures named "
@@ -38,6 +55,12 @@ void SignedInStandIns::TearDown() {
 
 void SignedInStandIns::set_fixture(const nlohmann::json& fixture) {
     service_->call("POST", "/__control/fixture", fixture);
+}
+
+std::string SignedInStandIns::renewal_failure() const {
+    const Config config = Config::make(service_->base_url(), issuer_).value();
+    const auto renewed = identity::Session::resume(config, *keychain_);
+    return renewed ? "" : renewed.error().what();
 }
 
 void SignedInStandIns::sign_in() {

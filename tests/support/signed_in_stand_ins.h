@@ -14,6 +14,26 @@
 
 namespace ombrivale::testing {
 
+// While it lives, the stand-in provider's successful token answers wait until released, all but
+// the next `skip`: a refresh token is already rotated while its answer waits, as at a provider that
+// is slow to answer.
+class HeldTokenAnswers {
+public:
+    explicit HeldTokenAnswers(const PeerProcess& idp, int skip = 0);
+    ~HeldTokenAnswers() { release(); }
+    HeldTokenAnswers(const HeldTokenAnswers&) = delete;
+    HeldTokenAnswers& operator=(const HeldTokenAnswers&) = delete;
+
+    // Waits until an answer is held; false when a test would give up.
+    bool one_waits() const;
+    // Sends the waiting answers and holds no more.
+    void release();
+
+private:
+    const PeerProcess& idp_;
+    bool released_ = false;
+};
+
 // The stand-in identity provider and service (which accepts only the tokens the provider issued),
 // shared by the suite.
 class ProviderAndService : public ::testing::Test {
@@ -37,6 +57,10 @@ protected:
 
     // Replaces parts of the service's fixture: {"catalogs":{"acme":{...}}, ...}.
     static void set_fixture(const nlohmann::json& fixture);
+
+    // Why the stored login does not renew, or nothing when it does: a spent refresh token is
+    // refused (and its grant ended).
+    std::string renewal_failure() const;
 
     TempDir home_;
     ScopedEnv config_env_{"XDG_CONFIG_HOME", (home_.path() / "config").string()};
