@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -373,6 +374,20 @@ TEST_F(AccountRealKeyring, AWrongWorkspaceFailsInTheCatalogCallBeforeAnyOutput) 
         EXPECT_EQ(outcome.out, "");
         EXPECT_EQ(outcome.err, c.err);
     }
+}
+
+// libcurl is opened at the first request: when that fails no request was sent, and the loader's
+// own words say what is broken, not the provider's silence.
+TEST_F(AccountRealKeyring, ALibcurlThatCannotBeOpenedIsReportedInTheLoadersWords) {
+    sign_in();
+    const TempDir libraries;
+    std::ofstream(libraries.path() / "libcurl.so.4") << "not a library";
+    const ScopedEnv library_path("LD_LIBRARY_PATH", libraries.path().string());
+    const auto outcome = ombrivale({"ls", "--workspace", "acme"});
+    EXPECT_EQ(outcome.status, 255);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_TRUE(outcome.err.starts_with("não foi possível carregar libcurl.so.4: " + libraries.path().string()))
+        << outcome.err;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "identity/dpop.h"
 #include "identity/endpoint.h"
 #include "identity/token_answer.h"
+#include "linking/shared_library.h"
 #include "log/log.h"
 #include "net/http.h"
 
@@ -28,6 +29,13 @@ std::optional<std::string> nonce_candidate(const net::Response& response) {
     return std::string(*value);
 }
 
+// A libcurl that cannot be opened sent nothing: the provider is not to blame, and the loader's own
+// words say what to mend.
+Error no_answer(Error error) {
+    if (error.is<linking::LibraryUnavailable>()) return error;
+    return std::move(error).context("o Keycloak não respondeu");
+}
+
 Result<net::Response> send_attempt(const std::string& url, std::span<const unsigned char> key,
                                    const std::optional<std::string>& nonce, std::span<const FormPair> form) {
     const std::string proof = OMB_TRY(dpop_proof(key, url, nonce));
@@ -39,7 +47,7 @@ Result<net::Response> send_attempt(const std::string& url, std::span<const unsig
                                form_encode(pairs)};
     // A fresh agent per attempt: each has its own 30 seconds.
     auto response = net::agent_with_timeout(attempt_limit).send(request, max_answer_bytes);
-    if (!response) return fail(std::move(response).error().context("o Keycloak não respondeu"));
+    if (!response) return fail(no_answer(std::move(response).error()));
     return response;
 }
 

@@ -176,6 +176,19 @@ TEST_F(AppRealKeyring, ASecondStartHandsItsLinkToTheFirstAndEnds) {
     EXPECT_TRUE(first.running());
 }
 
+// libcurl is opened at the first request: when that fails nothing was sent, and the loader's own
+// words say what is broken, not the provider's silence.
+TEST_F(AppRealKeyring, ALibcurlThatCannotBeOpenedIsShownInTheLoadersWords) {
+    const testing::TempDir libraries;
+    std::ofstream(libraries.path() / "libcurl.so.4") << "not a library";
+    const testing::ScopedEnv library_path("LD_LIBRARY_PATH", libraries.path().string());
+    const auto run = app({"--smoke"});
+    EXPECT_EQ(run.status, 1) << testing::describe(run);
+    EXPECT_TRUE(
+        run.out.starts_with("smoke: erro: não foi possível carregar libcurl.so.4: " + libraries.path().string()))
+        << run.out;
+}
+
 // The first line written to `fd`, or nothing if none comes in time.
 std::string line_from(int fd) {
     std::string line;
