@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -374,6 +377,85 @@ TEST_F(AccountRealKeyring, AWrongWorkspaceFailsInTheCatalogCallBeforeAnyOutput) 
         EXPECT_EQ(outcome.out, "");
         EXPECT_EQ(outcome.err, c.err);
     }
+}
+
+// The data folder read-only while the program runs. A folder's mode takes writing away from a user,
+// but not from the superuser: for one, the program runs where the folder is mounted read-only, in a
+// mount namespace of its own.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(fs::path folder) : folder_(std::move(folder)) {
+        if (::geteuid() != 0) {
+            fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec);
+            usable_ = true;
+            return;
+        }
+        const TempDir probe;
+        usable_ = run_program("/usr/bin/unshare", wrapped(probe.path(), {"/bin/true"}), probe.path()).status == 0;
+    }
+    ~ReadOnlyFolder() { fs::permissions(folder_, fs::perms::owner_all); }
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+    // False where the system lends the superuser no mount namespace.
+    bool usable() const { return usable_; }
+
+    ProgramRun run(const std::vector<std::string>& args, const fs::path& output_folder) const {
+        if (::geteuid() != 0) return run_program(OMBRIVALE_EXE, args, output_folder);
+        std::vector<std::string> command{OMBRIVALE_EXE};
+        command.insert(command.end(), args.begin(), args.end());
+        return run_program("/usr/bin/unshare", wrapped(folder_, command), output_folder);
+    }
+
+private:
+    static std::vector<std::string> wrapped(const fs::path& folder, const std::vector<std::string>& command) {
+        std::vector<std::string> words{"--mount", "--propagation",
+                                       "private", "sh",
+                                       "-c",      R"(mount --bind -o ro "$1" "$1" && shift && exec "$@")",
+                                       "sh",      folder.string()};
+        words.insert(words.end(), command.begin(), command.end());
+        return words;
+    }
+
+    fs::path folder_;
+    bool usable_ = false;
+};
+
+// A data folder that takes no change still lists, renews the login (whose lock file it cannot
+// make), signs out and in; only what must be written there fails.
+TEST_F(AccountRealKeyring, AReadOnlyDataFolderStillListsAndSignsInAndOut) {
+    sign_in();
+    const fs::path folder = config_home_ / "ombrivale";
+    fs::remove(folder / "ombrivale.log");
+    const std::string table_head = "   NOME                      TIPO              STATUS        ID\n";
+    for (const bool lock_file_made : {true, false}) {
+        SCOPED_TRACE(lock_file_made ? "a lock file made earlier" : "no lock file");
+        if (!lock_file_made) fs::remove(folder / "login.lock");
+        const ReadOnlyFolder read_only(folder);
+        if (!read_only.usable()) GTEST_SKIP() << "no mount namespace for the superuser here";
+        const auto run = [&](const std::vector<std::string>& args) { return read_only.run(args, home_.path()); };
+
+        const auto listing = run({"ls", "--workspace", "acme"});
+        EXPECT_EQ(listing.status, 0) << testing::describe(listing);
+        EXPECT_TRUE(listing.out.starts_with(table_head)) << listing.out;
+        const auto workspaces = run({"workspace", "ls"});
+        EXPECT_EQ(workspaces.status, 0) << testing::describe(workspaces);
+        EXPECT_EQ(workspaces.out, "  acme  Acme\n  labs  \n");
+
+        const auto use = run({"workspace", "use", "acme"});
+        EXPECT_EQ(use.status, 255);
+        EXPECT_EQ(use.out, "");
+        EXPECT_NE(use.err.find("state.json"), std::string::npos) << use.err;
+
+        const auto logout = run({"logout"});
+        EXPECT_EQ(logout.status, 0) << testing::describe(logout);
+        EXPECT_EQ(logout.out, "Sessão encerrada.\n");
+        const auto login = run({"login"});
+        EXPECT_EQ(login.status, 0) << testing::describe(login);
+        EXPECT_EQ(login.out, "Login feito.\n");
+    }
+    EXPECT_FALSE(fs::exists(folder / "login.lock"));
+    EXPECT_FALSE(fs::exists(folder / "ombrivale.log"));
 }
 
 // libcurl is opened at the first request: when that fails no request was sent, and the loader's

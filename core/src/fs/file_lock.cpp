@@ -29,6 +29,12 @@ Result<FileLock> FileLock::open(const std::filesystem::path& path) {
     return FileLock(std::move(fd));
 }
 
+Result<FileLock> FileLock::open_read_only(const std::filesystem::path& path) {
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (fd.get() < 0) return os_error(errno);
+    return FileLock(std::move(fd));
+}
+
 Result<FileLock> FileLock::acquire(const std::filesystem::path& path) {
     FileLock lock = OMB_TRY(open(path));
     while (::flock(lock.fd_.get(), LOCK_EX) != 0) {

@@ -17,6 +17,10 @@ public:
     // Opens the lock file without taking the lock: a caller can find a broken lock file before it
     // starts work that would need it. Errors are the operating system's, without context.
     static Result<FileLock> open(const std::filesystem::path& path);
+    // Opens an existing lock file, or a folder, for reading alone, without creating anything: a lock
+    // needs no right to write, so it still serves where nothing can be written. A link as the last
+    // component is refused, as by `open`. Errors as for `open`.
+    static Result<FileLock> open_read_only(const std::filesystem::path& path);
     // Opens the lock file and blocks until the lock is free.
     static Result<FileLock> acquire(const std::filesystem::path& path);
 

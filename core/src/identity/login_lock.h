@@ -26,9 +26,10 @@ private:
 };
 
 // Held from reading the stored login until its replacement is written (or it is removed). Every
-// process of the user takes the same lock file in the data directory, so the desktop application
-// and the command-line program never spend one refresh token twice: with the provider's reuse
-// detection, the second use would end the whole grant and sign the user out.
+// process of the user takes the same lock file in the data directory (in a folder where none can be
+// made, the folder itself), so the desktop application and the command-line program never spend
+// one refresh token twice: with the provider's reuse detection, the second use would end the whole
+// grant and sign the user out.
 class LoginLock {
 public:
     // A little over one token request's limit: a holder that takes longer hangs, and a waiter says

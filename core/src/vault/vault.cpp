@@ -1,5 +1,6 @@
 #include "vault/vault.h"
 
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -130,9 +131,13 @@ Result<void> set(platform::Keychain& keychain, std::string_view text) {
 Result<std::filesystem::path> enc_path() { return OMB_TRY(data_dir()) / "offline-token.enc"; }
 
 Result<void> remove_if_exists(const std::filesystem::path& path) {
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
-        return os_error(errno, "não foi possível apagar " + path.string());
-    return {};
+    if (::unlink(path.c_str()) == 0 || errno == ENOENT) return {};
+    const int refusal = errno;
+    // A read-only file system refuses the removal before it looks for the file: one that is not
+    // there was not to be removed.
+    struct stat found {};
+    if (::lstat(path.c_str(), &found) != 0 && errno == ENOENT) return {};
+    return os_error(refusal, "não foi possível apagar " + path.string());
 }
 
 Result<void> save(platform::Keychain& keychain, std::string_view secret) {

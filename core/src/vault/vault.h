@@ -37,7 +37,8 @@ Result<void> set(platform::Keychain& keychain, std::string_view text);
 // The overflow file, `offline-token.enc` in the data directory.
 Result<std::filesystem::path> enc_path();
 
-// Deletes the file; a file that does not exist counts as deleted. The error names the file.
+// Deletes the file; a file that does not exist counts as deleted, also in a folder that takes no
+// change. The error names the file.
 Result<void> remove_if_exists(const std::filesystem::path& path);
 
 }  // namespace ombrivale::vault
