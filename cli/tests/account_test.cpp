@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -376,6 +378,27 @@ TEST_F(AccountRealKeyring, AWrongWorkspaceFailsInTheCatalogCallBeforeAnyOutput) 
         EXPECT_EQ(outcome.status, 255);
         EXPECT_EQ(outcome.out, "");
         EXPECT_EQ(outcome.err, c.err);
+    }
+}
+
+// The provider spends the stored refresh token as it answers a renewal: an interrupt that comes
+// while the answer is on its way waits until the new token is saved, then ends the program as it
+// would have.
+TEST_F(AccountRealKeyring, AnInterruptDuringARenewalEndsTheProgramOnlyOnceTheNewTokenIsSaved) {
+    sign_in();
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(::strsignal(signal));
+        testing::HeldTokenAnswers held(*idp_);
+        testing::StartedProgram listing(OMBRIVALE_EXE, {"ls", "--workspace", "acme"}, home_.path());
+        ASSERT_TRUE(held.one_waits());
+        listing.send(signal);
+        held.release();
+        const auto ended = listing.finish();
+        EXPECT_EQ(ended.signal, signal) << testing::describe(ended);
+        EXPECT_EQ(ended.out, "");
+        // A spent token would be refused (and its grant ended).
+        const auto next = ombrivale({"ls", "--workspace", "acme"});
+        EXPECT_EQ(next.status, 0) << testing::describe(next);
     }
 }
 

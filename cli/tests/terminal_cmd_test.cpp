@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -775,6 +776,28 @@ TEST_F(TerminalCmdRealKeyring, CtrlCEndsTheExecutionAtOnceWithStatus130) {
     EXPECT_EQ(ran.status, 130) << describe(ran);
     EXPECT_EQ(ran.out, "started\n");
     EXPECT_EQ(ran.err, "");
+}
+
+// After an execution whose logon the device refused, the session is renewed to report the refusal,
+// while the thread that reads standard input still waits for more: an interrupt that comes to the
+// process meanwhile waits there too, until the new token is saved.
+TEST_F(TerminalCmdRealKeyring, AnInterruptDuringTheRenewalAfterAnExecutionWaitsForTheNewTokenToBeSaved) {
+    play(R"(exit:{"code":"LOGON_FAILED"})");
+    const fs::path input = home_.path() / "input";
+    ASSERT_EQ(::mkfifo(input.c_str(), 0600), 0);
+    // Kept open and never written: standard input neither ends nor brings anything.
+    const int writer = ::open(input.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    // The renewal before the connection goes through; the one after it waits.
+    testing::HeldTokenAnswers held(*idp_, 1);
+    Program program(connect_args({"shell", "-c", "x"}), input);
+    ASSERT_TRUE(held.one_waits());
+    program.interrupt();
+    held.release();
+    const Ran ran = program.finish();
+    ::close(writer);
+    EXPECT_EQ(ran.signal, SIGINT) << describe(ran);
+    EXPECT_EQ(renewal_failure(), "");
 }
 
 std::string sha256_hex(std::string_view data) {

@@ -8,6 +8,7 @@
 #include "identity/form.h"
 #include "identity/login_lock.h"
 #include "identity/token.h"
+#include "identity/token_rotation.h"
 #include "log/log.h"
 #include "net/base_url.h"
 #include "net/http.h"
@@ -40,6 +41,8 @@ Result<Session> Session::resume(const Config& config, platform::Keychain& keycha
     const LoginLock lock = OMB_TRY(LoginLock::acquire());
     auto stored = OMB_TRY(load_stored(keychain));
     if (!stored) return fail(LoginRequired::not_logged_in());
+    // From the moment the stored token is sent until its successor is saved.
+    const TokenRotation rotation = OMB_TRY(TokenRotation::begin());
     Refreshed refreshed = OMB_TRY(refresh(config.issuer.href(), *stored));
     if (refreshed.refresh_token) {
         stored->refresh_token = std::move(*refreshed.refresh_token);

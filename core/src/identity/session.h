@@ -18,7 +18,8 @@ struct Session {
 
     // A fresh access token from the stored login, saving the refresh token when the provider
     // rotated it. `LoginRequired` (either case) means the user has to sign in again; any other
-    // error is a failure to report. Runs under the login lock.
+    // error is a failure to report. Runs under the login lock; from the refresh to the save, the
+    // signals that would end the program wait (`TokenRotation`).
     static Result<Session> resume(const Config& config, platform::Keychain& keychain);
 };
 

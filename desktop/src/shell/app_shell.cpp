@@ -1,5 +1,6 @@
 #include "shell/app_shell.h"
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 
@@ -10,6 +11,7 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 
+#include "identity/token_rotation.h"
 #include "model/catalog_model.h"
 #include "model/icon_images.h"
 #include "presenters/smoke.h"
@@ -23,6 +25,9 @@
 namespace ombrivale::desktop {
 
 namespace {
+
+// Two token requests of 30 s each (the provider may ask for a nonce first) and the keychain's save.
+constexpr std::chrono::seconds renewal_save_limit{90};
 
 void say(std::FILE* stream, const std::string& line) {
     std::fprintf(stream, "%s\n", line.c_str());
@@ -124,6 +129,9 @@ int run_application(QGuiApplication& app, const std::vector<std::string>& args, 
     preferences.reset();
     engine.reset();
     model.reset();
+    // A worker may still be renewing the session: the provider has spent the stored token once it
+    // answers, so the process waits for the new one to be saved rather than end in between.
+    identity::close_token_rotations(renewal_save_limit);
     instance.primary.reset();
     if (!smoke) parts.apply_pending_update();
     return status;

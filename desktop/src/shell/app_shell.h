@@ -22,7 +22,8 @@ struct AppParts {
 
 // The whole life of the desktop application, from its command line to its exit status: one
 // instance per user, the update install at start, the model and its engine, the main window, the
-// system's dark mode, the self-test, and the update install on the way out.
+// system's dark mode, the self-test, and on the way out the save of a session renewal under way
+// and the update install.
 int run_application(QGuiApplication& app, const std::vector<std::string>& args, const AppParts& parts);
 
 }  // namespace ombrivale::desktop

@@ -1,6 +1,7 @@
 // ombrivale-app itself, against the stand-in identity provider and service: the self-test (on a
-// Wayland desktop as well), the start-up update install, one instance per user and a bad
-// configuration. No run may pass on a warning of the views.
+// Wayland desktop as well), the start-up update install, one instance per user, a signal or a quit
+// while the login is renewed, a libcurl that cannot be opened and a bad configuration. No run may
+// pass on a warning of the views.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -176,6 +177,21 @@ TEST_F(AppRealKeyring, ASecondStartHandsItsLinkToTheFirstAndEnds) {
     EXPECT_TRUE(first.running());
 }
 
+// The application renews the stored login as it starts: a SIGTERM meanwhile (the desktop session
+// ending, say) waits until the provider's answer is saved, then ends it as it would have.
+TEST_F(AppRealKeyring, ASignalDuringARenewalEndsTheApplicationOnlyOnceTheNewTokenIsSaved) {
+    fs::create_directories(home_.path() / "run");
+    testing::HeldTokenAnswers held(*idp_);
+    testing::StartedProgram application(OMBRIVALE_APP, {}, home_.path());
+    ASSERT_TRUE(held.one_waits());
+    application.send(SIGTERM);
+    held.release();
+    const auto ended = application.finish();
+    EXPECT_EQ(ended.signal, SIGTERM) << testing::describe(ended);
+    EXPECT_EQ(qml_warnings_in(ended.err), "");
+    EXPECT_EQ(renewal_failure(), "");
+}
+
 // libcurl is opened at the first request: when that fails nothing was sent, and the loader's own
 // words say what is broken, not the provider's silence.
 TEST_F(AppRealKeyring, ALibcurlThatCannotBeOpenedIsShownInTheLoadersWords) {
@@ -203,10 +219,8 @@ std::string line_from(int fd) {
     }
 }
 
-// A Wayland desktop of the test's own: weston, on an X server of its own (Xvfb) for the keyboard and
-// pointer that every desktop's seat has. Weston's headless back end has no seat, and Qt 6.4's
-// Wayland client then crashes on its first text field.
-class AppOnWaylandRealKeyring : public AppRealKeyring {
+// An X server of the test's own (Xvfb), its display in `display_`.
+class AppOnXRealKeyring : public AppRealKeyring {
 protected:
     void SetUp() override {
         AppRealKeyring::SetUp();
@@ -222,7 +236,63 @@ protected:
         const std::string display = line_from(display_fds[0]);
         ::close(display_fds[0]);
         ASSERT_FALSE(display.empty()) << testing::read_file(log_);
-        const testing::ScopedEnv x_display("DISPLAY", ":" + display);
+        display_ = ":" + display;
+    }
+
+    void TearDown() override {
+        x_server_.reset();
+        AppRealKeyring::TearDown();
+    }
+
+    const fs::path runtime_dir_path_ = home_.path() / "run";
+    const fs::path log_ = home_.path() / "desktop.log";
+    std::string display_;
+    std::optional<Running> x_server_;
+};
+
+// The user quits (Ctrl+Q) while the renewal at start waits for the provider's answer: the
+// application ends only once the new token is saved.
+TEST_F(AppOnXRealKeyring, QuittingDuringARenewalEndsOnlyOnceTheNewTokenIsSaved) {
+    const testing::ScopedEnv platform("QT_QPA_PLATFORM", "xcb");
+    const testing::ScopedEnv display("DISPLAY", display_);
+    const fs::path tool_output = home_.path() / "xdotool";
+    fs::create_directories(tool_output);
+    const auto xdotool = [&](const std::vector<std::string>& args) {
+        return testing::run_program("/usr/bin/xdotool", args, tool_output);
+    };
+    testing::HeldTokenAnswers held(*idp_);
+    testing::StartedProgram application(OMBRIVALE_APP, {}, home_.path());
+    ASSERT_TRUE(held.one_waits());
+    std::string window;
+    ASSERT_TRUE(testing::wait_until([&] {
+        window = xdotool({"search", "--onlyvisible", "--name", "^Ombrivale$"}).out;
+        window = window.substr(0, window.find('\n'));
+        return !window.empty();
+    }));
+    ASSERT_EQ(xdotool({"windowfocus", "--sync", window}).status, 0);
+    ASSERT_EQ(xdotool({"key", "ctrl+q"}).status, 0);
+    const fs::path log = data_dir() / "ombrivale.log";
+    EXPECT_TRUE(testing::wait_until([&] {
+        return application.ended() ||
+               testing::read_file(log).find("aguardando a renovação da sessão em curso antes de sair") !=
+                   std::string::npos;
+    }));
+    held.release();
+    const auto ended = application.finish();
+    EXPECT_EQ(ended.status, 0) << testing::describe(ended);
+    EXPECT_EQ(qml_warnings_in(ended.err), "");
+    EXPECT_EQ(renewal_failure(), "");
+}
+
+// A Wayland desktop of the test's own: weston, on an X server of its own for the keyboard and
+// pointer that every desktop's seat has. Weston's headless back end has no seat, and Qt 6.4's
+// Wayland client then crashes on its first text field.
+class AppOnWaylandRealKeyring : public AppOnXRealKeyring {
+protected:
+    void SetUp() override {
+        AppOnXRealKeyring::SetUp();
+        if (HasFatalFailure()) return;
+        const testing::ScopedEnv x_display("DISPLAY", display_);
         compositor_.emplace(std::vector<std::string>{"weston", "--backend=x11-backend.so", "--use-pixman",
                                                      "--no-config", "--idle-time=0", "--socket=" + socket_},
                             log_);
@@ -232,14 +302,10 @@ protected:
 
     void TearDown() override {
         compositor_.reset();
-        x_server_.reset();
-        AppRealKeyring::TearDown();
+        AppOnXRealKeyring::TearDown();
     }
 
-    const fs::path runtime_dir_path_ = home_.path() / "run";
-    const fs::path log_ = home_.path() / "desktop.log";
     const std::string socket_ = "ombrivale-test";
-    std::optional<Running> x_server_;
     std::optional<Running> compositor_;
 };
 
