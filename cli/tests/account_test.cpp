@@ -388,7 +388,7 @@ TEST_F(AccountRealKeyring, AnInterruptDuringARenewalEndsTheProgramOnlyOnceTheNew
     sign_in();
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(::strsignal(signal));
-        testing::HeldTokenAnswers held(*idp_);
+        testing::HeldProviderAnswers held(*idp_);
         testing::StartedProgram listing(OMBRIVALE_EXE, {"ls", "--workspace", "acme"}, home_.path());
         ASSERT_TRUE(held.one_waits());
         listing.send(signal);
@@ -400,6 +400,24 @@ TEST_F(AccountRealKeyring, AnInterruptDuringARenewalEndsTheProgramOnlyOnceTheNew
         const auto next = ombrivale({"ls", "--workspace", "acme"});
         EXPECT_EQ(next.status, 0) << testing::describe(next);
     }
+}
+
+// A login from another browser ends the stored login's session before it saves its own: an
+// interrupt that comes while the provider answers that logout waits until the new login is saved,
+// where the vault had kept the ended login and the user was signed out.
+TEST_F(AccountRealKeyring, AnInterruptWhileALoginReplacesAnotherEndsTheProgramOnlyOnceTheNewLoginIsSaved) {
+    sign_in();
+    const ScopedEnv other_browser{"OMBRIVALE_TEST_BROWSER_JAR", (home_.path() / "other-browser.txt").string()};
+    // The code's exchange goes out; the older session's logout waits.
+    testing::HeldProviderAnswers held(*idp_, 1);
+    testing::StartedProgram login(OMBRIVALE_EXE, {"login"}, home_.path());
+    ASSERT_TRUE(held.one_waits());
+    login.send(SIGINT);
+    held.release();
+    const auto ended = login.finish();
+    EXPECT_EQ(ended.signal, SIGINT) << testing::describe(ended);
+    const auto next = ombrivale({"ls", "--workspace", "acme"});
+    EXPECT_EQ(next.status, 0) << testing::describe(next);
 }
 
 // The data folder read-only while the program runs. A folder's mode takes writing away from a user,

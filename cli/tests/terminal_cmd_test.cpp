@@ -789,7 +789,7 @@ TEST_F(TerminalCmdRealKeyring, AnInterruptDuringTheRenewalAfterAnExecutionWaitsF
     const int writer = ::open(input.c_str(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(writer, 0);
     // The renewal before the connection goes through; the one after it waits.
-    testing::HeldTokenAnswers held(*idp_, 1);
+    testing::HeldProviderAnswers held(*idp_, 1);
     Program program(connect_args({"shell", "-c", "x"}), input);
     ASSERT_TRUE(held.one_waits());
     program.interrupt();

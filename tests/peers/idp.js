@@ -35,13 +35,14 @@
 //                                                 in order), status, error}
 //   GET  /__control/access-tokens                 the live access tokens: [{token, sub, scope,
 //                                                 exp, grant}]
-//   POST /__control/hold-token-answers?skip=N     from now on every successful token answer waits
-//                                                 until released, except the next N (0 unless
-//                                                 given), which go out at once; the refresh token
-//                                                 is rotated before its answer waits, as at a
-//                                                 provider whose answer is slow to arrive
-//   GET  /__control/held-token-answers            {held: N}, the answers waiting now
-//   POST /__control/release-token-answers         sends every waiting answer and holds no more:
+//   POST /__control/hold-answers?skip=N           from now on every successful token or logout
+//                                                 answer waits until released, except the next N
+//                                                 (0 unless given), which go out at once; the
+//                                                 refresh token is rotated, or the grant ended,
+//                                                 before its answer waits, as at a provider whose
+//                                                 answer is slow to arrive
+//   GET  /__control/held-answers                  {held: N}, the answers waiting now
+//   POST /__control/release-answers               sends every waiting answer and holds no more:
 //                                                 {released: N}
 // Access tokens are opaque. A stand-in service accepts a bearer token when it is in the
 // /__control/access-tokens list (revoked and expired tokens leave the list).
@@ -201,7 +202,8 @@ function createIdp(Provider, issuer) {
     requests: [],
     grants: new Set(),
     accessTokens: new Set(),
-    // Token answers held back: whether to, how many still go out first, and the waiting ones.
+    // Token and logout answers held back: whether to, how many still go out first, and the
+    // waiting ones.
     hold: { on: false, skip: 0, waiting: [] },
   };
   const provider = new Provider(issuer, configuration(state));
@@ -306,6 +308,7 @@ function createIdp(Provider, issuer) {
     await endGrant(answer.token.grantId);
     await endBrowserSession(answer.token.sessionUid);
     record(req, path, form, 204);
+    await heldBack();
     res.writeHead(204);
     res.end();
   }
@@ -362,7 +365,7 @@ function createIdp(Provider, issuer) {
       sendJson(res, 200, state.requests);
     } else if (route === 'GET /__control/access-tokens') {
       sendJson(res, 200, await liveAccessTokens());
-    } else if (route === 'POST /__control/hold-token-answers') {
+    } else if (route === 'POST /__control/hold-answers') {
       const skip = Number(url.searchParams.get('skip') ?? 0);
       if (!Number.isInteger(skip) || skip < 0) {
         sendJson(res, 400, { error: 'skip must be a whole number' });
@@ -371,9 +374,9 @@ function createIdp(Provider, issuer) {
       state.hold.on = true;
       state.hold.skip = skip;
       sendJson(res, 200, { skip });
-    } else if (route === 'GET /__control/held-token-answers') {
+    } else if (route === 'GET /__control/held-answers') {
       sendJson(res, 200, { held: state.hold.waiting.length });
-    } else if (route === 'POST /__control/release-token-answers') {
+    } else if (route === 'POST /__control/release-answers') {
       const { waiting } = state.hold;
       state.hold = { on: false, skip: 0, waiting: [] };
       waiting.forEach((release) => release());

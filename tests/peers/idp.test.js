@@ -338,7 +338,7 @@ describe('stand-in identity provider', () => {
 
   test('control: held token answers wait until released, after the skipped ones went out', async () => {
     const { key, tokens } = await login();
-    await control(idp, 'POST', 'hold-token-answers?skip=1');
+    await control(idp, 'POST', 'hold-answers?skip=1');
     const skipped = await refresh(idp.issuer, key, tokens.refresh_token);
     assert.equal(skipped.status, 200);
 
@@ -347,17 +347,27 @@ describe('stand-in identity provider', () => {
       answered = true;
       return answer;
     });
-    await eventually('a held answer', async () => (await control(idp, 'GET', 'held-token-answers')).held === 1);
+    await eventually('a held answer', async () => (await control(idp, 'GET', 'held-answers')).held === 1);
     const recorded = await control(idp, 'GET', 'requests');
     assert.equal(recorded.at(-1).status, 200, 'the refresh is done before its answer waits');
     assert.equal(answered, false);
 
-    assert.deepEqual(await control(idp, 'POST', 'release-token-answers'), { released: 1 });
+    assert.deepEqual(await control(idp, 'POST', 'release-answers'), { released: 1 });
     const released = await held;
     assert.equal(released.status, 200);
     assert.notEqual(released.body.refresh_token, skipped.body.refresh_token);
-    assert.deepEqual(await control(idp, 'GET', 'held-token-answers'), { held: 0 });
+    assert.deepEqual(await control(idp, 'GET', 'held-answers'), { held: 0 });
     assert.equal((await refresh(idp.issuer, key, released.body.refresh_token)).status, 200, 'no longer held');
+  });
+
+  test('control: a held logout answer waits until released, after the grant ended', async () => {
+    const { key, tokens } = await login();
+    await control(idp, 'POST', 'hold-answers');
+    const held = logout(idp.issuer, { client_id: CLIENT_ID, refresh_token: tokens.refresh_token }, key);
+    await eventually('a held answer', async () => (await control(idp, 'GET', 'held-answers')).held === 1);
+    assert.equal((await refresh(idp.issuer, key, tokens.refresh_token)).status, 400, 'the grant ended first');
+    assert.deepEqual(await control(idp, 'POST', 'release-answers'), { released: 1 });
+    assert.equal((await held).status, 204);
   });
 
   test('stand-in browser: crafted callback queries and the mode that does nothing', async () => {

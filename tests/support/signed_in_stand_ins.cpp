@@ -23,20 +23,20 @@ void ProviderAndService::TearDownTestSuite() {
     service_ = idp_ = nullptr;
 }
 
-HeldTokenAnswers::HeldTokenAnswers(const PeerProcess& idp, int skip) : idp_(idp) {
-    idp_.call("POST", "/__control/hold-token-answers?skip=" + std::to_string(skip));
+HeldProviderAnswers::HeldProviderAnswers(const PeerProcess& idp, int skip) : idp_(idp) {
+    idp_.call("POST", "/__control/hold-answers?skip=" + std::to_string(skip));
 }
 
-bool HeldTokenAnswers::one_waits() const {
+bool HeldProviderAnswers::one_waits() const {
     return wait_until([&] {
-        return nlohmann::json::parse(idp_.call("GET", "/__control/held-token-answers"))["held"].get<int>() > 0;
+        return nlohmann::json::parse(idp_.call("GET", "/__control/held-answers"))["held"].get<int>() > 0;
     });
 }
 
-void HeldTokenAnswers::release() {
+void HeldProviderAnswers::release() {
     if (released_) return;
     released_ = true;
-    idp_.call("POST", "/__control/release-token-answers");
+    idp_.call("POST", "/__control/release-answers");
 }
 
 void SignedInStandIns::SetUp() {

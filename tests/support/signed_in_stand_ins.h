@@ -14,15 +14,15 @@
 
 namespace ombrivale::testing {
 
-// While it lives, the stand-in provider's successful token answers wait until released, all but
-// the next `skip`: a refresh token is already rotated while its answer waits, as at a provider that
-// is slow to answer.
-class HeldTokenAnswers {
+// While it lives, the stand-in provider's successful token and logout answers wait until released,
+// all but the next `skip`: a refresh token is already rotated, or a grant ended, while its answer
+// waits, as at a provider that is slow to answer.
+class HeldProviderAnswers {
 public:
-    explicit HeldTokenAnswers(const PeerProcess& idp, int skip = 0);
-    ~HeldTokenAnswers() { release(); }
-    HeldTokenAnswers(const HeldTokenAnswers&) = delete;
-    HeldTokenAnswers& operator=(const HeldTokenAnswers&) = delete;
+    explicit HeldProviderAnswers(const PeerProcess& idp, int skip = 0);
+    ~HeldProviderAnswers() { release(); }
+    HeldProviderAnswers(const HeldProviderAnswers&) = delete;
+    HeldProviderAnswers& operator=(const HeldProviderAnswers&) = delete;
 
     // Waits until an answer is held; false when a test would give up.
     bool one_waits() const;

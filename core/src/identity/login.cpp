@@ -14,6 +14,7 @@
 #include "identity/random.h"
 #include "identity/stored.h"
 #include "identity/token.h"
+#include "identity/token_rotation.h"
 #include "log/log.h"
 
 namespace ombrivale::identity {
@@ -124,6 +125,8 @@ Result<Session> exchange_and_store(const Config& config, platform::Keychain& key
     const LoginLock lock = OMB_TRY(LoginLock::acquire());
     // A browser tab left open after a cancel must not replace (or end) the login kept meanwhile.
     if (stop.stopped()) return fail(std::string(LoopbackListener::cancelled));
+    // Once the older session is ended, only the new login saved keeps the user signed in.
+    const TokenRotation replacement = OMB_TRY(TokenRotation::begin());
     end_older_session(keychain, tokens.session_state);
     const Stored stored{issuer, std::move(*tokens.refresh_token),
                         SecretString::adopt(encoding::encode_base64url(key->span())), tokens.session_state};

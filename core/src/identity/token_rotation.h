@@ -13,8 +13,9 @@ namespace ombrivale::identity {
 // two leaves the vault holding a token that no longer works, and the user signed out. While a
 // rotation lives, the signals that end a program from outside (SIGINT, SIGTERM, SIGHUP) wait, on
 // whichever thread they arrive, and take effect as they would have once the last rotation of the
-// process is over: a program they end ends right after its save. A program on its way out closes
-// the rotations: none begins any more, and those under way finish.
+// process is over: a program they end ends right after its save. A login that replaces another
+// holds one as well, from ending the older session to saving its own. A program on its way out
+// closes the rotations: none begins any more, and those under way finish.
 class TokenRotation {
 public:
     // Fails, so that nothing is sent, once the rotations are closed.

@@ -181,7 +181,7 @@ TEST_F(AppRealKeyring, ASecondStartHandsItsLinkToTheFirstAndEnds) {
 // ending, say) waits until the provider's answer is saved, then ends it as it would have.
 TEST_F(AppRealKeyring, ASignalDuringARenewalEndsTheApplicationOnlyOnceTheNewTokenIsSaved) {
     fs::create_directories(home_.path() / "run");
-    testing::HeldTokenAnswers held(*idp_);
+    testing::HeldProviderAnswers held(*idp_);
     testing::StartedProgram application(OMBRIVALE_APP, {}, home_.path());
     ASSERT_TRUE(held.one_waits());
     application.send(SIGTERM);
@@ -260,7 +260,7 @@ TEST_F(AppOnXRealKeyring, QuittingDuringARenewalEndsOnlyOnceTheNewTokenIsSaved) 
     const auto xdotool = [&](const std::vector<std::string>& args) {
         return testing::run_program("/usr/bin/xdotool", args, tool_output);
     };
-    testing::HeldTokenAnswers held(*idp_);
+    testing::HeldProviderAnswers held(*idp_);
     testing::StartedProgram application(OMBRIVALE_APP, {}, home_.path());
     ASSERT_TRUE(held.one_waits());
     std::string window;
