@@ -1,7 +1,7 @@
 // Arbitrary bytes through the icon normaliser's own input handling, the part before the renderer:
 // gzip inflation under its ceiling, the UTF-8 requirement, the size and placement rules, and the
-// check of the bitmaps a document embeds (its XML read by libxml2, which is C and not built with
-// sanitizers; the CSS tokenizer, the data: URLs and the bitmap headers are ours). The renderer itself
+// check of what a document embeds, spells and lays out (its XML read by libxml2, which is C and not
+// built with sanitizers; the CSS tokenizer, the data: URLs and the bitmap headers are ours). The renderer itself
 // (librsvg) is not built with sanitizers and stays out. Besides memory faults, it looks for a ceiling
 // that lets more through, a text the renderer would inflate again, a placement off the canvas, a
 // data: URL that does not decode to what was encoded, a bitmap accepted beyond its sides, and a URL
@@ -17,7 +17,7 @@
 #include "icons/bitmap_sizes.h"
 #include "icons/css_references.h"
 #include "icons/data_url.h"
-#include "icons/embedded_images.h"
+#include "icons/document_check.h"
 #include "icons/icon_format.h"
 #include "icons/icon_geometry.h"
 #include "icons/svg_text.h"
@@ -41,7 +41,7 @@ void check_text(std::string_view input) {
     require(text->size() <= icons::max_document_bytes);
     require(ombrivale::text::is_utf8(*text));
     require(!text->starts_with("\x1f\x8b"));
-    (void)icons::embedded_images_verified(*text);
+    (void)icons::document_accepted(*text);
 }
 
 // The input as each bitmap format, and as the bytes of a data: URL.

@@ -18,6 +18,14 @@ inline std::string number(std::uint32_t value, std::size_t size, bool big_endian
     return bytes;
 }
 
+// `text` `count` times over.
+inline std::string repeated(std::string_view text, std::size_t count) {
+    std::string out;
+    out.reserve(text.size() * count);
+    for (std::size_t at = 0; at < count; ++at) out += text;
+    return out;
+}
+
 // A PNG chunk; its CRC is not checked before libpng reads it.
 inline std::string chunk(std::string_view type, std::string_view data) {
     return number(static_cast<std::uint32_t>(data.size()), 4, true) + std::string(type) + std::string(data) + "crc!";

@@ -12,7 +12,7 @@
 #include "icons/bitmap_sizes.h"
 #include "icons/css_references.h"
 #include "icons/data_url.h"
-#include "icons/embedded_images.h"
+#include "icons/document_check.h"
 #include "icons/rasterize_icon.h"
 
 namespace ombrivale::runtime::icons {
@@ -215,7 +215,7 @@ std::string image(std::string_view href) {
     return R"(<image width="16" height="16" href=")" + std::string(href) + "\"/>";
 }
 
-TEST(EmbeddedImages, ChecksEveryDataUrlTheRendererWouldLoad) {
+TEST(DocumentCheck, ChecksEveryDataUrlTheRendererWouldLoad) {
     const std::string small = data_url("image/png", png_of(16, 16));
     const std::string large = data_url("image/png", png_of(15000, 15000));
     const std::string maximal_png = data_url("image/png", png_of(2048, 2048));
@@ -279,7 +279,73 @@ TEST(EmbeddedImages, ChecksEveryDataUrlTheRendererWouldLoad) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(embedded_images_verified(c.document), c.verified);
+        EXPECT_EQ(document_accepted(c.document), c.verified);
+    }
+}
+
+std::string entity_declaration(std::string_view name, std::string_view text) {
+    return "<!ENTITY " + std::string(name) + " \"" + std::string(text) + "\">";
+}
+
+// What entities spell is counted as the parser spells it: each declaration once, each expansion
+// again, wherever it is (text, attributes, other entities).
+TEST(DocumentCheck, EntitiesSpellAtMostTheirLimit) {
+    constexpr std::size_t piece = max_entity_text / 16;
+    const std::string declared = "<!DOCTYPE svg [" + entity_declaration("e", std::string(piece, 'a')) + "]>";
+    const std::string namespaces =
+        R"(<!DOCTYPE svg PUBLIC "-//W3C//DTD SVG 1.1//EN" "http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd" [)" +
+        entity_declaration("ns_extend", "http://ns.adobe.com/Extensibility/1.0/") +
+        entity_declaration("ns_ai", "http://ns.adobe.com/AdobeIllustrator/10.0/") + "]>";
+    const std::string nested = "<!DOCTYPE svg [" + entity_declaration("a", std::string(1000, 'a')) +
+                               entity_declaration("b", repeated("&a;", 10)) + "]>";
+    struct Case {
+        const char* name;
+        std::string document;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"an editor's namespaces",
+         document(R"(<g xmlns:x="&ns_extend;" xmlns:i="&ns_ai;"><rect width="16" height="16"/></g>)", namespaces),
+         true},
+        {"declared and spelled to the limit", document("<desc>" + repeated("&e;", 15) + "</desc>", declared), true},
+        {"spelled once more", document("<desc>" + repeated("&e;", 16) + "</desc>", declared), false},
+        {"spelled in an attribute", document(R"(<g class=")" + repeated("&e;", 16) + R"("/>)", declared), false},
+        {"spelled in a style element", document("<style>" + repeated("&e;", 16) + "</style>", declared), false},
+        {"spelled by another entity", document("<desc>" + repeated("&b;", 7) + "</desc>", nested), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(document_accepted(c.document), c.accepted);
+    }
+}
+
+// Characters of all the text elements together, as the parser spells them; the text of elements
+// that are not drawn as text is not counted.
+TEST(DocumentCheck, TextElementsHoldAtMostTheirLimit) {
+    const std::string full(max_text_characters, 'A');
+    const std::string half(max_text_characters / 2, 'A');
+    struct Case {
+        const char* name;
+        std::string document;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"a text of the limit", document("<text>" + full + "</text>"), true},
+        {"one character more", document("<text>" + full + "B</text>"), false},
+        {"two texts of the limit together", document("<text>" + half + "</text><text>" + half + "</text>"), true},
+        {"and one character more", document("<text>" + half + "</text><text><tspan>" + half + "</tspan>B</text>"),
+         false},
+        {"in nested spans", document("<text><tspan>" + half + "<tspan>" + half + "B</tspan></tspan></text>"), false},
+        {"in character data", document("<text><![CDATA[" + full + "B]]></text>"), false},
+        {"characters, not bytes", document("<text>" + repeated("\u00E9", max_text_characters) + "</text>"), true},
+        {"spelled by an entity",
+         document("<text>&t;&t;&t;</text>", "<!DOCTYPE svg [" + entity_declaration("t", half) + "]>"), false},
+        {"a description, not drawn", document("<desc>" + full + full + "</desc><title>" + full + "</title>"), true},
+        {"a text reference", document(R"(<desc id="d">A</desc><text><tref xlink:href="#d"/></text>)"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(document_accepted(c.document), c.accepted);
     }
 }
 
@@ -290,6 +356,27 @@ TEST(RasterizeIcon, DrawsNoDocumentWhoseEmbeddedBitmapIsTooLarge) {
         EXPECT_TRUE(rasterize_icon({document(image(data_url("image/png", png_of(2048, 2048)))), type}));
         EXPECT_EQ(rasterize_icon({document(image(data_url("image/png", png_of(2049, 2048)))), type}), std::nullopt);
         EXPECT_EQ(rasterize_icon({document(image(data_url("image/png", png_of(15000, 15000)))), type}), std::nullopt);
+    }
+}
+
+// Documents of a mebibyte at most that cost far more once expanded or laid out: the renderer took,
+// for the entity, 3 GB and four minutes; for 30 KB of text, two minutes; 1 MB of text it was still
+// laying out after six minutes, in 1.8 GB.
+TEST(RasterizeIcon, DrawsNoDocumentThatCostsMoreThanItsLimitsOnceDecoded) {
+    struct Case {
+        const char* name;
+        std::string document;
+    };
+    const Case cases[] = {
+        {"an entity of 100 KB spelled 10,000 times in a style element",
+         document("<style>" + repeated("&e;", 10'000) + "</style>",
+                  "<!DOCTYPE svg [" + entity_declaration("e", std::string(100'000, 'a')) + "]>")},
+        {"a text of 30 KB", document("<text>" + std::string(30'000, 'A') + "</text>")},
+        {"a text of 1 MB", document("<text>" + std::string(1'000'000, 'A') + "</text>")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(rasterize_icon({c.document, "image/svg+xml"}), std::nullopt);
     }
 }
 
