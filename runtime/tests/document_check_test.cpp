@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,11 +15,19 @@
 #include "icons/data_url.h"
 #include "icons/document_check.h"
 #include "icons/rasterize_icon.h"
+#include "support/hostile_icons.h"
 
 namespace ombrivale::runtime::icons {
+
+// How a failing case shows what it met.
+void PrintTo(const EmbeddedCost& cost, std::ostream* out) {
+    *out << cost.pixels << " pixels, PNG metadata " << cost.png_metadata_bytes;
+}
+
 namespace {
 
 using namespace fixtures;
+namespace hostile = testing::hostile_icons;
 using Sizes = std::optional<std::vector<PixelSize>>;
 
 constexpr std::uint64_t maximal = std::uint64_t{max_bitmap_side} * max_bitmap_side;
@@ -164,32 +173,40 @@ TEST(CssReferences, UnescapesEveryEscapeWhereverItIs) {
     }
 }
 
-TEST(EmbeddedPixels, CountsAWholeBitmapWithinItsSidesUnderItsOwnType) {
+TEST(EmbeddedCost, CountsAWholeBitmapWithinItsLimitsUnderItsOwnType) {
     const std::string frame_2048 = jpeg_frame(2048, 2048);
+    const std::string notes = hostile::compressed_text_chunks(1, 100'000);
+    const auto pixels = [](std::uint64_t count) { return EmbeddedCost{.pixels = count}; };
     struct Case {
         const char* name;
         std::string reference;
-        std::optional<std::uint64_t> pixels;
+        std::optional<EmbeddedCost> cost;
     };
     const Case cases[] = {
-        {"a fragment", "#gradient", 0},
-        {"another scheme", "https://example.com/icon.png", 0},
-        {"nothing", "", 0},
-        {"a PNG of 2048 x 2048", data_url("image/png", png_of(2048, 2048)), maximal},
+        {"a fragment", "#gradient", EmbeddedCost{}},
+        {"another scheme", "https://example.com/icon.png", EmbeddedCost{}},
+        {"nothing", "", EmbeddedCost{}},
+        {"a PNG of 2048 x 2048", data_url("image/png", png_of(2048, 2048)), pixels(maximal)},
         {"a PNG of 2049 x 1", data_url("image/png", png_of(2049, 1)), std::nullopt},
         {"a PNG of 1 x 2049", data_url("image/png", png_of(1, 2049)), std::nullopt},
         {"a PNG of 0 x 1", data_url("image/png", png_of(0, 1)), std::nullopt},
         {"a PNG of 15000 x 15000", data_url("image/png", png_of(15000, 15000)), std::nullopt},
         {"a PNG cut short", data_url("image/png", png_of(16, 16).substr(0, 40)), std::nullopt},
-        {"a JPEG of 2048 x 2048", data_url("image/jpeg", jpeg(frame_2048)), maximal},
+        {"a PNG with notes", data_url("image/png", hostile::red_png_with(notes)),
+         EmbeddedCost{.pixels = 256, .png_metadata_bytes = notes.size() - 12 + 100'000}},
+        {"a PNG with more notes than a bitmap may keep",
+         data_url("image/png", hostile::red_png_with(hostile::compressed_text_chunks(3, 100'000))), std::nullopt},
+        {"a JPEG of 2048 x 2048", data_url("image/jpeg", jpeg(frame_2048)), pixels(maximal)},
         {"a JPEG of 2048 x 2049", data_url("image/jpeg", jpeg(jpeg_frame(2048, 2049))), std::nullopt},
+        {"a JPEG of more scans than a JPEG may have",
+         data_url("image/jpeg", hostile::progressive_jpeg(16, max_jpeg_scans)), std::nullopt},
         {"a GIF of 2048 x 2048 in two frames",
-         data_url("image/gif", gif(2048, 2048, gif_image(2048, 2048) + gif_image(1, 1))), 2 * maximal + 1},
+         data_url("image/gif", gif(2048, 2048, gif_image(2048, 2048) + gif_image(1, 1))), pixels(2 * maximal + 1)},
         {"a GIF frame of 2049 x 1", data_url("image/gif", gif(16, 16, gif_image(2049, 1))), std::nullopt},
-        {"an ICO of 2048 x 2048", data_url("image/x-icon", ico({ico_bitmap(2048, 4096)})), maximal},
-        {"an ICO of another name", data_url("image/vnd.microsoft.icon", ico({ico_bitmap(16, 32)})), 256},
+        {"an ICO of 2048 x 2048", data_url("image/x-icon", ico({ico_bitmap(2048, 4096)})), pixels(maximal)},
+        {"an ICO of another name", data_url("image/vnd.microsoft.icon", ico({ico_bitmap(16, 32)})), pixels(256)},
         {"an ICO PNG of 2049 x 2049", data_url("image/x-icon", ico({png_of(2049, 2049)})), std::nullopt},
-        {"a media type in capitals", data_url("IMAGE/PNG", png_of(16, 16)), 256},
+        {"a media type in capitals", data_url("IMAGE/PNG", png_of(16, 16)), pixels(256)},
         {"a PNG called JPEG", data_url("image/jpeg", png_of(16, 16)), std::nullopt},
         {"a PNG called TGA, whose reader finds 18505 x 21060 in it", data_url("image/x-tga", png_of(16, 16)),
          std::nullopt},
@@ -200,7 +217,7 @@ TEST(EmbeddedPixels, CountsAWholeBitmapWithinItsSidesUnderItsOwnType) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(embedded_pixels(c.reference), c.pixels);
+        EXPECT_EQ(embedded_cost(c.reference), c.cost);
     }
 }
 
@@ -221,6 +238,8 @@ TEST(DocumentCheck, ChecksEveryDataUrlTheRendererWouldLoad) {
     const std::string maximal_png = data_url("image/png", png_of(2048, 2048));
     const std::string svg_inside = data_url("image/svg+xml", document(image(large)));
     const std::string scheme_escaped = "\\64 ata" + large.substr(4);
+    const std::string noted_png =
+        data_url("image/png", hostile::red_png_with(hostile::compressed_text_chunks(1, 150'000)));
     struct Case {
         const char* name;
         std::string document;
@@ -276,6 +295,8 @@ TEST(DocumentCheck, ChecksEveryDataUrlTheRendererWouldLoad) {
          document(image(maximal_png) + image(maximal_png) + image(maximal_png) + image(maximal_png) +
                   image(data_url("image/png", png_of(1, 1)))),
          false},
+        {"a PNG with 150 KB of notes", document(image(noted_png)), true},
+        {"two of them, each within what a bitmap may keep", document(image(noted_png) + image(noted_png)), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -359,15 +380,19 @@ TEST(RasterizeIcon, DrawsNoDocumentWhoseEmbeddedBitmapIsTooLarge) {
     }
 }
 
-// Documents of a mebibyte at most that cost far more once expanded or laid out: the renderer took,
-// for the entity, 3 GB and four minutes; for 30 KB of text, two minutes; 1 MB of text it was still
-// laying out after six minutes, in 1.8 GB.
+// Documents of a mebibyte at most that cost far more once decoded, expanded or laid out: the
+// renderer took, for the PNG, 35 s and 970 MB; for the JPEG, four minutes; for the entity, 3 GB and
+// four minutes; for 30 KB of text, two minutes; 1 MB of text it was still laying out after six
+// minutes, in 1.8 GB.
 TEST(RasterizeIcon, DrawsNoDocumentThatCostsMoreThanItsLimitsOnceDecoded) {
     struct Case {
         const char* name;
         std::string document;
     };
     const Case cases[] = {
+        {"a PNG of 16 x 16 with 60 text chunks of 7.9 MB each",
+         document(image(data_url("image/png", hostile::red_png_with(hostile::compressed_text_chunks(60, 7'900'000)))))},
+        {"a JPEG of 40,000 scans", document(image(data_url("image/jpeg", hostile::progressive_jpeg(2048, 40'000))))},
         {"an entity of 100 KB spelled 10,000 times in a style element",
          document("<style>" + repeated("&e;", 10'000) + "</style>",
                   "<!DOCTYPE svg [" + entity_declaration("e", std::string(100'000, 'a')) + "]>")},

@@ -11,6 +11,7 @@
 #include <QBuffer>
 #include <QColor>
 #include <QImage>
+#include <QImageWriter>
 #include <QQuickImageResponse>
 #include <QQuickTextureFactory>
 #include <QSignalSpy>
@@ -19,12 +20,14 @@
 #include "icons/icon_format.h"
 #include "model/icon_images.h"
 #include "support/gzip.h"
+#include "support/hostile_icons.h"
 #include "support/wait.h"
 #include "views/scripted_catalog.h"
 
 namespace ombrivale::desktop {
 namespace {
 
+namespace hostile_icons = ombrivale::testing::hostile_icons;
 using testing::png_bytes;
 
 std::string encoded(const QImage& image, const char* format) {
@@ -32,6 +35,17 @@ std::string encoded(const QImage& image, const char* format) {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     EXPECT_TRUE(image.save(&buffer, format)) << format;
+    return bytes.toStdString();
+}
+
+// In the progression libjpeg writes: ten scans for colour.
+std::string progressive_jpeg(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    EXPECT_TRUE(writer.write(image));
     return bytes.toStdString();
 }
 
@@ -163,8 +177,11 @@ TEST_F(IconImagesTest, EachBitmapFormatIsDrawnInItsColours) {
         {"PNG", encoded(filled(16, 16, red), "png"), red, 0},
         {"PNG, 16 bits per channel", encoded(filled(16, 16, red, QImage::Format_RGBA64), "png"), red, 0},
         {"JPEG", encoded(filled(16, 16, red), "jpeg"), red, 8},
+        {"progressive JPEG", progressive_jpeg(filled(16, 16, red)), red, 8},
         {"GIF", red_gif, QColor(255, 0, 0), 0},
         {"ICO", encoded(filled(16, 16, red), "ico"), red, 0},
+        {"PNG with 200 KB of notes", hostile_icons::red_png_with(hostile_icons::compressed_text_chunks(2, 100'000)),
+         QColor(255, 0, 0), 0},
         {"PNG as wide as allowed", encoded(filled(side, 1, red), "png"), red, 0},
         {"PNG as high as allowed", encoded(filled(1, side, red), "png"), red, 0},
     };
@@ -216,6 +233,10 @@ TEST_F(IconImagesTest, WhatIsNoWholeBitmapWithinTheLimitsIsNoPicture) {
         {"an ICO cut short", cut(encoded(filled(16, 16, red), "ico"))},
         {"a BMP", encoded(filled(16, 16, red), "bmp")},
         {"a BMP cut short", cut(encoded(filled(16, 16, red), "bmp"))},
+        // Each of these decoded to a picture, the PNG in 56 s and 2.4 GB, the JPEG in 25 s.
+        {"a PNG of 16 x 16 with 60 text chunks of 7.9 MB each",
+         hostile_icons::red_png_with(hostile_icons::compressed_text_chunks(60, 7'900'000))},
+        {"a JPEG of 60,000 scans", hostile_icons::progressive_jpeg(2048, 60'000)},
         {"no image at all", "not an image"},
     };
     for (const Case& c : cases) {

@@ -136,7 +136,7 @@ private:
             const xmlChar** attribute = attributes + 5 * index;  // name, prefix, namespace, value, its end
             const std::string_view value(reinterpret_cast<const char*>(attribute[3]),
                                          static_cast<std::size_t>(attribute[4] - attribute[3]));
-            scan.count(embedded_pixels(value));
+            scan.count(embedded_cost(value));
             scan.read_css(value);
         }
         const std::string_view name = view(local_name);
@@ -179,17 +179,20 @@ private:
         std::size_t named = 0;
         for (const std::string& reference : css_references(css)) {
             if (!is_data_url(reference)) continue;
-            count(embedded_pixels(reference));
+            count(embedded_cost(reference));
             named += data_schemes_in(url_text(reference));
         }
         if (data_schemes_in(css_unescaped(css)) > named) refuse();
     }
 
-    void count(std::optional<std::uint64_t> pixels) {
-        if (!pixels || *pixels > max_embedded_pixels - pixels_)
+    void count(const std::optional<EmbeddedCost>& cost) {
+        if (!cost || cost->pixels > max_embedded_pixels - pixels_ ||
+            cost->png_metadata_bytes > max_png_metadata_bytes - png_metadata_bytes_) {
             refuse();
-        else
-            pixels_ += *pixels;
+            return;
+        }
+        pixels_ += cost->pixels;
+        png_metadata_bytes_ += cost->png_metadata_bytes;
     }
 
     // Characters, not bytes: every byte that does not continue a UTF-8 sequence begins one.
@@ -205,6 +208,7 @@ private:
     std::map<std::string, Entity, std::less<>> entities_;
     std::vector<OpenElement> open_;
     std::uint64_t pixels_ = 0;
+    std::size_t png_metadata_bytes_ = 0;
     std::size_t entity_text_ = 0;
     std::size_t characters_ = 0;
     bool refused_ = false;
@@ -212,17 +216,17 @@ private:
 
 }  // namespace
 
-std::optional<std::uint64_t> embedded_pixels(std::string_view reference) {
-    if (!is_data_url(reference)) return 0;
+std::optional<EmbeddedCost> embedded_cost(std::string_view reference) {
+    if (!is_data_url(reference)) return EmbeddedCost{};
     const std::optional<DataUrl> url = decode_data_url(reference);
     if (!url) return std::nullopt;
-    const std::optional<BitmapFormat> format = bitmap_format(url->bytes);
-    if (!format || !names_format(url->media_type, *format)) return std::nullopt;
-    const std::optional<std::vector<PixelSize>> sizes = pixel_sizes(*format, url->bytes);
+    const std::optional<WholeBitmap> bitmap = whole_bitmap(url->bytes);
+    if (!bitmap || !names_format(url->media_type, bitmap->format)) return std::nullopt;
+    const std::optional<std::vector<PixelSize>> sizes = pixel_sizes(bitmap->format, url->bytes);
     if (!sizes || !std::ranges::all_of(*sizes, fits)) return std::nullopt;
-    std::uint64_t pixels = 0;
-    for (const PixelSize size : *sizes) pixels += std::uint64_t{size.width} * size.height;
-    return pixels;
+    EmbeddedCost cost{.png_metadata_bytes = bitmap->png_metadata_bytes};
+    for (const PixelSize size : *sizes) cost.pixels += std::uint64_t{size.width} * size.height;
+    return cost;
 }
 
 bool document_accepted(std::string_view document) { return Scan().run(document); }

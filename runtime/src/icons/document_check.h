@@ -35,21 +35,30 @@ inline constexpr std::size_t max_entity_text = 64 * 1024;
 // would already cover the canvas several times over.
 inline constexpr std::size_t max_text_characters = 256;
 
-// The pixels the renderer decodes for the URL `reference` names: 0 for anything but a data: URL
-// (without a base address the renderer loads nothing else); the sum of the picture sizes of a
-// data: URL that holds a whole PNG, JPEG, GIF or ICO (see `bitmap_format`) under that format's own
-// media type, every side from 1 to `max_bitmap_side` (see `pixel_sizes`). None for any other data:
-// URL: a document, a style sheet, text, a bitmap too large, cut short, under another media type or
-// none (the loader would then pick a reader by guessing).
-std::optional<std::uint64_t> embedded_pixels(std::string_view reference);
+// What the renderer decodes for the URL a reference names.
+struct EmbeddedCost {
+    std::uint64_t pixels = 0;
+    // What the readers keep of its PNGs' ancillary chunks (see `max_png_metadata_bytes`).
+    std::size_t png_metadata_bytes = 0;
+    bool operator==(const EmbeddedCost&) const = default;
+};
+
+// What the renderer decodes for the URL `reference` names: nothing for anything but a data: URL
+// (without a base address the renderer loads nothing else); for a data: URL that holds a whole PNG,
+// JPEG, GIF or ICO (see `whole_bitmap`) under that format's own media type, every side from 1 to
+// `max_bitmap_side` (see `pixel_sizes`), the sum of its picture sizes and its PNG metadata. None for
+// any other data: URL: a document, a style sheet, text, a bitmap too large, cut short, under another
+// media type or none (the loader would then pick a reader by guessing).
+std::optional<EmbeddedCost> embedded_cost(std::string_view reference);
 
 // Whether the renderer may be given `document`. It is read by the renderer's own XML parser with
 // the renderer's settings, so entities and character references spell the same text for both, and
 // none of what they spell is kept here beyond a style element's text. Every data: URL in it must
-// name a bitmap that `embedded_pixels` accepts, all of them together within `max_embedded_pixels`:
-// every attribute is read as a URL and, with the text of style elements, as CSS (`css_references`). Its entities may
-// spell at most `max_entity_text`, and its text elements hold at most `max_text_characters`. False for a document that
-// does not parse, one that names a style sheet in a processing instruction (it can only come from a data: URL, and is
+// name a bitmap that `embedded_cost` accepts, all of them together within `max_embedded_pixels`
+// and `max_png_metadata_bytes`: every attribute is read as a URL and, with the text of style
+// elements, as CSS (`css_references`). Its entities may spell at most `max_entity_text`, and its
+// text elements hold at most `max_text_characters`. False for a document that does not parse, one
+// that names a style sheet in a processing instruction (it can only come from a data: URL, and is
 // not a bitmap), CSS that spells "data:" anywhere else than in a URL it names (a tokenizer of
 // another version might read a URL there), and a text reference (`tref`), which draws the text of
 // any element however often it is named and which no browser draws at all.
