@@ -1,15 +1,18 @@
 // Arbitrary bytes through the icon normaliser's own input handling, the part before the renderer:
-// gzip inflation under its ceiling, the UTF-8 requirement, the size and placement rules, and the
-// check of the bitmaps a document embeds (its XML read by libxml2, which is C and not built with
-// sanitizers; the CSS tokenizer, the data: URLs and the bitmap headers are ours). The renderer itself
-// (librsvg) is not built with sanitizers and stays out. Besides memory faults, it looks for a ceiling
-// that lets more through, a text the renderer would inflate again, a placement off the canvas, a
-// data: URL that does not decode to what was encoded, a bitmap accepted beyond its sides, and a URL
-// in CSS that the count of "data:" in its unescaped text would not see.
+// gzip and zlib inflation under their ceiling, the UTF-8 requirement, the size and placement rules,
+// what a bitmap's readers keep, and the check of what a document embeds, spells and lays out (its
+// XML read by libxml2, which is C and not built with sanitizers; the CSS tokenizer, the data: URLs
+// and the bitmap headers are ours). The renderer itself (librsvg) is not built with sanitizers and
+// stays out. Besides memory faults, it looks for a ceiling that lets more through, a count of what a
+// stream inflates to that differs from inflating it, a text the renderer would inflate again, a
+// placement off the canvas, a data: URL that does not decode to what was encoded, a bitmap accepted
+// beyond its sides or its metadata budget, and a URL in CSS that the count of "data:" in its
+// unescaped text would not see.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,9 +20,10 @@
 #include "icons/bitmap_sizes.h"
 #include "icons/css_references.h"
 #include "icons/data_url.h"
-#include "icons/embedded_images.h"
+#include "icons/document_check.h"
 #include "icons/icon_format.h"
 #include "icons/icon_geometry.h"
+#include "icons/inflate.h"
 #include "icons/svg_text.h"
 #include "text/utf8.h"
 
@@ -35,13 +39,18 @@ void require(bool holds) {
 constexpr std::size_t small_limit = 4096;
 
 void check_text(std::string_view input) {
-    if (const auto inflated = icons::inflate_gzip(input, small_limit)) require(inflated->size() <= small_limit);
+    for (const auto wrapper : {icons::Wrapper::gzip, icons::Wrapper::zlib}) {
+        const auto inflated = icons::inflate(input, wrapper, small_limit);
+        if (inflated) require(inflated->size() <= small_limit);
+        require(icons::inflated_size(input, wrapper, small_limit) ==
+                (inflated ? std::optional(inflated->size()) : std::nullopt));
+    }
     const auto text = icons::svg_text(std::string(input));
     if (!text) return;
     require(text->size() <= icons::max_document_bytes);
     require(ombrivale::text::is_utf8(*text));
     require(!text->starts_with("\x1f\x8b"));
-    (void)icons::embedded_images_verified(*text);
+    (void)icons::document_accepted(*text);
 }
 
 // The input as each bitmap format, and as the bytes of a data: URL.
@@ -55,11 +64,12 @@ void check_bitmap(std::string_view input) {
         "data:image/png;base64," +
         ombrivale::encoding::encode_base64({reinterpret_cast<const unsigned char*>(input.data()), input.size()});
     require(icons::decode_data_url(url) == icons::DataUrl{.media_type = "image/png", .bytes = std::string(input)});
-    const auto pixels = icons::embedded_pixels(url);
-    if (!pixels) return;
-    const auto format = icons::bitmap_format(input);
-    require(format.has_value());
-    const auto sizes = icons::pixel_sizes(*format, input);
+    const auto cost = icons::embedded_cost(url);
+    if (!cost) return;
+    const auto bitmap = icons::whole_bitmap(input);
+    require(bitmap.has_value() && bitmap->png_metadata_bytes <= icons::max_png_metadata_bytes &&
+            cost->png_metadata_bytes == bitmap->png_metadata_bytes);
+    const auto sizes = icons::pixel_sizes(bitmap->format, input);
     require(sizes.has_value());
     for (const icons::PixelSize size : *sizes)
         require(size.width >= 1 && size.height >= 1 && size.width <= icons::max_bitmap_side &&
@@ -73,7 +83,7 @@ void check_css(std::string_view input) {
         named += icons::data_schemes_in(icons::url_text(reference));
     require(named <= icons::data_schemes_in(icons::css_unescaped(input)));
     if (const auto url = icons::decode_data_url(input)) require(icons::is_data_url(input));
-    if (!icons::is_data_url(input)) require(icons::embedded_pixels(input) == 0U);
+    if (!icons::is_data_url(input)) require(icons::embedded_cost(input) == icons::EmbeddedCost{});
 }
 
 // The first 32 bytes as four numbers: the size in pixels and the viewBox's extent.

@@ -46,8 +46,9 @@ bool is_drawn_png(const Icon& icon) {
 // librsvg frees the entities a document declares without the text of each declaration, which
 // libxml2 hands them: that leak is the renderer's, and its stack ends in libxml2, which has no frame
 // pointers. icon_input_fuzz reads the same documents with our own parser callbacks and reports every
-// leak.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libxml2.so\n"; }
+// leak. The first text an icon draws loads fontconfig's configuration and font cache, which it keeps
+// to the end of the process, as the tests' suppressions say too.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libxml2.so\nleak:libfontconfig.so\n"; }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // The image readers report every broken file they are given.

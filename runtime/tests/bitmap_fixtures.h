@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "encoding/base64.h"
+#include "support/hostile_icons.h"
 
 // Bitmaps laid out byte by byte, whole or broken where a test needs them broken. Their pixel data
 // is never valid: what is checked of them is their framing and their headers.
@@ -16,6 +17,14 @@ inline std::string number(std::uint32_t value, std::size_t size, bool big_endian
     for (std::size_t at = 0; at < size; ++at, value >>= 8)
         bytes[big_endian ? size - 1 - at : at] = static_cast<char>(value & 0xFF);
     return bytes;
+}
+
+// `text` `count` times over.
+inline std::string repeated(std::string_view text, std::size_t count) {
+    std::string out;
+    out.reserve(text.size() * count);
+    for (std::size_t at = 0; at < count; ++at) out += text;
+    return out;
 }
 
 // A PNG chunk; its CRC is not checked before libpng reads it.
@@ -64,10 +73,8 @@ inline std::string ico_bitmap(std::uint32_t width, std::uint32_t height_with_mas
 }
 
 // A JPEG segment: its marker, its length (which counts itself), its data.
-inline std::string jpeg_segment(unsigned char marker, std::string_view data) {
-    return std::string{'\xFF', static_cast<char>(marker)} +
-           number(static_cast<std::uint32_t>(data.size() + 2), 2, true) + std::string(data);
-}
+using testing::hostile_icons::jpeg_segment;
+
 // A baseline frame header: precision, height, width, one component.
 inline std::string jpeg_frame(std::uint32_t width, std::uint32_t height, unsigned char marker = 0xC0) {
     return jpeg_segment(marker,

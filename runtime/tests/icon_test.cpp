@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,15 +18,24 @@
 #include "encoding/base64.h"
 #include "icons/icon_format.h"
 #include "icons/icon_geometry.h"
+#include "icons/inflate.h"
 #include "icons/rasterize_icon.h"
 #include "icons/svg_text.h"
 #include "support/gzip.h"
+#include "support/hostile_icons.h"
 #include "support/temp_env.h"
 
 namespace ombrivale::runtime::icons {
+
+// How a failing case shows the bitmap it met.
+void PrintTo(const WholeBitmap& bitmap, std::ostream* out) {
+    *out << "format " << static_cast<int>(bitmap.format) << ", PNG metadata " << bitmap.png_metadata_bytes;
+}
+
 namespace {
 
 using namespace fixtures;
+namespace hostile = testing::hostile_icons;
 using testing::gzip;
 using testing::TempDir;
 
@@ -115,6 +125,11 @@ TEST(RasterizeIcon, DecidesFromTheBytesNeverFromTheType) {
         {"a PNG with a chunk claiming 1.5 GB",
          {png_start + ihdr + chunk_claiming("tEXt", 0x6000'0025, 4) + iend, "image/png"},
          std::nullopt},
+        // 451 KB the desktop took 56 s and 2.4 GB to decode, and 1 MB it took 25 s.
+        {"a PNG of 16 x 16 with 60 text chunks of 7.9 MB each",
+         {hostile::red_png_with(hostile::compressed_text_chunks(60, 7'900'000)), "image/png"},
+         std::nullopt},
+        {"a JPEG of 60,000 scans", {hostile::progressive_jpeg(2048, 60'000), "image/jpeg"}, std::nullopt},
         {"neither", {"broken bytes", "image/jpeg"}, std::nullopt},
     };
     for (const Case& c : cases) {
@@ -304,14 +319,66 @@ TEST(IconFormat, KnowsAWholeBitmapByItsSignatureAndItsFrame) {
     }
 }
 
+// What libpng keeps of a PNG's ancillary chunks, as it keeps it, within one budget for all the PNGs
+// of an icon; and a JPEG's scans, wherever a marker starts one.
+TEST(IconFormat, CountsWhatTheReadersKeepAndTheScansTheyRead) {
+    const auto png_with = [](const std::string& chunks) {
+        return png_start + ihdr + chunks + chunk("IDAT", "x") + iend;
+    };
+    const auto text_of = [](std::size_t size) {
+        return chunk("tEXt", std::string("k\0", 2) + std::string(size - 2, 'x'));
+    };
+    const std::string notes = hostile::zlib_stream(std::string(1000, 'n'));
+    const std::string profile = hostile::zlib_stream(std::string(3000, 'p'));
+    constexpr std::size_t budget = max_png_metadata_bytes;
+    const auto png = [](std::size_t metadata) {
+        return WholeBitmap{.format = BitmapFormat::png, .png_metadata_bytes = metadata};
+    };
+    const auto scans = [](std::size_t count) { return "\xFF\xD8\xFF" + repeated("\xFF\xFF\xDA", count) + "\xFF\xD9"; };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::optional<WholeBitmap> bitmap;
+    };
+    const Case cases[] = {
+        {"text", png_with(chunk("tEXt", std::string("key\0value", 9))), png(9)},
+        {"compressed text, as it inflates", png_with(chunk("zTXt", std::string("key\0\0", 5) + notes)),
+         png(5 + notes.size() + 1000)},
+        {"international text, compressed", png_with(chunk("iTXt", std::string("key\0\1\0en\0\0", 10) + notes)),
+         png(10 + notes.size() + 1000)},
+        {"international text, plain", png_with(chunk("iTXt", std::string("key\0\0\0en\0\0n", 11))), png(11)},
+        {"a colour profile", png_with(chunk("iCCP", std::string("icc\0\0", 5) + profile)),
+         png(5 + profile.size() + 3000)},
+        {"a gamma and a private chunk of a mebibyte",
+         png_with(chunk("gAMA", "1234") + chunk("prVW", std::string(1 << 20, 'v'))), png(4)},
+        {"metadata to the budget", png_with(text_of(budget / 2) + text_of(budget / 2)), png(budget)},
+        {"one byte past it", png_with(text_of(budget / 2) + text_of(budget / 2 + 1)), std::nullopt},
+        {"compressed text past it once inflated",
+         png_with(chunk("zTXt", std::string("k\0\0", 3) + hostile::zlib_stream(std::string(budget, 'z')))),
+         std::nullopt},
+        {"compressed text that does not inflate", png_with(chunk("zTXt", std::string("k\0\0broken", 9))), std::nullopt},
+        {"the PNGs of an ICO to the budget together",
+         ico({png_with(text_of(budget / 2)), png_with(text_of(budget / 2))}),
+         WholeBitmap{.format = BitmapFormat::ico, .png_metadata_bytes = budget}},
+        {"past it together", ico({png_with(text_of(budget / 2)), png_with(text_of(budget / 2 + 1))}), std::nullopt},
+        {"a JPEG of the most scans", scans(max_jpeg_scans), WholeBitmap{.format = BitmapFormat::jpeg}},
+        {"a JPEG of one scan more", scans(max_jpeg_scans + 1), std::nullopt},
+        {"a progressive JPEG of one scan more", hostile::progressive_jpeg(16, max_jpeg_scans), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(whole_bitmap(c.bytes), c.bitmap);
+    }
+}
+
 TEST(SvgText, InflatesGzipUpToItsLimitAndRequiresUtf8) {
     const std::string text = "<svg/>";
-    EXPECT_EQ(inflate_gzip(gzip(text), text.size()), text);
-    EXPECT_EQ(inflate_gzip(gzip(text), text.size() - 1), std::nullopt);
-    EXPECT_EQ(inflate_gzip(gzip(text) + "trailing bytes", text.size()), text);
-    EXPECT_EQ(inflate_gzip(gzip(text).substr(0, gzip(text).size() - 4), text.size()), std::nullopt);
-    EXPECT_EQ(inflate_gzip("\x1f\x8b not deflate", 100), std::nullopt);
-    EXPECT_EQ(inflate_gzip("", 100), std::nullopt);
+    EXPECT_EQ(inflate(gzip(text), Wrapper::gzip, text.size()), text);
+    EXPECT_EQ(inflate(gzip(text), Wrapper::gzip, text.size() - 1), std::nullopt);
+    EXPECT_EQ(inflate(gzip(text) + "trailing bytes", Wrapper::gzip, text.size()), text);
+    EXPECT_EQ(inflate(gzip(text).substr(0, gzip(text).size() - 4), Wrapper::gzip, text.size()), std::nullopt);
+    EXPECT_EQ(inflate("\x1f\x8b not deflate", Wrapper::gzip, 100), std::nullopt);
+    EXPECT_EQ(inflate("", Wrapper::gzip, 100), std::nullopt);
 
     EXPECT_EQ(svg_text(text), text);
     EXPECT_EQ(svg_text(gzip("caf\xc3\xa9")), "caf\xc3\xa9");

@@ -1,14 +1,19 @@
 #include "model/icon_images.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <utility>
 
 #include <QBuffer>
 #include <QFile>
+#include <QFutureWatcher>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
+#include <QPromise>
 #include <QRegularExpression>
+#include <QRunnable>
 #include <QSvgRenderer>
 
 #include "icons/icon_format.h"
@@ -57,20 +62,54 @@ QImage decoded(const std::string& bytes) {
     return image;
 }
 
-// Finished as it is made: the picture was decoded on the image reader's thread, where Qt asked for
-// it, so there is nothing left to cancel and `cancel` keeps its default of doing nothing (the one
-// `finished` has been sent). Qt 6.4 takes a response that finished before it was handed over.
-class IconAnswer : public QQuickImageResponse {
-public:
-    explicit IconAnswer(QImage picture) : picture_(std::move(picture)) {}
+// How many icons decode at once: each may allocate what the readers are bounded to, so the pool
+// stays small, and a few threads already keep a slow icon from holding back the rest.
+constexpr int decoders_at_once = 4;
 
-    // None without a picture, and the error text stays empty.
-    QQuickTextureFactory* textureFactory() const override {
-        return QQuickTextureFactory::textureFactoryForImage(picture_);
+// One decode on the provider's pool. It holds nothing of the answer, which Qt may delete once it has
+// finished: the picture travels through the promise. A runnable of our own rather than a function:
+// the fuzz targets build with another standard library than Qt's, so no standard type may cross
+// into Qt.
+class Decode : public QRunnable {
+public:
+    Decode(std::shared_ptr<QPromise<QImage>> promise, std::shared_ptr<const std::atomic<bool>> cancelled,
+           std::function<QImage()> decode)
+        : promise_(std::move(promise)), cancelled_(std::move(cancelled)), decode_(std::move(decode)) {}
+
+    void run() override {
+        if (!cancelled_->load()) promise_->addResult(decode_());
+        promise_->finish();
     }
 
 private:
-    QImage picture_;
+    std::shared_ptr<QPromise<QImage>> promise_;
+    std::shared_ptr<const std::atomic<bool>> cancelled_;
+    std::function<QImage()> decode_;
+};
+
+// Finishes on the thread Qt asked on, when its watcher hears the promise is kept, or dropped with
+// a decode the pool was cleared of before it began.
+class IconAnswer : public QQuickImageResponse {
+public:
+    IconAnswer(QThreadPool& decoders, std::function<QImage()> decode) {
+        auto promise = std::make_shared<QPromise<QImage>>();
+        connect(&watcher_, &QFutureWatcherBase::finished, this, &QQuickImageResponse::finished);
+        watcher_.setFuture(promise->future());
+        promise->start();
+        decoders.start(new Decode(std::move(promise), cancelled_, std::move(decode)));
+    }
+
+    // None without a picture, and the error text stays empty.
+    QQuickTextureFactory* textureFactory() const override {
+        const QFuture<QImage> future = watcher_.future();
+        return QQuickTextureFactory::textureFactoryForImage(future.resultCount() > 0 ? future.result() : QImage());
+    }
+
+    void cancel() override { cancelled_->store(true); }
+
+private:
+    std::shared_ptr<std::atomic<bool>> cancelled_ = std::make_shared<std::atomic<bool>>(false);
+    QFutureWatcher<QImage> watcher_;
 };
 
 }  // namespace
@@ -112,17 +151,21 @@ QImage icon_picture(const std::string& bytes, const QSize& requested) {
 
 void bound_image_readers() { QImageReader::setAllocationLimit(allocation_limit_mb); }
 
-IconImageProvider::IconImageProvider(std::shared_ptr<const IconImages> icons) : icons_(std::move(icons)) {
+IconImageProvider::IconImageProvider(std::shared_ptr<const IconImages> icons, IconDecoder decode)
+    : icons_(std::move(icons)), decode_(std::move(decode)) {
     bound_image_readers();
+    decoders_.setMaxThreadCount(decoders_at_once);
 }
+
+IconImageProvider::~IconImageProvider() { decoders_.clear(); }
 
 QQuickImageResponse* IconImageProvider::requestImageResponse(const QString& id, const QSize& requested) {
     bool number = false;
     const std::uint64_t serial = id.toULongLong(&number);
-    const auto bytes = number ? icons_->bytes(serial) : nullptr;
-    auto* answer = new IconAnswer(bytes ? icon_picture(*bytes, requested) : QImage());
-    emit answer->finished();
-    return answer;
+    std::shared_ptr<const std::string> bytes = number ? icons_->bytes(serial) : nullptr;
+    return new IconAnswer(decoders_, [bytes = std::move(bytes), requested, decode = decode_] {
+        return bytes ? decode(*bytes, requested) : QImage();
+    });
 }
 
 SymbolImageProvider::SymbolImageProvider() : QQuickImageProvider(QQuickImageProvider::Image) {}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -10,6 +11,7 @@
 #include <QQuickImageProvider>
 #include <QSize>
 #include <QString>
+#include <QThreadPool>
 
 #include "state/shared.h"
 
@@ -60,19 +62,32 @@ QImage icon_picture(const std::string& bytes, const QSize& requested);
 // any image loads.
 void bound_image_readers();
 
+// What decodes an icon's bytes into the picture a card draws, within the size asked.
+using IconDecoder = std::function<QImage(const std::string& bytes, const QSize& requested)>;
+
 // Serves the icons' image addresses. Qt logs a warning for every image an image provider cannot
 // give, while bytes that are no picture are an expected answer of the service whose only sign is
 // the kind's symbol: the answer for those is no texture and no error, which Qt takes as a loaded
-// empty image, silently. Decoding runs where Qt asks, on its image reader's thread, never the
-// main one.
+// empty image, silently. Qt asks for every image of the window, icons and symbols alike, on one
+// thread of its own, one after the other, so nothing decodes there: each icon decodes on a pool of
+// the provider's own, a few at a time, and one that is slow to decode holds back no other image. A
+// cancelled request still finishes, without decoding when it has not begun.
 class IconImageProvider : public QQuickAsyncImageProvider {
 public:
-    // Bounds the image readers (`bound_image_readers`).
-    explicit IconImageProvider(std::shared_ptr<const IconImages> icons);
+    // Bounds the image readers (`bound_image_readers`). Tests stand a decoder of their own in for
+    // `icon_picture`.
+    explicit IconImageProvider(std::shared_ptr<const IconImages> icons, IconDecoder decode = icon_picture);
+    // Drops the decodes that have not begun, and waits for those that have.
+    ~IconImageProvider() override;
+    IconImageProvider(const IconImageProvider&) = delete;
+    IconImageProvider& operator=(const IconImageProvider&) = delete;
+
     QQuickImageResponse* requestImageResponse(const QString& id, const QSize& requested) override;
 
 private:
     std::shared_ptr<const IconImages> icons_;
+    IconDecoder decode_;
+    QThreadPool decoders_;
 };
 
 // The interface's symbols (star, chevron, kinds of access...), drawn from the application's own

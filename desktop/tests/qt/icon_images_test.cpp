@@ -1,24 +1,33 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
 #include <QBuffer>
 #include <QColor>
 #include <QImage>
+#include <QImageWriter>
 #include <QQuickImageResponse>
 #include <QQuickTextureFactory>
+#include <QSignalSpy>
+#include <QTest>
 
 #include "icons/icon_format.h"
 #include "model/icon_images.h"
 #include "support/gzip.h"
+#include "support/hostile_icons.h"
+#include "support/wait.h"
 #include "views/scripted_catalog.h"
 
 namespace ombrivale::desktop {
 namespace {
 
+namespace hostile_icons = ombrivale::testing::hostile_icons;
 using testing::png_bytes;
 
 std::string encoded(const QImage& image, const char* format) {
@@ -26,6 +35,17 @@ std::string encoded(const QImage& image, const char* format) {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     EXPECT_TRUE(image.save(&buffer, format)) << format;
+    return bytes.toStdString();
+}
+
+// In the progression libjpeg writes: ten scans for colour.
+std::string progressive_jpeg(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    EXPECT_TRUE(writer.write(image));
     return bytes.toStdString();
 }
 
@@ -58,16 +78,40 @@ bool near(QColor a, QColor b, int tolerance) {
 
 std::string hex(QColor colour) { return colour.name(QColor::HexArgb).toStdString(); }
 
+// One image asked of a provider, as a view asks it: the answer is read once it has finished, on the
+// thread that asked, whose events carry the news.
+class Request {
+public:
+    Request(IconImageProvider& provider, const QString& source)
+        : response_(provider.requestImageResponse(source.section('/', -1), QSize(22, 22))),
+          finished_(response_.get(), &QQuickImageResponse::finished) {}
+
+    bool finished() const { return finished_.count() > 0; }
+    bool finishes() {
+        return QTest::qWaitFor([this] { return finished(); },
+                               std::chrono::milliseconds(ombrivale::testing::give_up_after).count());
+    }
+    void cancel() { response_->cancel(); }
+
+    // Null for none. Qt logs every answer that carries an error text, so none may.
+    QImage picture() const {
+        EXPECT_EQ(response_->errorString(), QString());
+        const std::unique_ptr<QQuickTextureFactory> texture(response_->textureFactory());
+        return texture ? texture->image() : QImage();
+    }
+
+private:
+    std::unique_ptr<QQuickImageResponse> response_;
+    QSignalSpy finished_;
+};
+
 class IconImagesTest : public ::testing::Test {
 protected:
-    // The picture the image provider answers for this address, as a view is handed it; null for
-    // none. Qt logs every answer that carries an error text, so none may.
+    // The picture the image provider answers for this address once it has finished.
     QImage answered(const QString& source) {
-        const std::unique_ptr<QQuickImageResponse> response(
-            provider_.requestImageResponse(source.section('/', -1), QSize(22, 22)));
-        EXPECT_EQ(response->errorString(), QString());
-        const std::unique_ptr<QQuickTextureFactory> texture(response->textureFactory());
-        return texture ? texture->image() : QImage();
+        Request request(provider_, source);
+        EXPECT_TRUE(request.finishes());
+        return request.picture();
     }
 
     bool served(const QString& source) { return !answered(source).isNull(); }
@@ -133,8 +177,11 @@ TEST_F(IconImagesTest, EachBitmapFormatIsDrawnInItsColours) {
         {"PNG", encoded(filled(16, 16, red), "png"), red, 0},
         {"PNG, 16 bits per channel", encoded(filled(16, 16, red, QImage::Format_RGBA64), "png"), red, 0},
         {"JPEG", encoded(filled(16, 16, red), "jpeg"), red, 8},
+        {"progressive JPEG", progressive_jpeg(filled(16, 16, red)), red, 8},
         {"GIF", red_gif, QColor(255, 0, 0), 0},
         {"ICO", encoded(filled(16, 16, red), "ico"), red, 0},
+        {"PNG with 200 KB of notes", hostile_icons::red_png_with(hostile_icons::compressed_text_chunks(2, 100'000)),
+         QColor(255, 0, 0), 0},
         {"PNG as wide as allowed", encoded(filled(side, 1, red), "png"), red, 0},
         {"PNG as high as allowed", encoded(filled(1, side, red), "png"), red, 0},
     };
@@ -186,12 +233,59 @@ TEST_F(IconImagesTest, WhatIsNoWholeBitmapWithinTheLimitsIsNoPicture) {
         {"an ICO cut short", cut(encoded(filled(16, 16, red), "ico"))},
         {"a BMP", encoded(filled(16, 16, red), "bmp")},
         {"a BMP cut short", cut(encoded(filled(16, 16, red), "bmp"))},
+        // Each of these decoded to a picture, the PNG in 56 s and 2.4 GB, the JPEG in 25 s.
+        {"a PNG of 16 x 16 with 60 text chunks of 7.9 MB each",
+         hostile_icons::red_png_with(hostile_icons::compressed_text_chunks(60, 7'900'000))},
+        {"a JPEG of 60,000 scans", hostile_icons::progressive_jpeg(2048, 60'000)},
         {"no image at all", "not an image"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_TRUE(icon_picture(c.bytes, {}).isNull());
     }
+}
+
+// Holds the decodes that wait on it until it opens, or until the test gives up.
+class Gate {
+public:
+    void wait() {
+        std::unique_lock lock(mutex_);
+        opened_.wait_for(lock, ombrivale::testing::give_up_after, [this] { return open_; });
+    }
+    void open() {
+        {
+            const std::lock_guard lock(mutex_);
+            open_ = true;
+        }
+        opened_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable opened_;
+    bool open_ = false;
+};
+
+// Qt asks for every image of the window on one thread, one after the other: an icon decoded there
+// held back every image asked after it for as long as it took (a JPEG of many scans, 25 s). A
+// request cancelled while it decodes still finishes, as Qt waits for that to let it go.
+TEST_F(IconImagesTest, AnIconSlowToDecodeHoldsNoOtherBack) {
+    Gate gate;
+    const state::Shared<std::string> slow(std::string("slow to decode"));
+    const state::Shared<std::string> quick(png_bytes());
+    IconImageProvider provider(icons_, [&](const std::string& bytes, const QSize& requested) {
+        if (bytes == *slow) gate.wait();
+        return icon_picture(bytes, requested);
+    });
+    Request slow_request(provider, icons_->source(slow));
+    Request quick_request(provider, icons_->source(quick));
+    ASSERT_TRUE(quick_request.finishes());
+    EXPECT_FALSE(quick_request.picture().isNull());
+    EXPECT_FALSE(slow_request.finished());
+    slow_request.cancel();
+    gate.open();
+    EXPECT_TRUE(slow_request.finishes());
+    EXPECT_TRUE(slow_request.picture().isNull());
 }
 
 }  // namespace

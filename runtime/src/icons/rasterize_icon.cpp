@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "icons/embedded_images.h"
+#include "icons/document_check.h"
 #include "icons/icon_format.h"
 #include "icons/icon_geometry.h"
 #include "icons/svg_text.h"
@@ -156,7 +156,7 @@ std::optional<std::string> encode_png(cairo_surface_t* canvas) {
 std::optional<api::Icon> rasterize_icon(api::Icon icon) {
     if (bitmap_format(icon.bytes)) return icon;
     const std::optional<std::string> text = svg_text(std::move(icon.bytes));
-    if (!text || !embedded_images_verified(*text)) return std::nullopt;
+    if (!text || !document_accepted(*text)) return std::nullopt;
     const Handle handle = load(*text);
     if (!handle) return std::nullopt;
     const std::optional<Size> size = document_size(intrinsic_size(handle.get()));

@@ -14,10 +14,6 @@ namespace ombrivale::runtime::icons {
 // mebibyte is still far more than any icon's drawing needs.
 inline constexpr std::size_t max_document_bytes = 1024 * 1024;
 
-// The bytes of the first gzip member of `compressed`; none when the gzip data is damaged or cut
-// short, or when it would inflate to more than `limit` bytes. Bytes after the member are ignored.
-std::optional<std::string> inflate_gzip(std::string_view compressed, std::size_t limit);
-
 // The document text the renderer is given: bytes that begin with the gzip magic 0x1F 0x8B are
 // inflated first; the text must be UTF-8 and at most `max_document_bytes` long. None otherwise. A text that
 // passes never begins with the gzip magic, so the renderer never inflates anything itself.

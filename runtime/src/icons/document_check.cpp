@@ -1,4 +1,4 @@
-#include "icons/embedded_images.h"
+#include "icons/document_check.h"
 
 #include <libxml/entities.h>
 #include <libxml/parser.h>
@@ -91,12 +91,28 @@ public:
     }
 
 private:
+    struct OpenElement {
+        bool text = false;
+        // A style element's text so far.
+        std::optional<std::string> style;
+    };
+
     static Scan& of(void* context) { return *static_cast<Scan*>(context); }
 
+    // The parser looks an entity up once for its declaration and once for every expansion, each
+    // time before it reads the entity's text. Past the limit the entity is not found: the document
+    // is refused by then, and the parser spells nothing more.
     static xmlEntityPtr get_entity(void* context, const xmlChar* name) {
-        const auto& entities = of(context).entities_;
-        const auto found = entities.find(view(name));
-        return found == entities.end() ? nullptr : found->second.get();
+        Scan& scan = of(context);
+        const auto found = scan.entities_.find(view(name));
+        if (found == scan.entities_.end()) return nullptr;
+        const auto length = static_cast<std::size_t>(found->second->length);
+        if (length > max_entity_text - scan.entity_text_) {
+            scan.refuse();
+            return nullptr;
+        }
+        scan.entity_text_ += length;
+        return found->second.get();
     }
 
     static void entity_declared(void* context, const xmlChar* name, int type, const xmlChar*, const xmlChar*,
@@ -120,27 +136,34 @@ private:
             const xmlChar** attribute = attributes + 5 * index;  // name, prefix, namespace, value, its end
             const std::string_view value(reinterpret_cast<const char*>(attribute[3]),
                                          static_cast<std::size_t>(attribute[4] - attribute[3]));
-            scan.count(embedded_pixels(value));
+            scan.count(embedded_cost(value));
             scan.read_css(value);
         }
-        const bool style = view(local_name) == "style";
-        scan.texts_.push_back(style ? std::optional<std::string>(std::in_place) : std::nullopt);
+        const std::string_view name = view(local_name);
+        if (name == "tref") scan.refuse();
+        const bool in_text = !scan.open_.empty() && scan.open_.back().text;
+        scan.open_.push_back({.text = in_text || name == "text",
+                              .style = name == "style" ? std::optional<std::string>(std::in_place) : std::nullopt});
     }
 
     static void element_ended(void* context, const xmlChar*, const xmlChar*, const xmlChar*) {
         Scan& scan = of(context);
-        if (scan.texts_.empty()) return;
-        const std::optional<std::string> style = std::move(scan.texts_.back());
-        scan.texts_.pop_back();
+        if (scan.open_.empty()) return;
+        const std::optional<std::string> style = std::move(scan.open_.back().style);
+        scan.open_.pop_back();
         if (style) scan.read_css(*style);
     }
 
-    // A style element's own text, which arrives in pieces and around child elements (whose own text
-    // the renderer skips, as here).
+    // An element's own text, which arrives in pieces and around child elements: counted within a
+    // text element, kept for a style element (the renderer skips the text of a style element's
+    // children, as here).
     static void text(void* context, const xmlChar* characters, int length) {
         Scan& scan = of(context);
-        if (!scan.texts_.empty() && scan.texts_.back())
-            scan.texts_.back()->append(reinterpret_cast<const char*>(characters), static_cast<std::size_t>(length));
+        if (scan.refused_ || scan.open_.empty()) return;
+        const std::string_view piece(reinterpret_cast<const char*>(characters), static_cast<std::size_t>(length));
+        OpenElement& element = scan.open_.back();
+        if (element.text) scan.count_characters(piece);
+        if (element.style) element.style->append(piece);
     }
 
     static void instruction(void* context, const xmlChar* target, const xmlChar*) {
@@ -156,44 +179,56 @@ private:
         std::size_t named = 0;
         for (const std::string& reference : css_references(css)) {
             if (!is_data_url(reference)) continue;
-            count(embedded_pixels(reference));
+            count(embedded_cost(reference));
             named += data_schemes_in(url_text(reference));
         }
         if (data_schemes_in(css_unescaped(css)) > named) refuse();
     }
 
-    void count(std::optional<std::uint64_t> pixels) {
-        if (!pixels || *pixels > max_embedded_pixels - pixels_)
+    void count(const std::optional<EmbeddedCost>& cost) {
+        if (!cost || cost->pixels > max_embedded_pixels - pixels_ ||
+            cost->png_metadata_bytes > max_png_metadata_bytes - png_metadata_bytes_) {
             refuse();
-        else
-            pixels_ += *pixels;
+            return;
+        }
+        pixels_ += cost->pixels;
+        png_metadata_bytes_ += cost->png_metadata_bytes;
+    }
+
+    // Characters, not bytes: every byte that does not continue a UTF-8 sequence begins one.
+    void count_characters(std::string_view piece) {
+        characters_ += static_cast<std::size_t>(
+            std::ranges::count_if(piece, [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+        if (characters_ > max_text_characters) refuse();
     }
 
     // The parse goes on to the end: stopping it would free the text the callbacks still read.
     void refuse() { refused_ = true; }
 
     std::map<std::string, Entity, std::less<>> entities_;
-    // For each open element, its text so far when it is a style element.
-    std::vector<std::optional<std::string>> texts_;
+    std::vector<OpenElement> open_;
     std::uint64_t pixels_ = 0;
+    std::size_t png_metadata_bytes_ = 0;
+    std::size_t entity_text_ = 0;
+    std::size_t characters_ = 0;
     bool refused_ = false;
 };
 
 }  // namespace
 
-std::optional<std::uint64_t> embedded_pixels(std::string_view reference) {
-    if (!is_data_url(reference)) return 0;
+std::optional<EmbeddedCost> embedded_cost(std::string_view reference) {
+    if (!is_data_url(reference)) return EmbeddedCost{};
     const std::optional<DataUrl> url = decode_data_url(reference);
     if (!url) return std::nullopt;
-    const std::optional<BitmapFormat> format = bitmap_format(url->bytes);
-    if (!format || !names_format(url->media_type, *format)) return std::nullopt;
-    const std::optional<std::vector<PixelSize>> sizes = pixel_sizes(*format, url->bytes);
+    const std::optional<WholeBitmap> bitmap = whole_bitmap(url->bytes);
+    if (!bitmap || !names_format(url->media_type, bitmap->format)) return std::nullopt;
+    const std::optional<std::vector<PixelSize>> sizes = pixel_sizes(bitmap->format, url->bytes);
     if (!sizes || !std::ranges::all_of(*sizes, fits)) return std::nullopt;
-    std::uint64_t pixels = 0;
-    for (const PixelSize size : *sizes) pixels += std::uint64_t{size.width} * size.height;
-    return pixels;
+    EmbeddedCost cost{.png_metadata_bytes = bitmap->png_metadata_bytes};
+    for (const PixelSize size : *sizes) cost.pixels += std::uint64_t{size.width} * size.height;
+    return cost;
 }
 
-bool embedded_images_verified(std::string_view document) { return Scan().run(document); }
+bool document_accepted(std::string_view document) { return Scan().run(document); }
 
 }  // namespace ombrivale::runtime::icons

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,13 +13,21 @@
 #include "icons/bitmap_sizes.h"
 #include "icons/css_references.h"
 #include "icons/data_url.h"
-#include "icons/embedded_images.h"
+#include "icons/document_check.h"
 #include "icons/rasterize_icon.h"
+#include "support/hostile_icons.h"
 
 namespace ombrivale::runtime::icons {
+
+// How a failing case shows what it met.
+void PrintTo(const EmbeddedCost& cost, std::ostream* out) {
+    *out << cost.pixels << " pixels, PNG metadata " << cost.png_metadata_bytes;
+}
+
 namespace {
 
 using namespace fixtures;
+namespace hostile = testing::hostile_icons;
 using Sizes = std::optional<std::vector<PixelSize>>;
 
 constexpr std::uint64_t maximal = std::uint64_t{max_bitmap_side} * max_bitmap_side;
@@ -164,32 +173,40 @@ TEST(CssReferences, UnescapesEveryEscapeWhereverItIs) {
     }
 }
 
-TEST(EmbeddedPixels, CountsAWholeBitmapWithinItsSidesUnderItsOwnType) {
+TEST(EmbeddedCost, CountsAWholeBitmapWithinItsLimitsUnderItsOwnType) {
     const std::string frame_2048 = jpeg_frame(2048, 2048);
+    const std::string notes = hostile::compressed_text_chunks(1, 100'000);
+    const auto pixels = [](std::uint64_t count) { return EmbeddedCost{.pixels = count}; };
     struct Case {
         const char* name;
         std::string reference;
-        std::optional<std::uint64_t> pixels;
+        std::optional<EmbeddedCost> cost;
     };
     const Case cases[] = {
-        {"a fragment", "#gradient", 0},
-        {"another scheme", "https://example.com/icon.png", 0},
-        {"nothing", "", 0},
-        {"a PNG of 2048 x 2048", data_url("image/png", png_of(2048, 2048)), maximal},
+        {"a fragment", "#gradient", EmbeddedCost{}},
+        {"another scheme", "https://example.com/icon.png", EmbeddedCost{}},
+        {"nothing", "", EmbeddedCost{}},
+        {"a PNG of 2048 x 2048", data_url("image/png", png_of(2048, 2048)), pixels(maximal)},
         {"a PNG of 2049 x 1", data_url("image/png", png_of(2049, 1)), std::nullopt},
         {"a PNG of 1 x 2049", data_url("image/png", png_of(1, 2049)), std::nullopt},
         {"a PNG of 0 x 1", data_url("image/png", png_of(0, 1)), std::nullopt},
         {"a PNG of 15000 x 15000", data_url("image/png", png_of(15000, 15000)), std::nullopt},
         {"a PNG cut short", data_url("image/png", png_of(16, 16).substr(0, 40)), std::nullopt},
-        {"a JPEG of 2048 x 2048", data_url("image/jpeg", jpeg(frame_2048)), maximal},
+        {"a PNG with notes", data_url("image/png", hostile::red_png_with(notes)),
+         EmbeddedCost{.pixels = 256, .png_metadata_bytes = notes.size() - 12 + 100'000}},
+        {"a PNG with more notes than a bitmap may keep",
+         data_url("image/png", hostile::red_png_with(hostile::compressed_text_chunks(3, 100'000))), std::nullopt},
+        {"a JPEG of 2048 x 2048", data_url("image/jpeg", jpeg(frame_2048)), pixels(maximal)},
         {"a JPEG of 2048 x 2049", data_url("image/jpeg", jpeg(jpeg_frame(2048, 2049))), std::nullopt},
+        {"a JPEG of more scans than a JPEG may have",
+         data_url("image/jpeg", hostile::progressive_jpeg(16, max_jpeg_scans)), std::nullopt},
         {"a GIF of 2048 x 2048 in two frames",
-         data_url("image/gif", gif(2048, 2048, gif_image(2048, 2048) + gif_image(1, 1))), 2 * maximal + 1},
+         data_url("image/gif", gif(2048, 2048, gif_image(2048, 2048) + gif_image(1, 1))), pixels(2 * maximal + 1)},
         {"a GIF frame of 2049 x 1", data_url("image/gif", gif(16, 16, gif_image(2049, 1))), std::nullopt},
-        {"an ICO of 2048 x 2048", data_url("image/x-icon", ico({ico_bitmap(2048, 4096)})), maximal},
-        {"an ICO of another name", data_url("image/vnd.microsoft.icon", ico({ico_bitmap(16, 32)})), 256},
+        {"an ICO of 2048 x 2048", data_url("image/x-icon", ico({ico_bitmap(2048, 4096)})), pixels(maximal)},
+        {"an ICO of another name", data_url("image/vnd.microsoft.icon", ico({ico_bitmap(16, 32)})), pixels(256)},
         {"an ICO PNG of 2049 x 2049", data_url("image/x-icon", ico({png_of(2049, 2049)})), std::nullopt},
-        {"a media type in capitals", data_url("IMAGE/PNG", png_of(16, 16)), 256},
+        {"a media type in capitals", data_url("IMAGE/PNG", png_of(16, 16)), pixels(256)},
         {"a PNG called JPEG", data_url("image/jpeg", png_of(16, 16)), std::nullopt},
         {"a PNG called TGA, whose reader finds 18505 x 21060 in it", data_url("image/x-tga", png_of(16, 16)),
          std::nullopt},
@@ -200,7 +217,7 @@ TEST(EmbeddedPixels, CountsAWholeBitmapWithinItsSidesUnderItsOwnType) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(embedded_pixels(c.reference), c.pixels);
+        EXPECT_EQ(embedded_cost(c.reference), c.cost);
     }
 }
 
@@ -215,12 +232,14 @@ std::string image(std::string_view href) {
     return R"(<image width="16" height="16" href=")" + std::string(href) + "\"/>";
 }
 
-TEST(EmbeddedImages, ChecksEveryDataUrlTheRendererWouldLoad) {
+TEST(DocumentCheck, ChecksEveryDataUrlTheRendererWouldLoad) {
     const std::string small = data_url("image/png", png_of(16, 16));
     const std::string large = data_url("image/png", png_of(15000, 15000));
     const std::string maximal_png = data_url("image/png", png_of(2048, 2048));
     const std::string svg_inside = data_url("image/svg+xml", document(image(large)));
     const std::string scheme_escaped = "\\64 ata" + large.substr(4);
+    const std::string noted_png =
+        data_url("image/png", hostile::red_png_with(hostile::compressed_text_chunks(1, 150'000)));
     struct Case {
         const char* name;
         std::string document;
@@ -276,10 +295,78 @@ TEST(EmbeddedImages, ChecksEveryDataUrlTheRendererWouldLoad) {
          document(image(maximal_png) + image(maximal_png) + image(maximal_png) + image(maximal_png) +
                   image(data_url("image/png", png_of(1, 1)))),
          false},
+        {"a PNG with 150 KB of notes", document(image(noted_png)), true},
+        {"two of them, each within what a bitmap may keep", document(image(noted_png) + image(noted_png)), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(embedded_images_verified(c.document), c.verified);
+        EXPECT_EQ(document_accepted(c.document), c.verified);
+    }
+}
+
+std::string entity_declaration(std::string_view name, std::string_view text) {
+    return "<!ENTITY " + std::string(name) + " \"" + std::string(text) + "\">";
+}
+
+// What entities spell is counted as the parser spells it: each declaration once, each expansion
+// again, wherever it is (text, attributes, other entities).
+TEST(DocumentCheck, EntitiesSpellAtMostTheirLimit) {
+    constexpr std::size_t piece = max_entity_text / 16;
+    const std::string declared = "<!DOCTYPE svg [" + entity_declaration("e", std::string(piece, 'a')) + "]>";
+    const std::string namespaces =
+        R"(<!DOCTYPE svg PUBLIC "-//W3C//DTD SVG 1.1//EN" "http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd" [)" +
+        entity_declaration("ns_extend", "http://ns.adobe.com/Extensibility/1.0/") +
+        entity_declaration("ns_ai", "http://ns.adobe.com/AdobeIllustrator/10.0/") + "]>";
+    const std::string nested = "<!DOCTYPE svg [" + entity_declaration("a", std::string(1000, 'a')) +
+                               entity_declaration("b", repeated("&a;", 10)) + "]>";
+    struct Case {
+        const char* name;
+        std::string document;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"an editor's namespaces",
+         document(R"(<g xmlns:x="&ns_extend;" xmlns:i="&ns_ai;"><rect width="16" height="16"/></g>)", namespaces),
+         true},
+        {"declared and spelled to the limit", document("<desc>" + repeated("&e;", 15) + "</desc>", declared), true},
+        {"spelled once more", document("<desc>" + repeated("&e;", 16) + "</desc>", declared), false},
+        {"spelled in an attribute", document(R"(<g class=")" + repeated("&e;", 16) + R"("/>)", declared), false},
+        {"spelled in a style element", document("<style>" + repeated("&e;", 16) + "</style>", declared), false},
+        {"spelled by another entity", document("<desc>" + repeated("&b;", 7) + "</desc>", nested), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(document_accepted(c.document), c.accepted);
+    }
+}
+
+// Characters of all the text elements together, as the parser spells them; the text of elements
+// that are not drawn as text is not counted.
+TEST(DocumentCheck, TextElementsHoldAtMostTheirLimit) {
+    const std::string full(max_text_characters, 'A');
+    const std::string half(max_text_characters / 2, 'A');
+    struct Case {
+        const char* name;
+        std::string document;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"a text of the limit", document("<text>" + full + "</text>"), true},
+        {"one character more", document("<text>" + full + "B</text>"), false},
+        {"two texts of the limit together", document("<text>" + half + "</text><text>" + half + "</text>"), true},
+        {"and one character more", document("<text>" + half + "</text><text><tspan>" + half + "</tspan>B</text>"),
+         false},
+        {"in nested spans", document("<text><tspan>" + half + "<tspan>" + half + "B</tspan></tspan></text>"), false},
+        {"in character data", document("<text><![CDATA[" + full + "B]]></text>"), false},
+        {"characters, not bytes", document("<text>" + repeated("\u00E9", max_text_characters) + "</text>"), true},
+        {"spelled by an entity",
+         document("<text>&t;&t;&t;</text>", "<!DOCTYPE svg [" + entity_declaration("t", half) + "]>"), false},
+        {"a description, not drawn", document("<desc>" + full + full + "</desc><title>" + full + "</title>"), true},
+        {"a text reference", document(R"(<desc id="d">A</desc><text><tref xlink:href="#d"/></text>)"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(document_accepted(c.document), c.accepted);
     }
 }
 
@@ -290,6 +377,31 @@ TEST(RasterizeIcon, DrawsNoDocumentWhoseEmbeddedBitmapIsTooLarge) {
         EXPECT_TRUE(rasterize_icon({document(image(data_url("image/png", png_of(2048, 2048)))), type}));
         EXPECT_EQ(rasterize_icon({document(image(data_url("image/png", png_of(2049, 2048)))), type}), std::nullopt);
         EXPECT_EQ(rasterize_icon({document(image(data_url("image/png", png_of(15000, 15000)))), type}), std::nullopt);
+    }
+}
+
+// Documents of a mebibyte at most that cost far more once decoded, expanded or laid out: the
+// renderer took, for the PNG, 35 s and 970 MB; for the JPEG, four minutes; for the entity, 3 GB and
+// four minutes; for 30 KB of text, two minutes; 1 MB of text it was still laying out after six
+// minutes, in 1.8 GB.
+TEST(RasterizeIcon, DrawsNoDocumentThatCostsMoreThanItsLimitsOnceDecoded) {
+    struct Case {
+        const char* name;
+        std::string document;
+    };
+    const Case cases[] = {
+        {"a PNG of 16 x 16 with 60 text chunks of 7.9 MB each",
+         document(image(data_url("image/png", hostile::red_png_with(hostile::compressed_text_chunks(60, 7'900'000)))))},
+        {"a JPEG of 40,000 scans", document(image(data_url("image/jpeg", hostile::progressive_jpeg(2048, 40'000))))},
+        {"an entity of 100 KB spelled 10,000 times in a style element",
+         document("<style>" + repeated("&e;", 10'000) + "</style>",
+                  "<!DOCTYPE svg [" + entity_declaration("e", std::string(100'000, 'a')) + "]>")},
+        {"a text of 30 KB", document("<text>" + std::string(30'000, 'A') + "</text>")},
+        {"a text of 1 MB", document("<text>" + std::string(1'000'000, 'A') + "</text>")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(rasterize_icon({c.document, "image/svg+xml"}), std::nullopt);
     }
 }
 
