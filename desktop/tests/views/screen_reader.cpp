@@ -21,6 +21,8 @@ QString ScreenReader::description(QObject* item) const { return accessible(item)
 
 bool ScreenReader::checked(QObject* item) const { return accessible(item).state().checked; }
 
+bool ScreenReader::disabled(QObject* item) const { return accessible(item).state().disabled; }
+
 QString ScreenReader::role(QObject* item) const {
     return QString::fromLatin1(QMetaEnum::fromType<QAccessible::Role>().valueToKey(accessible(item).role()));
 }

@@ -17,6 +17,8 @@ public:
     Q_INVOKABLE QString name(QObject* item) const;
     Q_INVOKABLE QString description(QObject* item) const;
     Q_INVOKABLE bool checked(QObject* item) const;
+    // Whether it is told as one that does nothing now (a dimmed button), not as enabled.
+    Q_INVOKABLE bool disabled(QObject* item) const;
     // The role's name, such as "Button" or "Heading".
     Q_INVOKABLE QString role(QObject* item) const;
     Q_INVOKABLE bool expandable(QObject* item) const;

@@ -16,6 +16,7 @@
 #include <functional>
 #include <stdexcept>
 
+#include "model/accessible_button.h"
 #include "model/icon_images.h"
 #include "shell/preferences_scene.h"
 #include "support/wait.h"
@@ -223,6 +224,7 @@ const ScreenState& screen_state(const QString& name) {
 
 ScreenStage::ScreenStage() {
     QQuickStyle::setStyle(QStringLiteral("Fusion"));
+    install_button_accessibles();
     QObject::connect(scripted_.model(), &CatalogModel::snapshotChanged, [this] { ++published_; });
     engine_.addImportPath(QStringLiteral("qrc:/"));
     engine_.addImageProvider(IconImages::provider, new IconImageProvider(ScriptedCatalog::icons()));
