@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 namespace ombrivale::desktop::testing {
 
@@ -25,6 +26,9 @@ public:
     Q_INVOKABLE bool expanded(QObject* item) const;
     // The accessibles read inside the item.
     Q_INVOKABLE int children(QObject* item) const;
+    // What a screen reader meets inside the item, one shown accessible after another: each one's
+    // role, name and actions ({role, name, actions}).
+    Q_INVOKABLE QVariantList met(QObject* item) const;
     Q_INVOKABLE QStringList actions(QObject* item) const;
     // Carries the named action out, as a screen reader's command does.
     Q_INVOKABLE void act(QObject* item, const QString& action) const;
