@@ -103,6 +103,33 @@ CatalogHarness {
         }
     }
 
+    // The keyboard's way through the window, from where it stands, until it comes round again.
+    function tabStops() {
+        const stops = []
+        for (let item = preferencesWindow.activeFocusItem; item && !stops.includes(item.objectName);
+             item = preferencesWindow.activeFocusItem) {
+            stops.push(item.objectName)
+            keyClick(Qt.Key_Tab)
+        }
+        return stops
+    }
+
+    // As a group of radio buttons on Linux: one Tab stop, on the chosen option, whichever it is.
+    function test_the_appearance_options_are_one_tab_stop_on_the_chosen_one_data() {
+        return [{tag: "system", chosen: "theme:system"}, {tag: "dark", chosen: "theme:dark"}]
+    }
+
+    function test_the_appearance_options_are_one_tab_stop_on_the_chosen_one(data) {
+        show(signedIn({status: "ready", theme: data.tag}))
+        openPreferences("https://app.example")
+        preferencesWindow.requestActivate()
+        tryVerify(() => preferencesWindow.active)
+        control("language").forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Backtab)
+        verify(control(data.chosen).activeFocus, "Shift+Tab from the language lands on " + data.chosen)
+        compare(tabStops().filter(name => name.startsWith("theme:")), [data.chosen])
+    }
+
     function test_escape_closes_the_window_but_first_an_open_picker() {
         show(signedIn({status: "ready"}))
         openPreferences(null)
