@@ -53,13 +53,11 @@ Sheet {
             visible: key.pasteFields
             Layout.fillWidth: true
             Layout.preferredHeight: 100
-            background: Rectangle {
-                radius: 6
-                color: Style.surface
-                border.color: Style.separator
-                border.width: 1
+            background: FieldFrame {
+                field: privateKey
             }
             SheetTextArea {
+                id: privateKey
                 objectName: "privateKey"
                 source: key
                 field: "privateKey"

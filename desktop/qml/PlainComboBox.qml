@@ -26,6 +26,19 @@ ComboBox {
     Accessible.description: displayText
     Accessible.onPressAction: control.popup.open()
 
+    background: Rectangle {
+        objectName: "controlOutline"
+        implicitWidth: 120
+        implicitHeight: 28
+        radius: 6
+        color: control.down ? Qt.darker(Style.controlFill, 1.08) : Style.controlFill
+        border.width: 1
+        border.color: Style.controlOutline
+
+        FocusRing {
+            control: control
+        }
+    }
     contentItem: PlainLabel {
         leftPadding: 8
         rightPadding: control.indicator.width + control.spacing

@@ -47,10 +47,11 @@ T.RadioButton {
     }
 
     background: Rectangle {
+        objectName: "controlOutline"
         implicitHeight: 28
         color: control.chosen ? Style.selection : control.down ? Style.quaternaryFill : control.palette.button
         border.width: 1
-        border.color: Style.separator
+        border.color: Style.controlOutline
 
         FocusRing {
             control: control

@@ -271,7 +271,14 @@ bool ScreenStage::show(const ScreenState& state, bool dark) {
         settings_->window()->hide();
         main_->requestActivate();
     }
-    return QTest::qWaitFor([&] { return window->isActive() && drawn(window, state.shown_by); }, give_up_ms) &&
+    // A window that fits its height to its content (the settings) is laid out again only once the
+    // display server has given it that height.
+    return QTest::qWaitFor(
+               [&] {
+                   return window->isActive() && drawn(window, state.shown_by) &&
+                          window->contentItem()->height() == window->height();
+               },
+               give_up_ms) &&
            canvases_painted(window) && built();
 }
 
