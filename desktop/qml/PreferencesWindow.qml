@@ -96,7 +96,8 @@ ApplicationWindow {
             FormCell {
                 RowLayout {
                     objectName: "appearance"
-                    spacing: 0
+                    // The options share the line between them.
+                    spacing: -1
                     Accessible.role: Accessible.Grouping
                     Accessible.name: window.tr.t("preferences.appearance.label")
                     Repeater {

@@ -19,6 +19,8 @@ T.RadioButton {
     leftPadding: 12
     rightPadding: 12
     focusPolicy: chosen ? Qt.StrongFocus : Qt.ClickFocus
+    // The options touch: the focused one is drawn above the others, or its ring would lie under them.
+    z: activeFocus ? 1 : 0
     autoExclusive: false
     checked: chosen
     onToggled: checked = Qt.binding(() => control.chosen)

@@ -269,23 +269,45 @@ protected:
         return cards;
     }
 
-    // The ring is shown whole, and its colour, taken in the middle of its band on its left edge,
-    // stands out from the first colour inside the band there.
+    // The ring is shown whole: in the middle of its band at the middle of each side it is drawn in
+    // its own colour, not covered by something beside the control, and stands out from the first
+    // colour inside the band there.
     static void check_ring(const QImage& picture, const QQuickItem& ring, const QString& around) {
         const QRectF place = scene_rect(ring);
         EXPECT_TRUE(shown_within(ring, place, picture))
             << "the focus ring of " << qPrintable(around) << " is cut short: it stands at " << place.x() << ", "
             << place.y() << ", " << place.width() << " x " << place.height() << " in a picture of " << picture.width()
             << " x " << picture.height();
-        const double band = ring.property("border").value<QObject*>()->property("width").toReal();
+        const QObject* border = ring.property("border").value<QObject*>();
+        const double band = border->property("width").toReal();
+        const QColor colour = border->property("color").value<QColor>();
+        const int x = int(std::floor(place.center().x()));
         const int y = int(std::floor(place.center().y()));
-        const QPoint on_ring(int(std::floor(place.left() + band / 2)), y);
-        const QPoint inside_ring(int(std::ceil(place.left() + band)), y);
-        if (!picture.rect().contains(on_ring) || !picture.rect().contains(inside_ring)) return;
-        const QColor drawn = picture.pixelColor(on_ring);
-        const QColor inside = picture.pixelColor(inside_ring);
-        EXPECT_GE(contrast(drawn, inside), 3.0) << "the focus ring of " << qPrintable(around) << " is "
-                                                << qPrintable(hex(drawn)) << " around " << qPrintable(hex(inside));
+        struct Side {
+            const char* name;
+            QPoint on_ring;
+            QPoint inside_ring;
+        };
+        const Side sides[] = {
+            {"left", {int(std::floor(place.left() + band / 2)), y}, {int(std::ceil(place.left() + band)), y}},
+            {"right", {int(std::floor(place.right() - band / 2)), y}, {int(std::floor(place.right() - band)) - 1, y}},
+            {"top", {x, int(std::floor(place.top() + band / 2))}, {x, int(std::ceil(place.top() + band))}},
+            {"bottom",
+             {x, int(std::floor(place.bottom() - band / 2))},
+             {x, int(std::floor(place.bottom() - band)) - 1}},
+        };
+        for (const Side& side : sides) {
+            if (!picture.rect().contains(side.on_ring) || !picture.rect().contains(side.inside_ring)) continue;
+            const QColor drawn = picture.pixelColor(side.on_ring);
+            const QColor inside = picture.pixelColor(side.inside_ring);
+            // Within what rounding and smoothing leave of the colour along a curve.
+            EXPECT_LT(contrast(drawn, colour), 1.25)
+                << "the focus ring of " << qPrintable(around) << " is drawn over on its " << side.name
+                << " side: " << qPrintable(hex(drawn)) << ", not " << qPrintable(hex(colour));
+            EXPECT_GE(contrast(drawn, inside), 3.0)
+                << "the focus ring of " << qPrintable(around) << " is " << qPrintable(hex(drawn)) << " around "
+                << qPrintable(hex(inside)) << " on its " << side.name << " side";
+        }
     }
 
     // The outline of each control that works, in the middle of its top edge, against what lies
