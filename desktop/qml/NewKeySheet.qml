@@ -55,6 +55,7 @@ Sheet {
             Layout.preferredHeight: 100
             background: FieldFrame {
                 field: privateKey
+                radius: 6
             }
             SheetTextArea {
                 id: privateKey
