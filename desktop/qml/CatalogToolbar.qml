@@ -18,6 +18,11 @@ ToolBar {
 
     function focusSearch() { search.forceActiveFocus(Qt.OtherFocusReason) }
 
+    // Room above and below the account button for its focus ring, which stands outside it; the
+    // line along the bottom edge takes one more.
+    topPadding: 4
+    bottomPadding: 5
+
     background: Rectangle {
         color: Style.bar
         Rectangle {

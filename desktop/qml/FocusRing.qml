@@ -2,10 +2,12 @@ import QtQuick
 import QtQuick.Templates as T
 
 // The keyboard focus drawn around a control, a little outside its edge, so it shows on a filled
-// button as well as on a bare one.
+// button as well as on a bare one. A control shows it when the keyboard came to it from the keys
+// (its visual focus); a text field whenever it holds the keyboard, as the caret does.
 Rectangle {
-    // Any control of any style: every style's controls derive from the templates' Control.
-    required property T.Control control
+    // Any control of any style (every style's controls derive from the templates' Control), or a
+    // text field.
+    required property Item control
     property real cornerRadius: 6
 
     objectName: "focusRing"
@@ -15,5 +17,8 @@ Rectangle {
     color: "transparent"
     border.width: 2
     border.color: Style.focusRing
-    visible: control.visualFocus
+    visible: {
+        const asControl = control as T.Control
+        return asControl ? asControl.visualFocus : control.activeFocus
+    }
 }

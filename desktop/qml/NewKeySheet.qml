@@ -53,13 +53,12 @@ Sheet {
             visible: key.pasteFields
             Layout.fillWidth: true
             Layout.preferredHeight: 100
-            background: Rectangle {
+            background: FieldFrame {
+                field: privateKey
                 radius: 6
-                color: Style.surface
-                border.color: Style.separator
-                border.width: 1
             }
             SheetTextArea {
+                id: privateKey
                 objectName: "privateKey"
                 source: key
                 field: "privateKey"

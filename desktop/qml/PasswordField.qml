@@ -30,6 +30,9 @@ TextField {
     selectByMouse: true
     color: Style.text
     placeholderTextColor: Style.secondaryText
+    background: FieldFrame {
+        field: control
+    }
     Accessible.role: Accessible.EditableText
     Accessible.name: placeholderText
     // The echo mode alone makes the bridge present a password field. Qt also raises this flag as a

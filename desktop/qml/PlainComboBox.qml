@@ -3,7 +3,8 @@ import QtQuick.Controls
 
 // A pop-up picker whose rows are plain text: they may hold names from the service. Closed, it
 // leaves Return and Enter to the dialog around it (`returnPressed`: its default button), as choice
-// boxes do on Linux; open, they choose the highlighted row.
+// boxes do on Linux; open, they choose the highlighted row. Outlined 3:1 from what is around it, it
+// shows the focus ring when the keys bring the keyboard to it.
 ComboBox {
     id: control
 
@@ -26,6 +27,19 @@ ComboBox {
     Accessible.description: displayText
     Accessible.onPressAction: control.popup.open()
 
+    background: Rectangle {
+        objectName: "controlOutline"
+        implicitWidth: 120
+        implicitHeight: 28
+        radius: 6
+        color: control.down ? Qt.darker(Style.controlFill, 1.08) : Style.controlFill
+        border.width: 1
+        border.color: Style.controlOutline
+
+        FocusRing {
+            control: control
+        }
+    }
     contentItem: PlainLabel {
         leftPadding: 8
         rightPadding: control.indicator.width + control.spacing

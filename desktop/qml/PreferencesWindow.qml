@@ -59,6 +59,15 @@ ApplicationWindow {
         Layout.maximumWidth: Layout.preferredWidth
         spacing: 4
     }
+    // A button at the trailing edge of a row, as wide as its title, cut short only when the row has
+    // no room for it. A limit bound to the row's width would change while the row lays itself out,
+    // and be lost: the title stayed cut at the width the row had before the window had its own,
+    // which is narrower than the title where fonts come out larger (native Wayland).
+    component CellButton: PushButton {
+        Layout.alignment: Qt.AlignRight
+        Layout.fillWidth: true
+        Layout.maximumWidth: Math.ceil(implicitWidth)
+    }
     // A hint under the controls of a row, at their trailing edge, wrapped within the card.
     component RowHint: Note {
         Layout.fillWidth: true
@@ -87,7 +96,8 @@ ApplicationWindow {
             FormCell {
                 RowLayout {
                     objectName: "appearance"
-                    spacing: 0
+                    // The options share the line between them.
+                    spacing: -1
                     Accessible.role: Accessible.Grouping
                     Accessible.name: window.tr.t("preferences.appearance.label")
                     Repeater {
@@ -166,10 +176,8 @@ ApplicationWindow {
                 text: window.tr.t("preferences.cli.label")
             }
             FormCell {
-                PushButton {
+                CellButton {
                     objectName: "installCli"
-                    Layout.alignment: Qt.AlignRight
-                    Layout.maximumWidth: parent.width
                     text: window.preferences.installLabel
                     enabled: !window.preferences.installing
                     onClicked: window.preferences.install()
@@ -183,10 +191,8 @@ ApplicationWindow {
                 text: window.tr.t("preferences.cli.agents")
             }
             FormCell {
-                PushButton {
+                CellButton {
                     objectName: "agentsPage"
-                    Layout.alignment: Qt.AlignRight
-                    Layout.maximumWidth: parent.width
                     text: window.tr.t("preferences.cli.agents")
                     enabled: window.preferences.agentsPageAvailable
                     onClicked: window.preferences.openAgentsPage()

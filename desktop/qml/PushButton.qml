@@ -20,6 +20,7 @@ KeyButton {
         elide: Text.ElideRight
     }
     background: Rectangle {
+        objectName: "controlOutline"
         implicitWidth: 64
         implicitHeight: 28
         radius: 6
@@ -27,7 +28,7 @@ KeyButton {
         color: control.highlighted ? (control.down ? Qt.darker(Style.brandAccent, 1.2) : Style.brandAccent)
              : control.down ? Qt.darker(control.palette.button, 1.08) : control.palette.button
         border.width: control.highlighted ? 0 : 1
-        border.color: Style.separator
+        border.color: Style.controlOutline
 
         FocusRing {
             control: control

@@ -23,6 +23,9 @@ TextField {
     selectByMouse: true
     color: Style.text
     placeholderTextColor: Style.secondaryText
+    background: FieldFrame {
+        field: field
+    }
     Accessible.role: Accessible.EditableText
     Accessible.name: accessibleName
     onTextEdited: edited(text)

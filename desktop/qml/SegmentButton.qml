@@ -4,8 +4,9 @@ import QtQuick.Templates as T
 // One option of a segmented picker. A radio button to screen readers, so the chosen one reads as
 // checked within its named group; the chosen one is drawn selected. `chosen` is the snapshot's
 // word: a click sends the choice and checks nothing itself, the next snapshot shows it. Space,
-// Return and Enter choose it, as they press the application's other buttons. The arrow keys move to
-// the option before or after and choose it, as in any group of radio buttons on Linux.
+// Return and Enter choose it, as they press the application's other buttons. As in any group of
+// radio buttons on Linux, Tab stops once in the group, on the chosen option, and the arrow keys
+// move to the option before or after and choose it.
 T.RadioButton {
     id: control
 
@@ -17,7 +18,9 @@ T.RadioButton {
                              implicitContentHeight + topPadding + bottomPadding)
     leftPadding: 12
     rightPadding: 12
-    focusPolicy: Qt.StrongFocus
+    focusPolicy: chosen ? Qt.StrongFocus : Qt.ClickFocus
+    // The options touch: the focused one is drawn above the others, or its ring would lie under them.
+    z: activeFocus ? 1 : 0
     autoExclusive: false
     checked: chosen
     onToggled: checked = Qt.binding(() => control.chosen)
@@ -33,21 +36,24 @@ T.RadioButton {
     Keys.onRightPressed: chooseNeighbour(true)
     Keys.onDownPressed: chooseNeighbour(true)
 
-    // The options of one picker stand side by side in one parent and follow each other in the Tab
-    // chain; past the first or the last nothing moves.
+    // The options of one picker stand side by side in one parent, in their order; past the first
+    // or the last nothing moves.
     function chooseNeighbour(forward: bool) {
-        const neighbour = control.nextItemInFocusChain(forward) as T.AbstractButton
-        if (!neighbour || neighbour === control || neighbour.parent !== control.parent)
+        const options = Array.from(control.parent.children)
+                             .filter(item => item instanceof T.RadioButton && item.visible)
+        const neighbour = options[options.indexOf(control) + (forward ? 1 : -1)] as T.AbstractButton
+        if (!neighbour)
             return
         neighbour.forceActiveFocus(Qt.TabFocusReason)
         neighbour.clicked()
     }
 
     background: Rectangle {
+        objectName: "controlOutline"
         implicitHeight: 28
         color: control.chosen ? Style.selection : control.down ? Style.quaternaryFill : control.palette.button
         border.width: 1
-        border.color: Style.separator
+        border.color: Style.controlOutline
 
         FocusRing {
             control: control

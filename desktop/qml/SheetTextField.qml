@@ -12,6 +12,9 @@ TextField {
     selectByMouse: true
     color: Style.text
     placeholderTextColor: Style.secondaryText
+    background: FieldFrame {
+        field: control
+    }
     Accessible.role: Accessible.EditableText
     Accessible.name: placeholderText
     // Setting `text` from the model is no edit of the user's: textEdited stays quiet.

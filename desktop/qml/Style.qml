@@ -21,6 +21,10 @@ QtObject {
     readonly property color quaternaryFill: dark ? Qt.rgba(1, 1, 1, 0.09) : Qt.rgba(0, 0, 0, 0.06)
     readonly property color selection: dark ? Qt.rgba(139 / 255, 92 / 255, 246 / 255, 0.35)
                                             : Qt.rgba(139 / 255, 92 / 255, 246 / 255, 0.18)
+    // The outline of a control that must be seen to be found (a field, a check box, a picker, a
+    // button): 3:1 from the surfaces, the window, the bar and the controls' own fills, in either
+    // theme.
+    readonly property color controlOutline: dark ? "#8e8e93" : "#7a7a80"
     // The keyboard focus drawn around a control: 3:1 from what it rings in either theme, which the
     // accent itself is not on the dark theme's grey rows, its chosen row and its segments.
     readonly property color focusRing: dark ? "#a78bfa" : brandAccent

@@ -12,6 +12,7 @@
 #include <QQuickWindow>
 
 #include "identity/token_rotation.h"
+#include "model/accessible_button.h"
 #include "model/catalog_model.h"
 #include "model/icon_images.h"
 #include "presenters/smoke.h"
@@ -80,6 +81,7 @@ int run_application(QGuiApplication& app, const std::vector<std::string>& args, 
     // The product's mark on every window, for the task bar and the window switcher.
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/Ombrivale/ombrivale.svg")));
     QQuickStyle::setStyle(QStringLiteral("Fusion"));
+    install_button_accessibles();
     auto engine = std::make_unique<QQmlApplicationEngine>();
     engine->addImportPath(QStringLiteral("qrc:/"));
     engine->addImageProvider(IconImages::provider, new IconImageProvider(icons));

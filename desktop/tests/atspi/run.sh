@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The desktop application end to end through the accessibility interface, as a screen reader user
-# would drive it: sign in, search, open an access; then with the keyboard alone; then the whole of
+# would drive it: sign in, search, open an access, hear what the controls are and whether they
+# work; then with the keyboard alone; then the whole of
 # a catalog taller than the window by the arrow keys. A warning of the views while it runs fails
 # the run. Everything runs in a throwaway world: an X server (Xvfb), a D-Bus session with its own
 # keyring and accessibility bus, the stand-in identity provider, service, browser and session
@@ -72,6 +73,7 @@ pids+=("$app")
 status=0
 /usr/bin/python3 "$root/desktop/tests/atspi/sign_in_search_open.py" "$app" "$work/launches" || status=$?
 ((status != 0)) || /usr/bin/python3 "$root/desktop/tests/atspi/preferences.py" "$app" || status=$?
+((status != 0)) || /usr/bin/python3 "$root/desktop/tests/atspi/states_and_roles.py" "$app" || status=$?
 if ((status == 0)); then
   # The keyboard's turn, on a fresh start that resumes the stored login.
   kill "$app"

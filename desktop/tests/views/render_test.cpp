@@ -1,9 +1,10 @@
 // What the main screens draw, measured in the picture that whichever renderer this runs under made
 // of them (Qt Quick's software one offscreen, its OpenGL one under Xvfb), light and dark: a grid
 // card is filled with the surface colour under an accent strip along its top edge; text on a card,
-// a badge, a state screen or a borderless button stands out 4.5:1 from what it is drawn on; the
-// focus ring of every control the Tab key reaches stands out 3:1 from what it surrounds; the
-// loading placeholder draws its six cards; and the views warn of nothing on the way.
+// a badge, a state screen or a borderless button stands out 4.5:1 from what it is drawn on; every
+// control the Tab key reaches shows a focus ring, whole, that stands out 3:1 from what it
+// surrounds; the outline of every field, check box, picker and button stands out 3:1 from what is
+// around it; the loading placeholder draws its six cards; and the views warn of nothing on the way.
 //
 // Measured at the items' own places rather than compared with reference pictures: the glyphs and
 // their anti-aliasing differ between renderers, Mesa versions and the fonts a machine has, which a
@@ -148,12 +149,16 @@ void each_shown(QQuickItem* item, const std::function<void(QQuickItem&)>& visit)
     for (QQuickItem* child : item->childItems()) each_shown(child, visit);
 }
 
-// The focus rings a focused control shows within itself: the views name them so ("focusRing",
-// "cardFocusRing"), each a rectangle with a border and nothing inside it.
-std::vector<const QQuickItem*> rings_in(QQuickItem& focused) {
+// The focus rings shown for the focused control: the views name them so ("focusRing",
+// "cardFocusRing"), each a rectangle with a border and nothing inside it, drawn within the control
+// or around it for it (a field's frame rings the text area it holds).
+std::vector<const QQuickItem*> rings_of(QQuickWindow& window, QQuickItem& focused) {
     std::vector<const QQuickItem*> found;
-    each_shown(&focused, [&](QQuickItem& item) {
-        if (item.objectName().endsWith(QLatin1String("focusRing"), Qt::CaseInsensitive)) found.push_back(&item);
+    each_shown(window.contentItem(), [&](QQuickItem& item) {
+        if (!item.objectName().endsWith(QLatin1String("focusRing"), Qt::CaseInsensitive)) return;
+        bool within = false;
+        for (const QQuickItem* above = &item; above && !within; above = above->parentItem()) within = above == &focused;
+        if (within || item.property("control").value<QQuickItem*>() == &focused) found.push_back(&item);
     });
     return found;
 }
@@ -166,6 +171,7 @@ struct Checks {
     bool cards = false;
     bool text = false;
     bool rings = false;
+    bool outlines = false;
     bool placeholders = false;
 };
 
@@ -263,28 +269,75 @@ protected:
         return cards;
     }
 
-    // The ring's colour, taken in the middle of its band on its left edge, against the first
-    // colour inside the band there; false when that edge is not shown (a ring may stand partly
-    // outside the window).
-    static bool check_ring(const QImage& picture, const QQuickItem& ring, const QString& around) {
+    // The ring is shown whole: in the middle of its band at the middle of each side it is drawn in
+    // its own colour, not covered by something beside the control, and stands out from the first
+    // colour inside the band there.
+    static void check_ring(const QImage& picture, const QQuickItem& ring, const QString& around) {
         const QRectF place = scene_rect(ring);
-        const double band = ring.property("border").value<QObject*>()->property("width").toReal();
+        EXPECT_TRUE(shown_within(ring, place, picture))
+            << "the focus ring of " << qPrintable(around) << " is cut short: it stands at " << place.x() << ", "
+            << place.y() << ", " << place.width() << " x " << place.height() << " in a picture of " << picture.width()
+            << " x " << picture.height();
+        const QObject* border = ring.property("border").value<QObject*>();
+        const double band = border->property("width").toReal();
+        const QColor colour = border->property("color").value<QColor>();
+        const int x = int(std::floor(place.center().x()));
         const int y = int(std::floor(place.center().y()));
-        const QPoint on_ring(int(std::floor(place.left() + band / 2)), y);
-        const QPoint inside_ring(int(std::ceil(place.left() + band)), y);
-        if (!shown_within(ring, QRectF(on_ring, inside_ring + QPoint(1, 1)), picture)) return false;
-        const QColor drawn = picture.pixelColor(on_ring);
-        const QColor inside = picture.pixelColor(inside_ring);
-        EXPECT_GE(contrast(drawn, inside), 3.0) << "the focus ring of " << qPrintable(around) << " is "
-                                                << qPrintable(hex(drawn)) << " around " << qPrintable(hex(inside));
-        return true;
+        struct Side {
+            const char* name;
+            QPoint on_ring;
+            QPoint inside_ring;
+        };
+        const Side sides[] = {
+            {"left", {int(std::floor(place.left() + band / 2)), y}, {int(std::ceil(place.left() + band)), y}},
+            {"right", {int(std::floor(place.right() - band / 2)), y}, {int(std::floor(place.right() - band)) - 1, y}},
+            {"top", {x, int(std::floor(place.top() + band / 2))}, {x, int(std::ceil(place.top() + band))}},
+            {"bottom",
+             {x, int(std::floor(place.bottom() - band / 2))},
+             {x, int(std::floor(place.bottom() - band)) - 1}},
+        };
+        for (const Side& side : sides) {
+            if (!picture.rect().contains(side.on_ring) || !picture.rect().contains(side.inside_ring)) continue;
+            const QColor drawn = picture.pixelColor(side.on_ring);
+            const QColor inside = picture.pixelColor(side.inside_ring);
+            // Within what rounding and smoothing leave of the colour along a curve.
+            EXPECT_LT(contrast(drawn, colour), 1.25)
+                << "the focus ring of " << qPrintable(around) << " is drawn over on its " << side.name
+                << " side: " << qPrintable(hex(drawn)) << ", not " << qPrintable(hex(colour));
+            EXPECT_GE(contrast(drawn, inside), 3.0)
+                << "the focus ring of " << qPrintable(around) << " is " << qPrintable(hex(drawn)) << " around "
+                << qPrintable(hex(inside)) << " on its " << side.name << " side";
+        }
+    }
+
+    // The outline of each control that works, in the middle of its top edge, against what lies
+    // just above it (a focus ring leaves a gap there). A control that does nothing may be faint.
+    int check_outlines(const QImage& picture) {
+        int outlines = 0;
+        each_shown(shown_, [&](QQuickItem& outline) {
+            if (outline.objectName() != QLatin1String("controlOutline") || !outline.isEnabled() ||
+                !wholly_shown(outline, picture))
+                return;
+            ++outlines;
+            const QRectF place = scene_rect(outline);
+            const double band = outline.property("border").value<QObject*>()->property("width").toReal();
+            const int x = int(std::floor(place.center().x()));
+            const QColor drawn = picture.pixelColor(x, int(std::floor(place.top() + band / 2)));
+            const QColor around = picture.pixelColor(x, int(std::floor(place.top())) - 1);
+            EXPECT_GE(contrast(drawn, around), 3.0)
+                << "the outline of " << qPrintable(name_of(*outline.parentItem())) << " is " << qPrintable(hex(drawn))
+                << " on " << qPrintable(hex(around));
+        });
+        return outlines;
     }
 
     // Tab from control to control, as a keyboard user does, until the keys come round again; in the
-    // catalog, as far as the first card shown, which stands for all. It starts wherever the state
-    // leaves the keyboard (a focus scope hands it on to what held it last).
+    // catalog, as far as the first card shown, which stands for all. It starts one Tab on from
+    // wherever the state leaves the keyboard (a focus scope hands it on to what held it last). Each
+    // control Tab reaches shows its ring.
     int check_rings() {
         shown_->forceActiveFocus();
+        QTest::keyClick(window_, Qt::Key_Tab);
         QSet<QQuickItem*> reached;
         int rings = 0;
         for (QQuickItem* focused = window_->activeFocusItem(); focused && !reached.contains(focused);
@@ -292,16 +345,14 @@ protected:
             reached.insert(focused);
             // A key may bring rows into the list, built over the next frames.
             EXPECT_TRUE(stage_->built()) << "the views never finished building";
-            const auto rings_shown = rings_in(*focused);
+            const auto rings_shown = rings_of(*window_, *focused);
+            EXPECT_FALSE(rings_shown.empty()) << qPrintable(name_of(*focused)) << " shows no focus ring";
             if (!rings_shown.empty()) {
                 const QImage picture = window_->grabWindow();
-                for (const QQuickItem* ring : rings_shown)
-                    rings += check_ring(picture, *ring, name_of(*focused)) ? 1 : 0;
+                for (const QQuickItem* ring : rings_shown) check_ring(picture, *ring, name_of(*focused));
+                rings += int(rings_shown.size());
             }
-            if (is_view(*focused, "AccessCard") && focused->isVisible()) {
-                EXPECT_FALSE(rings_shown.empty()) << qPrintable(name_of(*focused)) << " shows no focus ring";
-                break;
-            }
+            if (is_view(*focused, "AccessCard") && focused->isVisible()) break;
             QTest::keyClick(window_, Qt::Key_Tab);
         }
         return rings;
@@ -322,6 +373,9 @@ TEST_P(Render, WhatTheUserSees) {
     if (checks().text) {
         EXPECT_GT(check_text(picture), 0) << "no text was checked";
     }
+    if (checks().outlines) {
+        EXPECT_GT(check_outlines(picture), 0) << "no outline was checked";
+    }
     if (checks().placeholders) {
         EXPECT_EQ(check_placeholders(picture), 6) << "the placeholder's cards";
     }
@@ -331,17 +385,20 @@ TEST_P(Render, WhatTheUserSees) {
 }
 
 const std::pair<const char*, Checks> screens[] = {
-    {"catalog-grid", {.cards = true, .text = true, .rings = true}},
-    {"catalog-list", {.cards = true, .text = true, .rings = true}},
+    {"catalog-grid", {.cards = true, .text = true, .rings = true, .outlines = true}},
+    {"catalog-list", {.cards = true, .text = true, .rings = true, .outlines = true}},
     {"loading", {.placeholders = true}},
     {"empty", {.text = true}},
     {"no-match", {.text = true}},
-    {"prompt", {.text = true, .rings = true}},
+    {"prompt", {.text = true, .rings = true, .outlines = true}},
+    {"prompt-typing", {.rings = true, .outlines = true}},
     {"connecting-as", {.text = true}},
-    {"credentials", {.text = true, .rings = true}},
-    {"panel", {.text = true, .rings = true}},
-    {"switcher", {.text = true, .rings = true}},
-    {"settings", {.rings = true}},
+    {"credentials", {.text = true, .rings = true, .outlines = true}},
+    {"new-key", {.rings = true, .outlines = true}},
+    {"change-password", {.rings = true, .outlines = true}},
+    {"panel", {.text = true, .rings = true, .outlines = true}},
+    {"switcher", {.text = true, .rings = true, .outlines = true}},
+    {"settings", {.rings = true, .outlines = true}},
 };
 
 std::vector<std::tuple<const char*, Checks, bool>> every_screen_in_both_themes() {

@@ -13,6 +13,15 @@ QAccessibleInterface& accessible(QObject* item) {
     return *found;
 }
 
+QString role_name(const QAccessibleInterface& accessible) {
+    return QString::fromLatin1(QMetaEnum::fromType<QAccessible::Role>().valueToKey(accessible.role()));
+}
+
+QStringList action_names(QAccessibleInterface& accessible) {
+    QAccessibleActionInterface* actions = accessible.actionInterface();
+    return actions ? actions->actionNames() : QStringList();
+}
+
 }  // namespace
 
 QString ScreenReader::name(QObject* item) const { return accessible(item).text(QAccessible::Name); }
@@ -21,9 +30,9 @@ QString ScreenReader::description(QObject* item) const { return accessible(item)
 
 bool ScreenReader::checked(QObject* item) const { return accessible(item).state().checked; }
 
-QString ScreenReader::role(QObject* item) const {
-    return QString::fromLatin1(QMetaEnum::fromType<QAccessible::Role>().valueToKey(accessible(item).role()));
-}
+bool ScreenReader::disabled(QObject* item) const { return accessible(item).state().disabled; }
+
+QString ScreenReader::role(QObject* item) const { return role_name(accessible(item)); }
 
 bool ScreenReader::expandable(QObject* item) const { return accessible(item).state().expandable; }
 
@@ -31,10 +40,20 @@ bool ScreenReader::expanded(QObject* item) const { return accessible(item).state
 
 int ScreenReader::children(QObject* item) const { return accessible(item).childCount(); }
 
-QStringList ScreenReader::actions(QObject* item) const {
-    QAccessibleActionInterface* actions = accessible(item).actionInterface();
-    return actions ? actions->actionNames() : QStringList();
+QVariantList ScreenReader::met(QObject* item) const {
+    QAccessibleInterface& inside = accessible(item);
+    QVariantList met;
+    for (int index = 0; index < inside.childCount(); ++index) {
+        QAccessibleInterface* child = inside.child(index);
+        if (!child || child->state().invisible) continue;
+        met.push_back(QVariantMap{{QStringLiteral("role"), role_name(*child)},
+                                  {QStringLiteral("name"), child->text(QAccessible::Name)},
+                                  {QStringLiteral("actions"), action_names(*child)}});
+    }
+    return met;
 }
+
+QStringList ScreenReader::actions(QObject* item) const { return action_names(accessible(item)); }
 
 void ScreenReader::act(QObject* item, const QString& action) const {
     if (QAccessibleActionInterface* actions = accessible(item).actionInterface()) actions->doAction(action);

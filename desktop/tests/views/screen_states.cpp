@@ -16,6 +16,7 @@
 #include <functional>
 #include <stdexcept>
 
+#include "model/accessible_button.h"
 #include "model/icon_images.h"
 #include "shell/preferences_scene.h"
 #include "support/wait.h"
@@ -223,6 +224,7 @@ const ScreenState& screen_state(const QString& name) {
 
 ScreenStage::ScreenStage() {
     QQuickStyle::setStyle(QStringLiteral("Fusion"));
+    install_button_accessibles();
     QObject::connect(scripted_.model(), &CatalogModel::snapshotChanged, [this] { ++published_; });
     engine_.addImportPath(QStringLiteral("qrc:/"));
     engine_.addImageProvider(IconImages::provider, new IconImageProvider(ScriptedCatalog::icons()));
@@ -269,7 +271,14 @@ bool ScreenStage::show(const ScreenState& state, bool dark) {
         settings_->window()->hide();
         main_->requestActivate();
     }
-    return QTest::qWaitFor([&] { return window->isActive() && drawn(window, state.shown_by); }, give_up_ms) &&
+    // A window that fits its height to its content (the settings) is laid out again only once the
+    // display server has given it that height.
+    return QTest::qWaitFor(
+               [&] {
+                   return window->isActive() && drawn(window, state.shown_by) &&
+                          window->contentItem()->height() == window->height();
+               },
+               give_up_ms) &&
            canvases_painted(window) && built();
 }
 

@@ -185,6 +185,32 @@ CatalogHarness {
         compare(lines, data.lines)
     }
 
+    // Its headings are headings, with nothing to press; its workspaces items of the list; the gap
+    // above a search's results is nothing at all.
+    function test_a_screen_reader_meets_the_switchers_rows_as_what_they_are_data() {
+        const heading = name => ({role: "Heading", name: name, press: false})
+        const workspace = name => ({role: "ListItem", name: name, press: true})
+        return [
+            {tag: "a blank query", state: {}, rows: 5,
+             met: [heading("Recentes"), workspace("Acme"), heading("Todos os workspaces"), workspace("Acme"),
+                   workspace("<b>Beta</b> Labs")]},
+            {tag: "a search", state: {workspaceQuery: "be", switchRecent: [], switchResults: [{alias: "beta-labs", label: "Beta"}]},
+             rows: 2, met: [workspace("Beta")]},
+            {tag: "nothing matches", state: {workspaceQuery: "zz", switchRecent: [], switchResults: []}, rows: 2,
+             met: [{role: "StaticText", name: "Nenhum workspace corresponde à busca.", press: false}]},
+        ]
+    }
+
+    function test_a_screen_reader_meets_the_switchers_rows_as_what_they_are(data) {
+        show(switcher(data.state))
+        const list = findBuilt("workspaceList")
+        tryVerify(() => list.count === data.rows)
+        tryVerify(() => [...Array(list.count).keys()].every(i => list.itemAtIndex(i) !== null))
+        const met = reader.met(list).filter(child => child.role !== "ScrollBar")
+                                    .map(child => ({role: child.role, name: child.name, press: child.actions.includes("Press")}))
+        compare(JSON.stringify(met), JSON.stringify(data.met))
+    }
+
     function test_the_current_workspace_is_selected_and_a_click_picks_another() {
         show(switcher())
         const list = findBuilt("workspaceList")

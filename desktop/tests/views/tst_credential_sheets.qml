@@ -1,8 +1,13 @@
 import QtQuick
 import QtTest
+import OmbrivaleTest
 
 CatalogHarness {
     name: "CredentialSheets"
+
+    ScreenReader {
+        id: reader
+    }
 
     readonly property var ana: ({id: "c1", username: "ana", domain: "CORP", kind: "password"})
     readonly property var bob: ({id: "c2", username: "bob", kind: "password"})
@@ -412,6 +417,35 @@ CatalogHarness {
         compare(find("publicKey").text, "ssh-ed25519 BBBB")
         mouseClick(findBuilt("newKeyDone"))
         compare(lastAction(), "newKeyClosed")
+    }
+
+    // A dimmed button does nothing, and a screen reader is told so: disabled, with nothing to press.
+    function test_a_screen_reader_is_told_which_buttons_do_nothing_data() {
+        return [
+            {tag: "a key for no one", state: manager({newKeyDialog: {mode: "generate"}}), button: "newKeySubmit",
+             enabled: false},
+            {tag: "a key for spaces", state: manager({newKeyDialog: {mode: "generate", username: "   "}}),
+             button: "newKeySubmit", enabled: false},
+            {tag: "a key for a name", state: manager({newKeyDialog: {mode: "generate", username: "d"}}),
+             button: "newKeySubmit", enabled: true},
+            {tag: "a prompt not filled", state: withPrompt({stored: []}), button: "promptSubmit", enabled: false},
+            {tag: "a prompt filled", state: withPrompt({stored: [], username: "ana", password: "pw", canSubmit: true}),
+             button: "promptSubmit", enabled: true},
+            {tag: "a password on its way", state: manager({changePasswordDialog: {username: "ana", submitting: true}}),
+             button: "changePasswordSubmit", enabled: false},
+        ]
+    }
+
+    function test_a_screen_reader_is_told_which_buttons_do_nothing(data) {
+        show(data.state)
+        const button = findBuilt(data.button)
+        tryVerify(() => button.visible && button.width > 0)
+        compare(button.enabled, data.enabled)
+        compare(reader.disabled(button), !data.enabled)
+        compare(reader.actions(button).includes("Press"), data.enabled)
+        scripted.clearActions()
+        reader.act(button, "Press")
+        compare(scripted.actions.length, data.enabled ? 1 : 0)
     }
 
     function test_closing_the_manager() {

@@ -19,10 +19,12 @@ CatalogHarness {
         PreferencesWindow {}
     }
 
-    function openPreferences(agentsUrl) {
+    function openPreferences(agentsUrl, font) {
         settings = createTemporaryObject(scriptedSettings, test, {catalog: scripted.model, agentsUrl: agentsUrl})
-        preferencesWindow = createTemporaryObject(preferencesComponent, null,
-                                                  {preferences: settings.preferences, mainWindow: window})
+        const properties = {preferences: settings.preferences, mainWindow: window}
+        if (font)
+            properties.font = font
+        preferencesWindow = createTemporaryObject(preferencesComponent, null, properties)
         preferencesWindow.show()
         tryVerify(() => scripted.actions.includes("preferencesOpened"))
     }
@@ -101,6 +103,33 @@ CatalogHarness {
         }
     }
 
+    // The keyboard's way through the window, from where it stands, until it comes round again.
+    function tabStops() {
+        const stops = []
+        for (let item = preferencesWindow.activeFocusItem; item && !stops.includes(item.objectName);
+             item = preferencesWindow.activeFocusItem) {
+            stops.push(item.objectName)
+            keyClick(Qt.Key_Tab)
+        }
+        return stops
+    }
+
+    // As a group of radio buttons on Linux: one Tab stop, on the chosen option, whichever it is.
+    function test_the_appearance_options_are_one_tab_stop_on_the_chosen_one_data() {
+        return [{tag: "system", chosen: "theme:system"}, {tag: "dark", chosen: "theme:dark"}]
+    }
+
+    function test_the_appearance_options_are_one_tab_stop_on_the_chosen_one(data) {
+        show(signedIn({status: "ready", theme: data.tag}))
+        openPreferences("https://app.example")
+        preferencesWindow.requestActivate()
+        tryVerify(() => preferencesWindow.active)
+        control("language").forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Backtab)
+        verify(control(data.chosen).activeFocus, "Shift+Tab from the language lands on " + data.chosen)
+        compare(tabStops().filter(name => name.startsWith("theme:")), [data.chosen])
+    }
+
     function test_escape_closes_the_window_but_first_an_open_picker() {
         show(signedIn({status: "ready"}))
         openPreferences(null)
@@ -141,6 +170,28 @@ CatalogHarness {
                 tryVerify(() => insideTheCard(name), 5000, name + " sticks out in " + language)
             tryCompare(preferencesWindow, "height", preferencesWindow.fittedHeight)
         }
+    }
+
+    // Where text comes out a size larger (native Wayland figures the screen's resolution higher than
+    // X11 does) the buttons still show their whole titles, there being room for them; a title too
+    // long for its row is cut short within the card.
+    function test_the_buttons_show_their_whole_titles_data() {
+        return [
+            {tag: "12 px, as X11 draws the font", pixelSize: 12},
+            {tag: "13 px, as native Wayland draws it", pixelSize: 13},
+        ]
+    }
+
+    function test_the_buttons_show_their_whole_titles(data) {
+        show(signedIn({status: "ready"}))
+        openPreferences("https://app.example", Qt.font({pixelSize: data.pixelSize}))
+        waitForRendering(preferencesWindow.contentItem)
+        for (const name of ["checkUpdate", "installCli", "agentsPage"])
+            verify(control(name).width >= control(name).implicitWidth, name + " is cut short")
+        mouseClick(control("installCli"))
+        settings.finishInstall("failure")
+        tryVerify(() => control("installCli").enabled)
+        tryVerify(() => insideTheCard("installCli"), 5000, "the failure's title sticks out")
     }
 
     function test_the_update_caption_and_version() {

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 
+#include "model/accessible_button.h"
 #include "model/icon_images.h"
 #include "rules/qml_warning.h"
 #include "shell/qml_warnings.h"
@@ -43,6 +44,7 @@ class Setup : public QObject {
 public slots:
     void applicationAvailable() {
         QQuickStyle::setStyle(QStringLiteral("Fusion"));
+        ombrivale::desktop::install_button_accessibles();
         qmlRegisterType<ombrivale::desktop::testing::ScriptedCatalog>("OmbrivaleTest", 1, 0, "ScriptedCatalog");
         qmlRegisterType<ombrivale::desktop::testing::ScriptedSettings>("OmbrivaleTest", 1, 0, "ScriptedSettings");
         qmlRegisterType<ombrivale::desktop::testing::ScreenReader>("OmbrivaleTest", 1, 0, "ScreenReader");
