@@ -33,6 +33,12 @@ bool shows(const Snapshot& s, std::string_view workspace) {
     return fakes::is_ready(s) && s.currentWorkspace && s.currentWorkspace->alias == workspace && !s.sections.empty();
 }
 
+// The credential prompt of that access, when it is the one open. A prompt of another access, or an
+// earlier snapshot of the same one, can still be delivered after a later action was dispatched.
+const interface::CredentialDialog* prompt_of(const Snapshot& s, std::string_view access_id) {
+    return s.credentialDialog && s.credentialDialog->accessId == access_id ? &*s.credentialDialog : nullptr;
+}
+
 class RuntimeRealKeyring : public testing::SignedInStandIns, protected fakes::ObservedRuntime {
 protected:
     void TearDown() override {
@@ -169,10 +175,11 @@ TEST_F(RuntimeRealKeyring, LaunchesThroughTheSessionProgramAndFollowsItsLaterLin
                    "read\nreply {\"logon\":\"ok\"}\n"
                    "reply {\"logon\":\"ok\",\"credential\":{\"id\":\"cred-2\",\"username\":\"deploy\"}}\n"
                    "reply {\"logon\":\"credential_required\"}");
-    std::size_t from = mark();
     dispatch(state::Action::AccessClicked{.id = "win-desk"});
-    const Snapshot asked =
-        wait_for([](const Snapshot& s) { return s.credentialDialog && s.credentialDialog->error; }, from);
+    const Snapshot asked = wait_for([](const Snapshot& s) {
+        const auto* prompt = prompt_of(s, "win-desk");
+        return prompt && prompt->error;
+    });
     EXPECT_EQ(asked.credentialDialog->username, "ana");
     EXPECT_EQ(asked.credentialDialog->domain, "ACME");
     const json stored = request_of("win-desk");
@@ -183,19 +190,23 @@ TEST_F(RuntimeRealKeyring, LaunchesThroughTheSessionProgramAndFollowsItsLaterLin
 
     // A typed credential, which the remote computer refuses: the prompt comes back with it.
     ScopedEnv app("OMBRIVALE_SESSION_STUB_SCRIPT_erp-app", "read\nreply {\"logon\":\"credential_rejected\"}");
-    from = mark();
     dispatch(state::Action::AccessClicked{.id = "erp-app"});
-    wait_for([](const Snapshot& s) { return s.credentialDialog && s.credentialDialog->stored; }, from);
+    // Its list of stored credentials is in: arriving later, it would choose one over the typed credential.
+    wait_for([](const Snapshot& s) {
+        const auto* prompt = prompt_of(s, "erp-app");
+        return prompt && prompt->stored;
+    });
     for (state::Action action :
          {state::Action(state::Action::CredentialSelected{.credential_id = std::nullopt}),
           state::Action(state::Action::CredentialUsernameChanged{.value = "bob"}),
           state::Action(state::Action::CredentialPasswordChanged{.value = state::SecretText("senha 1")}),
           state::Action(state::Action::CredentialStoreToggled{.store = false})})
         dispatch(std::move(action));
-    from = mark();
     dispatch(state::Action::CredentialSubmitted{});
-    const Snapshot refused =
-        wait_for([](const Snapshot& s) { return s.credentialDialog && s.credentialDialog->error; }, from);
+    const Snapshot refused = wait_for([](const Snapshot& s) {
+        const auto* prompt = prompt_of(s, "erp-app");
+        return prompt && prompt->error;
+    });
     EXPECT_EQ(refused.credentialDialog->username, "bob");
     const json typed = request_of("erp-app");
     EXPECT_EQ(typed["username"], "bob");
