@@ -71,6 +71,13 @@ TEST(AccessTable, ColumnsCountCharactersAndTheLongestTextWidensEveryLine) {
              "   a\\x1b]0;t\\x07\\rb\\n★  forjado  terminal  Disponível    i\\x1b[2J\n"
              "   Ação\\t" +
              std::string(24, ' ') + "terminal  Disponível    x\n"},
+        {"direction controls and marks cannot reorder the row, zero-width characters hide nothing",
+         {api::Access{.id = "i\u2066", .name = "fdp.exe\u202E\u200B", .type = api::ConnectionKind::App},
+          api::Access{.id = "x", .name = "\u200F\u05D0", .type = api::ConnectionKind::App}},
+         "   NOME                 TIPO       STATUS        ID\n"
+         "   fdp.exe\\u202e\\u200b  aplicação  Indisponível  i\\u2066\n"
+         "   \\u200f\u05D0" +
+             std::string(14, ' ') + "aplicação  Indisponível  x\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -106,6 +113,24 @@ TEST(AccessJson, KeysInOrderWithNullsForWhatIsAbsentAndALinkOnlyForValidIds) {
     EXPECT_EQ(json_of({}), "[]\n");
 }
 
+// DEL and the C1 range, which JSON itself lets through; U+009B is a terminal's CSI.
+const std::string controls =
+    "\xc2\x9b"
+    "2J\x7f";
+
+TEST(AccessJson, EveryTextHasTheControlCharactersJsonLetsThroughEscaped) {
+    auto access = api::Access{.id = "x" + controls, .name = controls, .type = api::ConnectionKind::App};
+    access.platform = controls;
+    access.credential = api::CredentialRef{.id = controls, .username = controls, .domain = controls};
+    access.category = api::CategoryRef{.id = controls, .name = controls, .position = 1};
+    EXPECT_EQ(json_of({access}),
+              R"([{"id":"x\u009b2J\u007f","name":"\u009b2J\u007f","type":"app","platform":"\u009b2J\u007f",)"
+              R"("online":false,"favorite":false,)"
+              R"("credential":{"id":"\u009b2J\u007f","username":"\u009b2J\u007f","domain":"\u009b2J\u007f"},)"
+              R"("category":{"id":"\u009b2J\u007f","name":"\u009b2J\u007f","position":1},"link":null}])"
+              "\n");
+}
+
 TEST(WorkspaceListing, MarksOnlyTheWorkspaceNamedByteForByte) {
     const std::vector<api::Workspace> listed = {{.alias = "acme", .name = "Acme", .workspace_provisioned = true},
                                                 {.alias = "labs", .name = std::nullopt, .workspace_provisioned = true}};
@@ -133,6 +158,13 @@ TEST(WorkspaceListing, MarksOnlyTheWorkspaceNamedByteForByte) {
     print_workspaces({{.alias = "a\x1b[2J", .name = "N\r\n* forjado", .workspace_provisioned = true}}, std::nullopt,
                      hostile);
     EXPECT_EQ(hostile.str(), "  a\\x1b[2J  N\\r\\n* forjado\n");
+    std::ostringstream reordering;
+    print_workspaces({{.alias = "a\u202E", .name = "\u2067N\u200D", .workspace_provisioned = true}}, std::nullopt,
+                     reordering);
+    EXPECT_EQ(reordering.str(), "  a\\u202e  \\u2067N\\u200d\n");
+    EXPECT_EQ(workspaces_json_line({{.alias = controls, .name = controls, .workspace_provisioned = true}},
+                                   std::nullopt),
+              R"([{"alias":"\u009b2J\u007f","name":"\u009b2J\u007f","current":false}])");
 
     std::ostringstream empty;
     print_workspaces({}, "acme", empty);

@@ -260,6 +260,22 @@ TEST_F(ConnectRealKeyring, OpensTheAccessTheArgumentNames) {
     EXPECT_FALSE(fs::exists(data_dir() / "state.json")) << "the link's workspace was saved as the current one";
 }
 
+TEST_F(ConnectRealKeyring, NamesTheOpenedAccessWithItsControlsEscaped) {
+    set_fixture({{"catalogs",
+                  {{"acme",
+                    {{"items",
+                      {{{"id", "evil"},
+                        {"name", "fdp.exe\u202E\x1b[2J"},
+                        {"type", "rdp"},
+                        {"online", true},
+                        {"favorite", false},
+                        {"credential", {{"id", "cred-1"}, {"username", "ana"}, {"domain", "ACME"}}}}}}}}}}});
+    script_sessions({script_reply("ok")});
+    const Ran ran = run({"evil", "--workspace", "acme"});
+    EXPECT_EQ(ran.status, 0) << describe(ran);
+    EXPECT_EQ(ran.out, "Sessão aberta: fdp.exe\\u202e\\x1b[2J\n");
+}
+
 TEST_F(ConnectRealKeyring, HandsTheSessionProgramTheAccessAndTheStoredLogin) {
     script_sessions({script_reply("ok")});
     const Ran ran = run({"Servidor", "--workspace", "acme"});

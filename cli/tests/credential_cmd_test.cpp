@@ -79,6 +79,10 @@ TEST(CredentialTable, PadsByCharactersAndNeverCuts) {
          {stored("c\x1b[2J", "a\r\nb", "D\x07", CredentialKind::Password, "\x1b]0;x")},
          "USUÁRIO   DOMÍNIO   TIPO   ÚLTIMO USO            ID\n"
          "a\\r\\nb    D\\x07     senha  \\x1b]0;x              c\\x1b[2J\n"},
+        {"direction controls and zero-width characters too",
+         {stored("c\u2066", "exe.\u202Efdp", "\u200B", CredentialKind::Password, "\u200F2024")},
+         "USUÁRIO        DOMÍNIO   TIPO   ÚLTIMO USO            ID\n"
+         "exe.\\u202efdp  \\u200b    senha  \\u200f2024            c\\u2066\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -91,6 +95,13 @@ TEST(CredentialJson, KeepsTheKeysInOrderWithEmptyDomainAndNullDate) {
               R"({"id":"c1","username":"joão","domain":"","kind":"key","lastUsed":null})");
     EXPECT_EQ(credentials_json(stored("c2", "ana", "ACME", CredentialKind::Password, "2024-05-10T09:15:00Z")),
               R"({"id":"c2","username":"ana","domain":"ACME","kind":"password","lastUsed":"2024-05-10T09:15:00Z"})");
+    // DEL and the C1 range, which JSON itself lets through; U+009B is a terminal's CSI.
+    const std::string controls =
+        "\xc2\x9b"
+        "2J\x7f";
+    EXPECT_EQ(credentials_json(stored(controls, controls, controls, CredentialKind::Key, controls)),
+              R"({"id":"\u009b2J\u007f","username":"\u009b2J\u007f","domain":"\u009b2J\u007f","kind":"key",)"
+              R"("lastUsed":"\u009b2J\u007f"})");
 }
 
 TEST(CredentialPublicKey, LeavesOutTheLinesWithoutAValue) {
@@ -365,6 +376,27 @@ TEST_F(CredentialCommandRealKeyring, GeneratesAKeyWhosePublicHalfAloneGoesToStan
     EXPECT_EQ(keyless.status, 255);
     EXPECT_EQ(keyless.out, "");
     EXPECT_EQ(keyless.err, "a api não devolveu a chave pública.\n");
+}
+
+TEST_F(CredentialCommandRealKeyring, NamesAndKeysTheServiceAnswersWithAreShownWithTheirControlsEscaped) {
+    const Ran stored = run({"set", "a\u202Eb\x1b[2J", "--password-stdin"}, "s3nha\n");
+    EXPECT_EQ(stored.status, 0) << describe(stored);
+    EXPECT_EQ(stored.out, "Credencial guardada para a\\u202eb\\x1b[2J.\n");
+
+    service_->call("POST", "/__control/script",
+                   {{"method", "POST"},
+                    {"path", "/api/v1/workspaces/acme/credentials/generate"},
+                    {"status", 201},
+                    {"json",
+                     {{"id", "k1"},
+                      {"username", "de\u2067ploy"},
+                      {"kind", "key"},
+                      {"publicKey", "ssh-ed25519 AAAA \x1b]0;t\x07\u200Bdeploy"}}}});
+    const Ran generated = run({"generate", "deploy"});
+    EXPECT_EQ(generated.status, 0) << describe(generated);
+    EXPECT_EQ(generated.out, "ssh-ed25519 AAAA \\x1b]0;t\\x07\\u200bdeploy\n");
+    EXPECT_EQ(generated.err,
+              "Chave gerada para de\\u2067ploy. Instale a chave pública no authorized_keys do usuário no device.\n");
 }
 
 TEST_F(CredentialCommandRealKeyring, RemovesByIdInTheChosenWorkspace) {

@@ -5,7 +5,7 @@
 namespace ombrivale::text {
 namespace {
 
-TEST(TextVisible, ControlCharactersBecomeEscapesAndNothingElseChanges) {
+TEST(TextVisible, UnseenCharactersBecomeEscapesAndNothingElseChanges) {
     struct Case {
         const char* name;
         std::string text;
@@ -20,6 +20,15 @@ TEST(TextVisible, ControlCharactersBecomeEscapesAndNothingElseChanges) {
          "2J\xc2\x80\xc2\x9f",
          "a\\u009b2J\\u0080\\u009f"},
         {"characters next to the C1 range stay", "\xc2\xa0\xc3\x89", "\xc2\xa0\xc3\x89"},
+        {"an override cannot turn what follows around", "invoice\u202Eexe.pdf  terminal",
+         "invoice\\u202eexe.pdf  terminal"},
+        {"every direction control by its code point", "a\u202Ab\u202Bc\u202Cd\u202De\u2066f\u2067g\u2068h\u2069i",
+         "a\\u202ab\\u202bc\\u202cd\\u202de\\u2066f\\u2067g\\u2068h\\u2069i"},
+        {"direction marks, the Arabic one too", "\u200F\u05E9\u05DC\u05D5\u05DD\u200E \u061C",
+         "\\u200f\u05E9\u05DC\u05D5\u05DD\\u200e \\u061c"},
+        {"zero-width characters", "a\u200Bb\u200Cc\u200Dd\u2060e\uFEFF", "a\\u200bb\\u200cc\\u200dd\\u2060e\\ufeff"},
+        {"their neighbours stay", "\u200A\u2010\u2029\u2065\u206A\u061B\uFEFE",
+         "\u200A\u2010\u2029\u2065\u206A\u061B\uFEFE"},
         {"a lone lead byte at the end stays", "x\xc2", "x\xc2"},
         {"empty", "", ""},
     };
@@ -31,8 +40,8 @@ TEST(TextVisible, ControlCharactersBecomeEscapesAndNothingElseChanges) {
 }
 
 TEST(TextVisible, AMessageKeepsItsLineBreaksOnly) {
-    EXPECT_EQ(visible_lines("Mais de um acesso:\n  a\x1b]0;x\x07\n  b\r"),
-              "Mais de um acesso:\n  a\\x1b]0;x\\x07\n  b\\r");
+    EXPECT_EQ(visible_lines("Mais de um acesso:\n  a\x1b]0;x\x07\n  b\r\n  \u202Ec\u200B"),
+              "Mais de um acesso:\n  a\\x1b]0;x\\x07\n  b\\r\n  \\u202ec\\u200b");
     EXPECT_EQ(visible_lines(visible("a\nb")), "a\\nb") << "text escaped before stays as it was";
 }
 

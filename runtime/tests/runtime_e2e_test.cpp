@@ -4,8 +4,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 
 #include <nlohmann/json.hpp>
 
@@ -14,6 +17,7 @@
 #include "support/program_run.h"
 #include "support/shell_stand_ins.h"
 #include "support/signed_in_stand_ins.h"
+#include "support/wait.h"
 #include "update/staging.h"
 #include "update/version_info.h"
 #include "vault/vault.h"
@@ -33,15 +37,74 @@ bool shows(const Snapshot& s, std::string_view workspace) {
     return fakes::is_ready(s) && s.currentWorkspace && s.currentWorkspace->alias == workspace && !s.sections.empty();
 }
 
+// The credential prompt of that access, when it is the one open. A prompt of another access, or an
+// earlier snapshot of the same one, can still be delivered after a later action was dispatched.
+const interface::CredentialDialog* prompt_of(const Snapshot& s, std::string_view access_id) {
+    return s.credentialDialog && s.credentialDialog->accessId == access_id ? &*s.credentialDialog : nullptr;
+}
+
+// The threads a runtime started that are still running. A worker nobody waited for (the update
+// check, or the resume of a test that only waits for its update) would otherwise outlive its test
+// and read the environment (the data directory, the certificates) while the next test of the
+// process sets its own.
+class RuntimeThreads {
+public:
+    // The services with their threads counted, and the ticker's sleep cut short by `end`.
+    Services tracked(Services services) const {
+        services.start_thread = [count = count_, start = std::move(services.start_thread)](
+                                    std::move_only_function<void()> job) -> Result<void> {
+            count->change(+1);
+            auto started = start([count, job = std::move(job)]() mutable {
+                job();
+                job = nullptr;
+                count->change(-1);
+            });
+            if (!started) count->change(-1);
+            return started;
+        };
+        services.sleep_for = [count = count_](std::chrono::seconds duration) {
+            std::unique_lock lock(count->mutex);
+            count->changed.wait_for(lock, duration, [&] { return count->ending; });
+        };
+        return services;
+    }
+
+    // Wakes the ticker, which then finds the runtime gone and ends, and waits for every thread.
+    bool end() const {
+        std::unique_lock lock(count_->mutex);
+        count_->ending = true;
+        count_->changed.notify_all();
+        return count_->changed.wait_for(lock, testing::give_up_after, [&] { return count_->running == 0; });
+    }
+
+private:
+    struct Count {
+        std::mutex mutex;
+        std::condition_variable changed;
+        int running = 0;
+        bool ending = false;
+
+        void change(int by) {
+            std::lock_guard lock(mutex);
+            running += by;
+            changed.notify_all();
+        }
+    };
+    // Shared with the threads, which may outlive a test that failed to end them.
+    std::shared_ptr<Count> count_ = std::make_shared<Count>();
+};
+
 class RuntimeRealKeyring : public testing::SignedInStandIns, protected fakes::ObservedRuntime {
 protected:
     void TearDown() override {
         stop_runtime();
+        EXPECT_TRUE(threads_.end()) << "a thread of the runtime still runs";
         SignedInStandIns::TearDown();
     }
 
     void start(Services services = system_services(platform::system_services())) {
-        start_runtime(Config::make(service_->base_url(), issuer_).value(), OMBRIVALE_SESSION_STUB, std::move(services));
+        start_runtime(Config::make(service_->base_url(), issuer_).value(), OMBRIVALE_SESSION_STUB,
+                      threads_.tracked(std::move(services)));
     }
     Snapshot wait_ready(std::string_view workspace = "acme") const {
         return wait_for([&](const Snapshot& s) { return shows(s, workspace) && fakes::icons_shown(s) == 2; });
@@ -69,6 +132,7 @@ protected:
 
     fs::path data_dir() const { return home_.path() / "config" / "ombrivale"; }
 
+    RuntimeThreads threads_;
     TempDir sessions_;
     ScopedEnv sessions_env_{"OMBRIVALE_SESSION_STUB_RECORD", sessions_.path().string()};
     ScopedEnv language_{"LANGUAGE", "pt_BR"};
@@ -169,10 +233,11 @@ TEST_F(RuntimeRealKeyring, LaunchesThroughTheSessionProgramAndFollowsItsLaterLin
                    "read\nreply {\"logon\":\"ok\"}\n"
                    "reply {\"logon\":\"ok\",\"credential\":{\"id\":\"cred-2\",\"username\":\"deploy\"}}\n"
                    "reply {\"logon\":\"credential_required\"}");
-    std::size_t from = mark();
     dispatch(state::Action::AccessClicked{.id = "win-desk"});
-    const Snapshot asked =
-        wait_for([](const Snapshot& s) { return s.credentialDialog && s.credentialDialog->error; }, from);
+    const Snapshot asked = wait_for([](const Snapshot& s) {
+        const auto* prompt = prompt_of(s, "win-desk");
+        return prompt && prompt->error;
+    });
     EXPECT_EQ(asked.credentialDialog->username, "ana");
     EXPECT_EQ(asked.credentialDialog->domain, "ACME");
     const json stored = request_of("win-desk");
@@ -183,19 +248,23 @@ TEST_F(RuntimeRealKeyring, LaunchesThroughTheSessionProgramAndFollowsItsLaterLin
 
     // A typed credential, which the remote computer refuses: the prompt comes back with it.
     ScopedEnv app("OMBRIVALE_SESSION_STUB_SCRIPT_erp-app", "read\nreply {\"logon\":\"credential_rejected\"}");
-    from = mark();
     dispatch(state::Action::AccessClicked{.id = "erp-app"});
-    wait_for([](const Snapshot& s) { return s.credentialDialog && s.credentialDialog->stored; }, from);
+    // Its list of stored credentials is in: arriving later, it would choose one over the typed credential.
+    wait_for([](const Snapshot& s) {
+        const auto* prompt = prompt_of(s, "erp-app");
+        return prompt && prompt->stored;
+    });
     for (state::Action action :
          {state::Action(state::Action::CredentialSelected{.credential_id = std::nullopt}),
           state::Action(state::Action::CredentialUsernameChanged{.value = "bob"}),
           state::Action(state::Action::CredentialPasswordChanged{.value = state::SecretText("senha 1")}),
           state::Action(state::Action::CredentialStoreToggled{.store = false})})
         dispatch(std::move(action));
-    from = mark();
     dispatch(state::Action::CredentialSubmitted{});
-    const Snapshot refused =
-        wait_for([](const Snapshot& s) { return s.credentialDialog && s.credentialDialog->error; }, from);
+    const Snapshot refused = wait_for([](const Snapshot& s) {
+        const auto* prompt = prompt_of(s, "erp-app");
+        return prompt && prompt->error;
+    });
     EXPECT_EQ(refused.credentialDialog->username, "bob");
     const json typed = request_of("erp-app");
     EXPECT_EQ(typed["username"], "bob");

@@ -33,11 +33,11 @@ void put_credential(std::string& out, const std::optional<api::CredentialRef>& c
         return;
     }
     out += R"({"id":)";
-    json::append_string(out, credential->id);
+    append_json_string(out, credential->id);
     out += R"(,"username":)";
-    json::append_string(out, credential->username);
+    append_json_string(out, credential->username);
     out += R"(,"domain":)";
-    json::append_string(out, credential->domain);
+    append_json_string(out, credential->domain);
     out += '}';
 }
 
@@ -47,9 +47,9 @@ void put_category(std::string& out, const std::optional<api::CategoryRef>& categ
         return;
     }
     out += R"({"id":)";
-    json::append_string(out, category->id);
+    append_json_string(out, category->id);
     out += R"(,"name":)";
-    json::append_string(out, category->name);
+    append_json_string(out, category->name);
     out += R"(,"position":)";
     append_json_integer(out, category->position);
     out += '}';
@@ -68,7 +68,7 @@ void put_link(std::string& out, std::string_view workspace, std::string_view id)
 
 void put_workspace(std::string& out, const api::Workspace& workspace, const std::optional<std::string>& marked) {
     out += R"({"alias":)";
-    json::append_string(out, workspace.alias);
+    append_json_string(out, workspace.alias);
     out += R"(,"name":)";
     append_json_optional(out, workspace.name);
     out += R"(,"current":)";
@@ -91,11 +91,11 @@ void print_accesses(const std::vector<api::Access>& accesses, std::ostream& out)
 
 void accesses_json(std::string& out, const api::Access& access, std::string_view workspace) {
     out += R"({"id":)";
-    json::append_string(out, access.id);
+    append_json_string(out, access.id);
     out += R"(,"name":)";
-    json::append_string(out, access.name);
+    append_json_string(out, access.name);
     out += R"(,"type":)";
-    json::append_string(out, api::json_text(access.type));
+    append_json_string(out, api::json_text(access.type));
     out += R"(,"platform":)";
     append_json_optional(out, access.platform);
     out += R"(,"online":)";

@@ -12,8 +12,9 @@
 // The two outputs of the listings: aligned tables for people, one compact JSON line for scripts
 // and AI agents. Key names and order are an interface: scripts read them. The JSON is written
 // straight into text rather than through a document tree: for a catalog of thousands of accesses
-// building and freeing the tree took several times longer than writing the text. Service texts arrive as well-formed
-// UTF-8 (the reader checks), so only JSON's own escapes are needed.
+// building and freeing the tree took several times longer than writing the text. Service texts
+// arrive as well-formed UTF-8 (the reader checks); both outputs write them with their control
+// characters escaped (`append_json_string`, `put_cell`).
 namespace ombrivale::cli {
 
 // The table of `ls`: a header, then one line per access in the given order. Columns are as wide

@@ -5,12 +5,16 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-
-#include "json/write_string.h"
+#include <string_view>
 
 // The compact JSON lines the listings print, written straight into one text: scripts and AI agents
 // read them, and a document tree would cost more than the listing itself for a large catalog.
 namespace ombrivale::cli {
+
+// The text as a JSON string. Besides JSON's own escapes, the control characters JSON lets through
+// (DEL and the C1 range) are written as escapes too ("\u007f", "\u009b"): the line is read on
+// terminals as well, where U+009B starts a command as ESC [ does. A reader gets the same text back.
+void append_json_string(std::string& out, std::string_view text);
 
 inline void append_json_bool(std::string& out, bool value) { out += value ? "true" : "false"; }
 
@@ -23,7 +27,7 @@ inline void append_json_integer(std::string& out, std::int64_t value) {
 // The text as a JSON string, or null when there is none.
 inline void append_json_optional(std::string& out, const std::optional<std::string>& text) {
     if (text)
-        json::append_string(out, *text);
+        append_json_string(out, *text);
     else
         out += "null";
 }

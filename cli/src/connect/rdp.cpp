@@ -10,6 +10,7 @@
 #include "secret/secret.h"
 #include "session_launch/launch.h"
 #include "session_launch/outcome.h"
+#include "text/visible.h"
 #include "variant/overloads.h"
 
 namespace ombrivale::cli::rdp {
@@ -75,7 +76,7 @@ Result<std::optional<Logon>> next_logon(const SessionOutcome& outcome, const Rou
     return std::visit(
         Overloads{
             [&](const SessionOutcome::Opened&) -> Next {
-                round.out << "Sessão aberta: " << round.access.name << '\n' << std::flush;
+                round.out << "Sessão aberta: " << text::visible(round.access.name) << '\n' << std::flush;
                 return std::nullopt;
             },
             [&](const SessionOutcome::CredentialRejected&) -> Next {

@@ -5,6 +5,7 @@
 
 #include "app/json_text.h"
 #include "app/table_text.h"
+#include "text/visible.h"
 
 namespace ombrivale::cli::credential {
 namespace {
@@ -28,8 +29,10 @@ std::string_view kind_label(CredentialKind kind) { return kind == CredentialKind
 
 void print_public_key(std::ostream& out, const std::optional<std::string>& fingerprint,
                       const std::optional<std::string>& public_key) {
-    if (fingerprint) out << "Impressão digital: " << *fingerprint << '\n';
-    if (public_key) out << *public_key << '\n';
+    if (fingerprint) out << "Impressão digital: " << text::visible(*fingerprint) << '\n';
+    // Line breaks stay: they cannot act on a terminal, and a key written on several lines is
+    // still the key.
+    if (public_key) out << text::visible_lines(*public_key) << '\n';
 }
 
 void print_credentials(std::ostream& out, const std::vector<StoredCredential>& credentials) {
@@ -55,13 +58,13 @@ void print_credentials(std::ostream& out, const std::vector<StoredCredential>& c
 
 std::string credentials_json(const StoredCredential& credential) {
     std::string out = R"({"id":)";
-    json::append_string(out, credential.id);
+    append_json_string(out, credential.id);
     out += R"(,"username":)";
-    json::append_string(out, credential.username);
+    append_json_string(out, credential.username);
     out += R"(,"domain":)";
-    json::append_string(out, credential.domain);
+    append_json_string(out, credential.domain);
     out += R"(,"kind":)";
-    json::append_string(out, api::credential::json_text(credential.kind));
+    append_json_string(out, api::credential::json_text(credential.kind));
     out += R"(,"lastUsed":)";
     append_json_optional(out, credential.last_used_at);
     out += '}';

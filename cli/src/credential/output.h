@@ -10,7 +10,8 @@
 // What the credential commands print: the table and the JSON of the listing, and a public key.
 namespace ombrivale::cli::credential {
 
-// The fingerprint line, then the key line; a line whose value is absent is left out.
+// The fingerprint line, then the key line, each with its controls shown as escapes (the key keeps
+// its line breaks); a line whose value is absent is left out.
 void print_public_key(std::ostream& out, const std::optional<std::string>& fingerprint,
                       const std::optional<std::string>& public_key);
 

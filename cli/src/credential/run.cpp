@@ -15,6 +15,7 @@
 #include "identity/session.h"
 #include "log/log.h"
 #include "prompt/prompt.h"
+#include "text/visible.h"
 #include "variant/overloads.h"
 
 namespace ombrivale::cli::credential {
@@ -88,7 +89,7 @@ Result<void> import_key(const Call& call, const credential_cmd::Set& set) {
                 std::move(error).context("Dica: para chave cifrada, passe a passphrase com --passphrase-stdin."));
         return fail(std::move(error));
     }
-    call.out << "Chave importada para " << saved->username << ".\n";
+    call.out << "Chave importada para " << text::visible(saved->username) << ".\n";
     print_public_key(call.out, saved->fingerprint, saved->public_key);
     return {};
 }
@@ -103,7 +104,7 @@ Result<void> store_password(const Call& call, const credential_cmd::Set& set) {
     if (secret.empty()) return fail("A senha está vazia.");
     const auto saved = OMB_TRY(explained(
         call.client.change_credential_password(call.workspace, set.username, set.domain.value_or(""), secret)));
-    call.out << "Credencial guardada para " << saved.username << ".\n";
+    call.out << "Credencial guardada para " << text::visible(saved.username) << ".\n";
     return {};
 }
 
@@ -115,9 +116,9 @@ Result<void> set_credential(const Call& call, const credential_cmd::Set& set) {
 Result<void> generate(const Call& call, const credential_cmd::Generate& generate) {
     const auto saved = OMB_TRY(explained(call.client.generate_credential(call.workspace, generate.username)));
     if (!saved.public_key) return fail("a api não devolveu a chave pública.");
-    call.out << *saved.public_key << '\n';
+    print_public_key(call.out, std::nullopt, saved.public_key);
     call.out.flush();
-    call.err << "Chave gerada para " << saved.username
+    call.err << "Chave gerada para " << text::visible(saved.username)
              << ". Instale a chave pública no authorized_keys do usuário no device.\n";
     return {};
 }

@@ -50,7 +50,7 @@ Ended exited(const Event::Exit& exit) {
     outcome.logon_failed = logon_failed;
     if (!exit.exit && !logon_failed) outcome.reason = exit.code;
     const std::string status = exit.exit ? "Some(" + std::to_string(*exit.exit) + ")" : "None";
-    return {"[sessão encerrada: " + exit.code + " exit=" + status + "]", std::move(outcome)};
+    return {"[sessão encerrada: " + text::visible(exit.code) + " exit=" + status + "]", std::move(outcome)};
 }
 
 Ended disconnected_locally() { return {"[desconectado pelo escape local]", {}}; }

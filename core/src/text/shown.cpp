@@ -1,7 +1,6 @@
 #include "text/shown.h"
 
-#include <cstdint>
-
+#include "text/unseen.h"
 #include "text/utf8.h"
 
 namespace ombrivale::text {
@@ -21,17 +20,11 @@ Fate fate_of(char32_t c) {
         case U'\u2029': return Fate::Space;
         default: break;
     }
-    if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return Fate::Drop;
-    if ((c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069)) return Fate::Drop;
+    // Marks and zero-width characters stay: a name is a label of its own or isolated inside a
+    // sentence, so a mark reaches no further than the name, and the joiners are part of how
+    // Persian, Indic scripts and emoji are spelt.
+    if (is_control(c) || is_direction_control(c)) return Fate::Drop;
     return Fate::Keep;
-}
-
-char32_t decode(std::string_view bytes, std::size_t at, int length) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
-    if (length == 1) return byte(at);
-    char32_t c = byte(at) & (0xFF >> (length + 1));
-    for (int k = 1; k < length; ++k) c = (c << 6) | (byte(at + k) & 0x3F);
-    return c;
 }
 
 }  // namespace
@@ -42,7 +35,7 @@ std::string one_line(std::string_view text) {
     for (std::size_t at = 0; at < text.size();) {
         const int length = utf8_sequence_length(text, at);
         const auto size = static_cast<std::size_t>(length < 0 ? -length : length);
-        const Fate fate = length < 0 ? Fate::Keep : fate_of(decode(text, at, length));
+        const Fate fate = length < 0 ? Fate::Keep : fate_of(decode_utf8(text, at, length));
         // A Windows line break is one break, one space.
         const bool crlf = text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n';
         if (fate == Fate::Keep)

@@ -39,6 +39,16 @@ inline int utf8_sequence_length(std::string_view bytes, std::size_t at) {
     return need + 1;
 }
 
+// The code point of the well-formed sequence of `length` bytes at `at`, as
+// `utf8_sequence_length` measured it.
+inline char32_t decode_utf8(std::string_view bytes, std::size_t at, int length) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
+    if (length == 1) return byte(at);
+    char32_t c = byte(at) & (0xFF >> (length + 1));
+    for (int k = 1; k < length; ++k) c = (c << 6) | (byte(at + k) & 0x3F);
+    return c;
+}
+
 // `code_point` (at most U+10FFFF) appended to `out` as UTF-8.
 inline void append_utf8(std::string& out, std::uint32_t code_point) {
     if (code_point < 0x80) {
