@@ -394,6 +394,16 @@ TEST_F(AccountRealKeyring, WithoutAStoredWorkspaceOnlyASingleOneIsTaken) {
     }
 }
 
+// The alias chosen is the service's, repeated back on the terminal as every text of the service is.
+TEST_F(AccountRealKeyring, TheWorkspaceChosenIsRepeatedWithNothingATerminalWouldAct) {
+    sign_in();
+    const std::string alias = "acme\u202e\x1b]0;x\x07";
+    set_workspaces(json::array({{{"alias", alias}, {"workspaceProvisioned", true}}}));
+    const auto use = ombrivale({"workspace", "use", alias});
+    EXPECT_EQ(use.status, 0) << use.err;
+    EXPECT_EQ(use.out, "Workspace atual: acme\\u202e\\x1b]0;x\\x07\n");
+}
+
 TEST_F(AccountRealKeyring, AWrongWorkspaceFailsInTheCatalogCallBeforeAnyOutput) {
     sign_in();
     struct Case {

@@ -9,6 +9,7 @@
 #include "identity/login.h"
 #include "identity/session.h"
 #include "local_state/state_file.h"
+#include "text/visible.h"
 
 namespace ombrivale::cli {
 namespace {
@@ -80,7 +81,7 @@ Result<void> workspace_use(const Config& config, const platform::Services& servi
     if (std::ranges::none_of(listed, [&](const api::Workspace& w) { return w.alias == alias; }))
         return fail("Workspace \"" + alias + "\" não encontrado. Veja `ombrivale workspace ls`.");
     OMB_TRY(local_state::set_current_workspace(alias));
-    out << "Workspace atual: " << alias << '\n';
+    out << "Workspace atual: " << text::visible(alias) << '\n';
     return {};
 }
 
