@@ -1,8 +1,9 @@
 """Drives ombrivale-app through AT-SPI as a screen reader user would: signs in, searches the
-catalog, opens an access, and checks that the session program was started for it. At every step
-the catalog's accessibility tree must tell exactly what the window shows, in the order shown:
-after a search, a collapsed section, a switch of layout, a reload and a switch of workspace. Then
-marks and unmarks a favourite with the card's named action, hearing whether the card is one.
+catalog, opens an access, and checks that the session program was started for it and that the
+connecting-as sheet shows while it runs. At every step the catalog's accessibility tree must tell
+exactly what the window shows, in the order shown: after a search, a collapsed section, a switch of
+layout, a reload and a switch of workspace. Then marks and unmarks a favourite with the card's
+named action, hearing whether the card is one.
 
 Usage: sign_in_search_open.py APP_PID LAUNCH_RECORD_FOLDER (run by run.sh, inside Xvfb and a
 private D-Bus session)."""
