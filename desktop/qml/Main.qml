@@ -3,7 +3,6 @@ import QtQml.Models
 import Ombrivale
 import QtQuick.Controls
 import QtQuick.Layouts
-import QtQuick.Templates as T
 
 // The main window: the warning strip above the screen for the catalog's state, the toolbar, and
 // the sheets of the window. Everything follows the model's latest snapshot. The keyboard's ways
@@ -15,9 +14,10 @@ ApplicationWindow {
     required property CatalogModel catalog
     // The settings window, once the application has one; the account panel opens it.
     property Window preferencesWindow: null
-    // Whether the user moves the keyboard with the keys: what holds it came there by a key (a
-    // control that shows it holds it), not by a click, which would never show it.
-    property bool keysInUse: false
+    // Whether the keyboard has been on anything yet: until then nothing of it can go away.
+    property bool keyboardPlaced: false
+    // Read from the start, so that the first press is seen.
+    readonly property bool keysInUse: KeyboardUse.inUse
 
     function openPreferences() {
         if (!preferencesWindow)
@@ -57,7 +57,7 @@ ApplicationWindow {
     // it closes), the keyboard goes where the user now works: the catalog at its cursor, or the
     // screen's button, else the search. While the catalog loads, the screen that follows decides.
     function keepKeyboardInSight() {
-        if (!active || !keysInUse || content.loading || !keyboardAstray())
+        if (!active || !keyboardPlaced || !keysInUse || content.loading || !keyboardAstray())
             return
         content.takeKeyboard()
         if (keyboardAstray())
@@ -95,10 +95,8 @@ ApplicationWindow {
     // Closing this window ends the application, whatever other window is open.
     onClosing: catalog.mainWindowClosed()
     onActiveFocusItemChanged: {
-        if (activeFocusItem && !keyboardAstray()) {
-            const control = activeFocusItem as T.Control
-            keysInUse = !control || control.visualFocus
-        }
+        if (!keyboardAstray())
+            keyboardPlaced = true
         Qt.callLater(keepKeyboardInSight) // qmllint disable type
     }
     onActiveChanged: Qt.callLater(keepKeyboardInSight) // qmllint disable type
