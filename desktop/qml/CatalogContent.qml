@@ -12,6 +12,18 @@ Item {
     // Up from the first row of the catalog.
     signal leftAtTop()
 
+    // While the catalog loads, which screen comes next is not known yet.
+    readonly property bool loading: screen.kind === MainScreen.Skeleton
+
+    // The keyboard goes to where the user works on this screen: the catalog at its cursor, or the
+    // screen's button.
+    function takeKeyboard() {
+        if (list.visible)
+            list.enter()
+        else if (stateScreen.visible)
+            stateScreen.takeKeyboard()
+    }
+
     // The keyboard goes to the first result, when the catalog is shown.
     function enterResults() {
         if (list.visible)
@@ -26,6 +38,7 @@ Item {
         columns: content.catalog.rows.columns
     }
     StateScreen {
+        id: stateScreen
         objectName: "stateScreen"
         anchors.fill: parent
         visible: content.screen.kind === MainScreen.Message

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQml.Models
 import Ombrivale
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -13,6 +14,10 @@ ApplicationWindow {
     required property CatalogModel catalog
     // The settings window, once the application has one; the account panel opens it.
     property Window preferencesWindow: null
+    // Whether the keyboard has been on anything yet: until then nothing of it can go away.
+    property bool keyboardPlaced: false
+    // Read from the start, so that the first press is seen.
+    readonly property bool keysInUse: KeyboardUse.inUse
 
     function openPreferences() {
         if (!preferencesWindow)
@@ -20,6 +25,43 @@ ApplicationWindow {
         preferencesWindow.show()
         preferencesWindow.raise()
         preferencesWindow.requestActivate()
+    }
+
+    function lies(item: Item, within: Item): bool {
+        for (let above = item; above; above = above.parent) {
+            if (above === within)
+                return true
+        }
+        return false
+    }
+
+    // What holds the keyboard and every item it lies in: any of them hiding takes it out of sight.
+    function lineOf(item: Item): list<Item> {
+        const line = []
+        for (let above = item; above; above = above.parent)
+            line.push(above)
+        return line
+    }
+
+    // Whether the keyboard is on nothing the user sees in the window's own content. A sheet or the
+    // account panel looks after its own.
+    function keyboardAstray(): bool {
+        const holder = activeFocusItem
+        if (!holder || holder === contentItem || holder === contentItem.parent)
+            return true
+        return !holder.visible && (lies(holder, contentItem) || lies(holder, header))
+    }
+
+    // When what holds the keyboard goes away under the user's keys (the warning strip's button, the
+    // sign-in button as the catalog takes its place, the workspace picked in the account panel as
+    // it closes), the keyboard goes where the user now works: the catalog at its cursor, or the
+    // screen's button, else the search. While the catalog loads, the screen that follows decides.
+    function keepKeyboardInSight() {
+        if (!active || !keyboardPlaced || !keysInUse || content.loading || !keyboardAstray())
+            return
+        content.takeKeyboard()
+        if (keyboardAstray())
+            toolbar.focusSearch()
     }
 
     title: "Ombrivale"
@@ -52,6 +94,27 @@ ApplicationWindow {
 
     // Closing this window ends the application, whatever other window is open.
     onClosing: catalog.mainWindowClosed()
+    onActiveFocusItemChanged: {
+        if (!keyboardAstray())
+            keyboardPlaced = true
+        Qt.callLater(keepKeyboardInSight) // qmllint disable type
+    }
+    onActiveChanged: Qt.callLater(keepKeyboardInSight) // qmllint disable type
+
+    Instantiator {
+        model: window.lineOf(window.activeFocusItem)
+        // Qt 6.4's qmllint takes ids of the file read from inside a delegate for unqualified names
+        // (binding delegates to their file came with Qt 6.5): they are the file's own.
+        delegate: Connections {
+            required property Item modelData
+            target: modelData
+            function onVisibleChanged() { Qt.callLater(window.keepKeyboardInSight) } // qmllint disable unqualified type
+        }
+    }
+    Connections {
+        target: window.catalog
+        function onScreenChanged() { Qt.callLater(window.keepKeyboardInSight) } // qmllint disable type
+    }
 
     Binding {
         target: Style

@@ -11,6 +11,12 @@ Item {
     property screenRecord screen
     signal activated()
 
+    // As from the keyboard, so that the button shows it holds it.
+    function takeKeyboard() {
+        if (button.visible)
+            button.forceActiveFocus(Qt.TabFocusReason)
+    }
+
     ColumnLayout {
         anchors.centerIn: parent
         width: Math.min(parent.width - 64, 480)
@@ -69,6 +75,7 @@ Item {
             wrapMode: Text.Wrap
         }
         PushButton {
+            id: button
             objectName: "stateButton"
             visible: state.screen.button !== ""
             Layout.alignment: Qt.AlignHCenter

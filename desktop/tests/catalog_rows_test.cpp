@@ -222,6 +222,10 @@ TEST(CatalogChanges, EveryChangeOfTheCatalogTurnsTheRowsShownIntoTheNewOnes) {
         {"another workspace", start, {Sections{section("others", std::nullopt, items(4, "x"))}}},
         {"the columns change", start, {sections(a, b), local_state::View::Grid, 3}},
         {"the layout changes", start, {sections(a, b), local_state::View::List, 2}},
+        // One card a row either way: only the space between the rows tells the layouts apart.
+        {"the layout changes in one column",
+         {sections(a, b), local_state::View::Grid, 1},
+         {sections(a, b), local_state::View::List, 1}},
         {"the language changes", start, {sections(a, b), local_state::View::Grid, 2, i18n::Language::En}},
         {"the first load", {{}}, start},
         {"signed out", start, {{}}},

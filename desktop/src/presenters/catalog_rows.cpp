@@ -62,8 +62,11 @@ std::size_t CatalogRows::section_of(std::size_t row) const {
 
 CatalogRow CatalogRows::operator[](std::size_t row) const {
     const std::size_t index = section_of(row);
+    return row_in(index, row - sections_[index].first_row);
+}
+
+CatalogRow CatalogRows::row_in(std::size_t index, std::size_t place) const {
     const SectionRows& section = sections_[index];
-    std::size_t place = row - section.first_row;
     if (section.heading) {
         if (place == 0)
             return {.kind = CatalogRow::Kind::Header, .section = index, .top_gap = section_gap(section.first_row)};
@@ -157,14 +160,14 @@ private:
     std::vector<ListChange> updates_;
 };
 
-// A heading that stays in place shows the same while its text, state, count and place do.
-bool same_heading(const ShownCatalog& before, std::size_t old_row, const ShownCatalog& now, std::size_t new_row) {
-    const CatalogRow was = before.rows[old_row];
-    const CatalogRow is = now.rows[new_row];
-    const auto& old_section = before.sections[was.section];
-    const auto& new_section = now.sections[is.section];
-    return was.top_gap == is.top_gap && old_section.title == new_section.title &&
-           old_section.collapsed == new_section.collapsed && old_section.items.size() == new_section.items.size();
+// Whether a row of cards that stays in place shows the same: the same space above it and the very
+// same accesses, unchanged (the engine builds a new item for every change).
+bool same_cards(const CatalogRow& was, const CatalogRow& is, const interface::AccessItems& old_items,
+                const interface::AccessItems& new_items) {
+    if (was.top_gap != is.top_gap || was.first != is.first || was.count != is.count) return false;
+    for (std::size_t card = 0; card < was.count; ++card)
+        if (old_items.identity(was.first + card) != new_items.identity(is.first + card)) return false;
+    return true;
 }
 
 class CatalogPlanner {
@@ -198,14 +201,23 @@ private:
         plan_.remove(at_, rows);
     }
 
+    // What every row of a section shows of it, its heading and its rows of cards alike: the title,
+    // the number of accesses and the fold, in the language (an empty title reads as a placeholder).
+    bool shows_same_section(std::size_t old_section, std::size_t new_section) const {
+        const auto& was = before_.sections[old_section];
+        const auto& is = now_.sections[new_section];
+        return before_.language == now_.language && was.title == is.title && was.collapsed == is.collapsed &&
+               was.items.size() == is.items.size();
+    }
+
     void keep(std::size_t old_section, std::size_t new_section) {
-        std::size_t old_row = before_.rows.first_row(old_section);
-        std::size_t new_row = now_.rows.first_row(new_section);
         const bool old_heading = before_.rows.has_heading(old_section);
         const bool new_heading = now_.rows.has_heading(new_section);
+        const bool same_section = shows_same_section(old_section, new_section);
         if (old_heading && new_heading) {
-            // An empty title reads as a placeholder in the language.
-            if (!same_heading(before_, old_row, now_, new_row) || before_.language != now_.language) plan_.update(at_);
+            if (!same_section ||
+                before_.rows.row_in(old_section, 0).top_gap != now_.rows.row_in(new_section, 0).top_gap)
+                plan_.update(at_);
             ++at_;
         } else if (old_heading) {
             plan_.remove(at_, 1);
@@ -213,43 +225,29 @@ private:
             plan_.insert(at_, 1);
             ++at_;
         }
-        old_row += old_heading ? 1 : 0;
-        new_row += new_heading ? 1 : 0;
 
-        const std::size_t old_cards = before_.rows.rows_of(old_section) - (old_heading ? 1 : 0);
-        const std::size_t new_cards = now_.rows.rows_of(new_section) - (new_heading ? 1 : 0);
+        const std::size_t old_first = old_heading ? 1 : 0;
+        const std::size_t new_first = new_heading ? 1 : 0;
+        const std::size_t old_cards = before_.rows.rows_of(old_section) - old_first;
+        const std::size_t new_cards = now_.rows.rows_of(new_section) - new_first;
         const std::size_t kept = std::min(old_cards, new_cards);
-        // Rows of a section that grew or shrank show other accesses almost all: they are updated
-        // without comparing them one by one. Every row of cards also answers its section's title
-        // and count, so a title that came, went or changed updates them all.
-        const auto& old_items = before_.sections[old_section].items;
-        const auto& new_items = now_.sections[new_section].items;
-        if (before_.language != now_.language || before_.rows.per_row() != now_.rows.per_row() ||
-            old_items.size() != new_items.size() ||
-            before_.sections[old_section].title != now_.sections[new_section].title) {
+        // Rows of a section that grew or shrank show other accesses almost all, and every one of
+        // them its count: they are updated without comparing them one by one.
+        if (!same_section) {
             plan_.update(at_, kept);
         } else {
-            // The space above the first row of cards follows the heading and the section's place.
-            if (kept > 0 && before_.rows[old_row].top_gap != now_.rows[new_row].top_gap) plan_.update(at_);
-            update_changed_cards(old_items, new_items, kept);
+            const auto& old_items = before_.sections[old_section].items;
+            const auto& new_items = now_.sections[new_section].items;
+            for (std::size_t row = 0; row < kept; ++row) {
+                if (!same_cards(before_.rows.row_in(old_section, old_first + row),
+                                now_.rows.row_in(new_section, new_first + row), old_items, new_items))
+                    plan_.update(at_ + row);
+            }
         }
         at_ += kept;
         plan_.remove(at_, old_cards - kept);
         plan_.insert(at_, new_cards - kept);
         at_ += new_cards - kept;
-    }
-
-    // Rows of cards that stay in place show the same while they hold the very same accesses,
-    // unchanged (the engine builds a new item for every change).
-    void update_changed_cards(const interface::AccessItems& old_items, const interface::AccessItems& new_items,
-                              std::size_t rows) {
-        const std::size_t per_row = now_.rows.per_row();
-        const std::size_t shown = std::min(new_items.size(), rows * per_row);
-        for (std::size_t at = 0; at < shown; ++at) {
-            if (old_items.identity(at) == new_items.identity(at)) continue;
-            plan_.update(at_ + at / per_row);
-            at = (at / per_row + 1) * per_row - 1;  // the rest of that row is updated with it
-        }
     }
 
     const ShownCatalog& before_;

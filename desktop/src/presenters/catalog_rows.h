@@ -54,6 +54,8 @@ public:
 
     std::size_t size() const { return size_; }
     CatalogRow operator[](std::size_t row) const;
+    // The section's row at this place among its own rows, its heading first.
+    CatalogRow row_in(std::size_t section, std::size_t place) const;
 
     // Where the section's rows begin, and how many it has (its heading included).
     std::size_t first_row(std::size_t section) const { return sections_[section].first_row; }
@@ -126,8 +128,9 @@ struct ShownCatalog {
 // their key, and a section that stays keeps its rows in place: its rows come or go at its end, so
 // that the rows on screen, their scroll position, open menus and focus survive a snapshot, and a
 // keystroke in the search costs what the sections cost, not what their accesses do. A row that
-// stays is updated when what it shows may differ; the rows of a section that kept its size are
-// compared access by access (an icon arrived, a favourite flipped).
+// stays is updated when what it shows differs: what every row shows of its section (title, count,
+// fold, language), the space above it, and the accesses of a row of cards, compared access by
+// access (an icon arrived, a favourite flipped).
 //
 // Removals and insertions come first, top down, each numbered in the list as it stands when it is
 // applied and none above the one before it (an insertion brings rows of the new list in at the

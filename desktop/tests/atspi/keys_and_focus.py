@@ -2,7 +2,9 @@
 AT-SPI where the keyboard goes, and through the stand-in service that what the user declined never
 reaches it: the shortcuts, the workspace switcher's arrow keys, Preferences from the account panel,
 Cancel pressed with Return or Space in a sheet, the avatar once signed out, and signing out after
-the service failed to tell who the user is; and that the window carries the product's icon.
+the service failed to tell who the user is; that the keyboard goes where the user works when what
+held it goes (the switcher as it closes, the warning strip's Ok, the sign-in button); and that the
+window carries the product's icon.
 
 Usage: keys_and_focus.py APP_PID LAUNCH_RECORD_FOLDER (run by run.sh after sign_in_search_open.py,
 on a fresh start of the application that resumes the stored login)."""
@@ -13,7 +15,7 @@ import sys
 
 import pyatspi
 
-from driving import App, eventually, heading, press, requests_to, script_answer, showing
+from driving import App, eventually, heading, press, requests_to, script_answer, showing, within
 
 APP_PID = int(sys.argv[1])
 LAUNCHES = sys.argv[2]
@@ -52,6 +54,21 @@ def tab_to(what, role, name):
     focus_on(what, role, name)
 
 
+def in_catalog():
+    """Whether the keyboard is on a card or heading of the catalog."""
+    node = app.focused()
+    lists = app.controls(pyatspi.ROLE_LIST, "Acessos")
+    return node is not None and len(lists) == 1 and within(node, lists[0])
+
+
+def focus_in_catalog(after):
+    """Waits until the keyboard is in the catalog, where it goes when what held it went."""
+    def seen():
+        node = app.focused()
+        return node and (node.name, node.getRoleName())
+    eventually(f"the keyboard in the catalog after {after}", in_catalog, seen=seen)
+
+
 def catalog_loads(workspace):
     return requests_to(SERVICE, "GET", f"/api/v1/workspaces/{workspace}/catalog")
 
@@ -87,6 +104,19 @@ app.keys("Down")
 focus_on("the workspace acme", pyatspi.ROLE_LIST_ITEM, "Acme")
 app.keys("Return")
 eventually("the catalog of acme", lambda: app.controls(pyatspi.ROLE_PUSH_BUTTON, "Área de trabalho Windows"))
+# The panel gone, the keyboard is back where the user was working.
+eventually("the keyboard in the search or the catalog after the switch",
+           lambda: holds_focus(TEXT, "Buscar acessos") or in_catalog())
+
+# The warning strip's Ok pressed with Return: the strip goes, and the keyboard with it to the catalog,
+# not to nothing. The session program is let go at once and ends without connecting.
+open(os.path.join(LAUNCHES, "launch-released"), "a").close()
+press(button("Área de trabalho Windows"))
+button("Ok")
+tab_to("the strip's Ok", pyatspi.ROLE_PUSH_BUTTON, "Ok")
+app.keys("Return")
+eventually("the strip to go", gone(pyatspi.ROLE_PUSH_BUTTON, "Ok"))
+focus_in_catalog("the strip's Ok")
 
 # Ctrl+, opens the preferences; Ctrl+W closes them.
 app.keys("ctrl+comma")
@@ -166,6 +196,17 @@ for name in ("Sair", "Credenciais", "Trocar"):
         sys.exit(f"signed out, the panel offers {name}")
 app.keys("Escape")
 eventually("the panel to close", gone(pyatspi.ROLE_PUSH_BUTTON, "Preferências"))
+
+# Signing in with Return on the sign-in button, which gives way to the catalog: the keyboard goes
+# there with it. Then out again.
+tab_to("the sign-in button", pyatspi.ROLE_PUSH_BUTTON, "Entrar")
+app.keys("Return")
+eventually("the catalog once signed in", lambda: app.controls(pyatspi.ROLE_PUSH_BUTTON, "Área de trabalho Windows"))
+focus_in_catalog("signing in")
+press(button("Conta"))
+press(button("Sair"))
+eventually("the sign-in screen once more", lambda: app.controls(pyatspi.ROLE_PUSH_BUTTON, "Entrar"))
+app.focus_window()
 
 # Signed in again, the service fails to tell who the user is: the window offers a retry, and the
 # panel still offers signing out, which works.

@@ -37,6 +37,9 @@ mkdir -p "$work/app" "$work/launches"
 ln "$build/desktop/ombrivale-app" "$work/app/ombrivale-app" 2>/dev/null || cp "$build/desktop/ombrivale-app" "$work/app/"
 ln -s "$build/tests/support/ombrivale-session-stub" "$work/app/ombrivale-session"
 export OMBRIVALE_SESSION_STUB_RECORD=$work/launches
+# Each launch stays pending until a script lets it go, so that what the window shows meanwhile can
+# be looked at.
+export OMBRIVALE_SESSION_STUB_SCRIPT=$'read\nawait launch-released'
 
 # The stand-ins end when their standard input closes: this script holds the FIFO's only writer.
 mkfifo "$work/alive"

@@ -1,8 +1,9 @@
 """Drives ombrivale-app through AT-SPI as a screen reader user would: signs in, searches the
-catalog, opens an access, and checks that the session program was started for it. At every step
-the catalog's accessibility tree must tell exactly what the window shows, in the order shown:
-after a search, a collapsed section, a switch of layout, a reload and a switch of workspace. Then
-marks and unmarks a favourite with the card's named action, hearing whether the card is one.
+catalog, opens an access, and checks that the session program was started for it and that the
+connecting-as sheet shows while it runs. At every step the catalog's accessibility tree must tell
+exactly what the window shows, in the order shown: after a search, a collapsed section, a switch of
+layout, a reload and a switch of workspace. Then marks and unmarks a favourite with the card's
+named action, hearing whether the card is one.
 
 Usage: sign_in_search_open.py APP_PID LAUNCH_RECORD_FOLDER (run by run.sh, inside Xvfb and a
 private D-Bus session)."""
@@ -12,7 +13,7 @@ import sys
 
 import pyatspi
 
-from driving import Announcements, App, act, checked, eventually, heading, press, requests_to, showing
+from driving import Announcements, App, act, checked, descendants, eventually, heading, press, requests_to, showing
 
 APP_PID = int(sys.argv[1])
 LAUNCHES = sys.argv[2]
@@ -113,10 +114,16 @@ eventually("no match to be told", lambda: "Nenhum acesso encontrado" in told.so_
 app.keys("BackSpace", "BackSpace")
 expect_heard("the search's cards again", section("Favoritos", DESK) + section("Finanças", DESK))
 
-# Open the access: it has a stored credential, so the session program starts for it at once.
+# Open the access: it has a stored credential, so the session program starts for it at once, and
+# while it runs a sheet tells whom the user connects as. Then the launch is let go.
 press(controls(pyatspi.ROLE_PUSH_BUTTON, "Área de trabalho Windows")[0])
 record = os.path.join(LAUNCHES, "win-desk.json")
 eventually("the session program's start", lambda: os.path.exists(record))
+eventually("the connecting-as sheet", lambda: [node for node in controls(pyatspi.ROLE_DIALOG)
+                                               if node.name.startswith("Conectando como ")],
+           seen=lambda: [(node.name, showing(node)) for node in descendants(app.root())
+                         if node.getRole() == pyatspi.ROLE_DIALOG])
+open(os.path.join(LAUNCHES, "launch-released"), "a").close()
 eventually("the launch to end", lambda: not controls(pyatspi.ROLE_DIALOG))
 # The stand-in session program ends without connecting: the warning says so.
 press(button("Ok"))

@@ -181,9 +181,12 @@ CatalogHarness {
     }
 
     // Once the menu has laid its entries out.
+    // Clicks an entry once the menu has grown round it: entries added as it opens are laid out
+    // after it shows, and a click where the entry will stand, outside the menu's edge, reaches nothing.
     function clickEntry(menu, index) {
         const entry = menu.itemAt(index)
-        tryVerify(() => entry.width > 0 && entry.height > 0 && entry.visible)
+        tryVerify(() => entry.width > 0 && entry.height > 0 && entry.visible && menu.height === menu.implicitHeight
+                  && menu.contentItem.mapFromItem(entry, 0, entry.height).y <= menu.contentItem.height)
         waitForRendering(entry)
         mouseClick(entry)
     }

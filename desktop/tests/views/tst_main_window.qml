@@ -85,6 +85,72 @@ CatalogHarness {
         verify(!banner.visible)
     }
 
+    // Where the keyboard is: "catalog" for a card or heading of the catalog list, else the name of
+    // the item that holds it.
+    function keyboardOn(place) {
+        const holder = window.activeFocusItem
+        if (!holder || !holder.visible)
+            return false
+        if (place !== "catalog")
+            return holder === find(place)
+        for (let above = holder.parent; above; above = above.parent) {
+            if (above === find("catalogList"))
+                return true
+        }
+        return false
+    }
+
+    function test_the_keyboard_goes_where_the_user_works_when_what_held_it_goes_data() {
+        const catalog = () => signedIn({status: "ready", sections: [{key: "others", items: [{id: "a"}, {id: "b"}]}]})
+        const warned = state => Object.assign(state, {warning: "A sessão terminou sem conectar."})
+        return [
+            {tag: "the warning strip's button, over the catalog", before: warned(catalog()), holder: "bannerButton",
+             keys: [Qt.Key_Return], sends: "warningDismissed", after: [catalog()], lands: "catalog"},
+            {tag: "the warning strip's button, signed out", before: warned({status: "loggedOut"}), holder: "bannerButton",
+             keys: [Qt.Key_Space], sends: "warningDismissed", after: [{status: "loggedOut"}], lands: "stateButton"},
+            {tag: "the warning strip's button, over an empty catalog", before: warned(signedIn({status: "ready", empty: true})),
+             holder: "bannerButton", keys: [Qt.Key_Return], sends: "warningDismissed",
+             after: [signedIn({status: "ready", empty: true})], lands: "catalogSearch"},
+            // The button stays while the browser signs in, and goes as the catalog loads.
+            {tag: "the sign-in button", before: {status: "loggedOut"}, holder: "stateButton", keys: [Qt.Key_Return],
+             sends: "loginPressed", after: [{status: "loggingIn"}, signedIn({status: "loading"}), catalog()],
+             lands: "catalog"},
+            {tag: "a workspace of the switcher",
+             before: Object.assign(catalog(), {panelOpen: true, workspaceQuery: "",
+                                               switchResults: [{alias: "beta", label: "Beta"}]}),
+             holder: "workspaceSearch", keys: [Qt.Key_Down, Qt.Key_Return], sends: "workspaceSelected(beta)",
+             after: [signedIn({status: "loading"}), catalog()], lands: "catalog"},
+        ]
+    }
+
+    function test_the_keyboard_goes_where_the_user_works_when_what_held_it_goes(data) {
+        show(data.before)
+        const holder = findBuilt(data.holder)
+        tryVerify(() => holder.visible)
+        holder.forceActiveFocus(Qt.TabFocusReason)
+        for (const key of data.keys)
+            keyClick(key)
+        compare(scripted.actions, [data.sends])
+        for (const state of data.after)
+            show(state)
+        tryVerify(() => keyboardOn(data.lands), 5000, "the keyboard is on " + window.activeFocusItem)
+    }
+
+    // A pointer user never sees the keyboard: the window does not bring it out on its own, neither
+    // at first nor when a button clicked goes away.
+    function test_the_keyboard_stays_put_when_the_pointer_is_used() {
+        const catalog = () => signedIn({status: "ready", sections: [{key: "others", items: [{id: "a"}]}]})
+        show(Object.assign(catalog(), {warning: "A sessão terminou sem conectar."}))
+        findBuilt("card:a")
+        clickDrawn(find("bannerButton"))
+        compare(scripted.actions, ["warningDismissed"])
+        show(catalog())
+        verify(!find("banner").visible)
+        wait(0)
+        verify(!keyboardOn("catalog"))
+        verify(!find("catalogSearch").activeFocus)
+    }
+
     function test_the_search_field_sends_every_edit() {
         show(signedIn({status: "ready"}))
         const field = find("catalogSearch")
