@@ -241,6 +241,13 @@ TEST(PromptReducer, StoredCredentialsForThePrompt) {
         {"nothing preselected when the prompt says why it opened",
          prompting([](CredentialDialog& p) { p.error = "recusada"; }), loaded(listed),
          prompt_becomes([](CredentialDialog& p) { p.stored = passwords; }), Effect::None{}},
+        {"nothing preselected over what the user began to type",
+         prompting([](CredentialDialog& p) { p.domain = "LAB"; }), loaded(listed),
+         prompt_becomes([](CredentialDialog& p) {
+             p.domain = "LAB";
+             p.stored = passwords;
+         }),
+         Effect::None{}},
         {"an empty list", prompting(), loaded(std::vector<StoredCredential>{}),
          prompt_becomes([](CredentialDialog& p) { p.stored.emplace(); }), Effect::None{}},
         {"no credential store: nothing to choose or store",

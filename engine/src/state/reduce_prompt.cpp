@@ -60,6 +60,10 @@ Effect on_not_found(State& state, const Action::LaunchFinished& launch) {
     return open_credential_dialog(state, CredentialDialog::empty_for(launch.access_id));
 }
 
+bool user_typed(const CredentialDialog& prompt) {
+    return !prompt.username.empty() || !prompt.domain.empty() || !prompt.password.empty();
+}
+
 }  // namespace
 
 Effect open_credential_dialog(State& state, CredentialDialog prompt) {
@@ -167,7 +171,9 @@ Effect reduce(State& state, Action::DialogCredentialsLoaded action) {
             return c.kind == api::credential::CredentialKind::Password;
         });
         prompt->store_available = true;
-        if (prompt->error) {
+        // A list that arrives while the user types must not switch the launch to a stored
+        // credential the user may not see chosen before pressing Return.
+        if (prompt->error || user_typed(*prompt)) {
             prompt->selected_id.reset();
         } else {
             const auto* bound = bound_credential(state, action.access_id);
