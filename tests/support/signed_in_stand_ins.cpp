@@ -28,9 +28,8 @@ HeldProviderAnswers::HeldProviderAnswers(const PeerProcess& idp, int skip) : idp
 }
 
 bool HeldProviderAnswers::one_waits() const {
-    return wait_until([&] {
-        return nlohmann::json::parse(idp_.call("GET", "/__control/held-answers"))["held"].get<int>() > 0;
-    });
+    return wait_until(
+        [&] { return nlohmann::json::parse(idp_.call("GET", "/__control/held-answers"))["held"].get<int>() > 0; });
 }
 
 void HeldProviderAnswers::release() {
