@@ -16,7 +16,9 @@ if [[ -z ${OMBRIVALE_ATSPI_INSIDE-} ]]; then
   trap 'rm -rf "$work"' EXIT
   export OMBRIVALE_ATSPI_INSIDE=1 OMBRIVALE_ATSPI_WORK=$work
   status=0
-  xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- "$0" "$build" || status=$?
+  # Not `xvfb-run -a`: it picks a display number before its server takes it, so two runs side by
+  # side can pick the same one and the application meets the other run's server, or none.
+  "$root/desktop/tests/on-xvfb.sh" dbus-run-session -- "$0" "$build" || status=$?
   exit "$status"
 fi
 
