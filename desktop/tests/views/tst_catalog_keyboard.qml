@@ -291,6 +291,11 @@ CatalogHarness {
         enterResults()
         keyClick(Qt.Key_F10, Qt.ShiftModifier)
         tryVerify(() => menu.opened)
+        // What the menu holds stays while it is open, whenever the collector runs.
+        for (let collection = 0; collection < 2; ++collection) {
+            gc()
+            wait(0)
+        }
         compare(menu.itemAt(0).text, "Remover dos favoritos")
     }
 
