@@ -17,11 +17,14 @@ Menu {
         if (!entries.present)
             return
         const acting = {catalog: catalog, accessId: id}
-        addItem(favoriteEntry.createObject(null, Object.assign({text: entries.favoriteLabel}, acting)))
+        // The entries belong to the menu's list, which shows them: the garbage collector takes one
+        // that belongs to nothing, even while the menu is open.
+        const list = menu.contentItem
+        addItem(favoriteEntry.createObject(list, Object.assign({text: entries.favoriteLabel}, acting)))
         if (entries.copyLink !== "")
-            addItem(copyLinkEntry.createObject(null, Object.assign({link: entries.copyLink}, acting)))
+            addItem(copyLinkEntry.createObject(list, Object.assign({link: entries.copyLink}, acting)))
         if (entries.useOtherCredential)
-            addItem(otherCredentialEntry.createObject(null, acting))
+            addItem(otherCredentialEntry.createObject(list, acting))
         popup(card, x, y)
     }
 

@@ -63,24 +63,18 @@ ToolBar {
             spacing: 2
             Accessible.role: Accessible.Grouping
             Accessible.name: toolbar.tr.t("catalog.toolbar.view")
-            SymbolButton {
+            ViewOption {
                 objectName: "viewGrid"
                 symbol: "square.grid.2x2"
                 label: toolbar.tr.t("catalog.toolbar.grid")
                 chosen: !toolbar.listLayout
-                Accessible.role: Accessible.RadioButton
-                Accessible.checkable: true
-                Accessible.checked: chosen
                 onClicked: toolbar.catalog.viewChosen(CatalogView.Grid)
             }
-            SymbolButton {
+            ViewOption {
                 objectName: "viewList"
                 symbol: "list.bullet"
                 label: toolbar.tr.t("catalog.toolbar.list")
                 chosen: toolbar.listLayout
-                Accessible.role: Accessible.RadioButton
-                Accessible.checkable: true
-                Accessible.checked: chosen
                 onClicked: toolbar.catalog.viewChosen(CatalogView.List)
             }
         }
@@ -90,6 +84,19 @@ ToolBar {
             label: toolbar.tr.t("catalog.toolbar.refresh")
             onClicked: toolbar.catalog.refreshPressed()
         }
+    }
+
+    // One layout of the view switch: a radio button of its group to screen readers and to the keys,
+    // as a segmented picker's option is. `chosen` is the snapshot's word: a click sends the choice
+    // and checks nothing itself.
+    component ViewOption: SymbolButton {
+        id: option
+        spokenRole: Accessible.RadioButton
+        checkable: true
+        checked: chosen
+        onToggled: checked = Qt.binding(() => option.chosen)
+        focusPolicy: chosen ? Qt.StrongFocus : Qt.ClickFocus
+        Keys.onPressed: event => RadioGroup.arrowPressed(option, event)
     }
     Shortcut {
         sequence: "Ctrl+F"

@@ -8,12 +8,17 @@ import QtQuick.Controls
 AbstractButton {
     id: control
 
+    // What the button is to screen readers: a push button, unless a button built on this one says
+    // otherwise (the view switch's options are radio buttons). Its accessible reads it here, since
+    // Qt Quick 6.4's buttons write their own role into `Accessible.role` as the accessibility turns
+    // on, whatever the view said there.
+    property int spokenRole: Accessible.Button
+
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
                             implicitContentWidth + leftPadding + rightPadding)
     implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
                              implicitContentHeight + topPadding + bottomPadding)
     focusPolicy: Qt.StrongFocus
-    Accessible.role: Accessible.Button
     Accessible.name: text
     Accessible.onPressAction: control.clicked()
     Keys.onShortcutOverride: event => {

@@ -6,7 +6,7 @@ import QtQuick.Templates as T
 // word: a click sends the choice and checks nothing itself, the next snapshot shows it. Space,
 // Return and Enter choose it, as they press the application's other buttons. As in any group of
 // radio buttons on Linux, Tab stops once in the group, on the chosen option, and the arrow keys
-// move to the option before or after and choose it.
+// move to the option before or after and choose it (RadioGroup).
 T.RadioButton {
     id: control
 
@@ -31,22 +31,7 @@ T.RadioButton {
     }
     Keys.onReturnPressed: control.clicked()
     Keys.onEnterPressed: control.clicked()
-    Keys.onLeftPressed: chooseNeighbour(false)
-    Keys.onUpPressed: chooseNeighbour(false)
-    Keys.onRightPressed: chooseNeighbour(true)
-    Keys.onDownPressed: chooseNeighbour(true)
-
-    // The options of one picker stand side by side in one parent, in their order; past the first
-    // or the last nothing moves.
-    function chooseNeighbour(forward: bool) {
-        const options = Array.from(control.parent.children)
-                             .filter(item => item instanceof T.RadioButton && item.visible)
-        const neighbour = options[options.indexOf(control) + (forward ? 1 : -1)] as T.AbstractButton
-        if (!neighbour)
-            return
-        neighbour.forceActiveFocus(Qt.TabFocusReason)
-        neighbour.clicked()
-    }
+    Keys.onPressed: event => RadioGroup.arrowPressed(control, event)
 
     background: Rectangle {
         objectName: "controlOutline"

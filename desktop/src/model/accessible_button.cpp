@@ -31,9 +31,11 @@ public:
         if (kind == QAccessible::Description) return said("description").toString();
         return {};
     }
-    // A button, or what the button says it is (the view switch's options are radio buttons).
+    // What the button says it is (the view switch's options are radio buttons), and whether it is
+    // checked, from the button itself: Qt Quick 6.4's buttons write their own role, check and
+    // checkable into `Accessible` as the accessibility turns on, over what the view said there.
     QAccessible::Role role() const override {
-        const auto role = QAccessible::Role(said("role").toInt());
+        const auto role = QAccessible::Role(item().property("spokenRole").toInt());
         return role == QAccessible::NoRole ? QAccessible::Button : role;
     }
 
@@ -41,8 +43,8 @@ public:
         QAccessible::State state = ItemAccessible::state();
         state.disabled = !item().isEnabled();
         state.focusable = state.focusable && !state.disabled;
-        state.checkable = said("checkable").toBool();
-        state.checked = said("checked").toBool();
+        state.checkable = item().property("checkable").toBool();
+        state.checked = item().property("checked").toBool();
         state.pressed = said("pressed").toBool();
         return state;
     }

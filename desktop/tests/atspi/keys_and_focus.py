@@ -1,10 +1,10 @@
 """Drives ombrivale-app with the keyboard alone, as a Linux desktop user would, and checks through
 AT-SPI where the keyboard goes, and through the stand-in service that what the user declined never
-reaches it: the shortcuts, the workspace switcher's arrow keys, Preferences from the account panel,
-Cancel pressed with Return or Space in a sheet, the avatar once signed out, and signing out after
-the service failed to tell who the user is; that the keyboard goes where the user works when what
-held it goes (the switcher as it closes, the warning strip's Ok, the sign-in button); and that the
-window carries the product's icon.
+reaches it: the shortcuts, the layout switch as one Tab stop with its arrow keys, the workspace
+switcher's arrow keys, Preferences from the account panel, Cancel pressed with Return or Space in a
+sheet, the avatar once signed out, and signing out after the service failed to tell who the user is;
+that the keyboard goes where the user works when what held it goes (the switcher as it closes, the
+warning strip's Ok, the sign-in button); and that the window carries the product's icon.
 
 Usage: keys_and_focus.py APP_PID LAUNCH_RECORD_FOLDER (run by run.sh after sign_in_search_open.py,
 on a fresh start of the application that resumes the stored login)."""
@@ -15,7 +15,7 @@ import sys
 
 import pyatspi
 
-from driving import App, eventually, heading, press, requests_to, script_answer, showing, within
+from driving import App, checked, eventually, heading, press, requests_to, script_answer, showing, within
 
 APP_PID = int(sys.argv[1])
 LAUNCHES = sys.argv[2]
@@ -52,6 +52,16 @@ def tab_to(what, role, name):
         app.keys("Tab")
         eventually(f"Tab to move the keyboard on the way to {what}", lambda: app.focused() != before)
     focus_on(what, role, name)
+
+
+def on_chosen(name):
+    """Whether the keyboard is on the radio button of that name, and it reads as checked."""
+    return holds_focus(pyatspi.ROLE_RADIO_BUTTON, name) and checked(app.focused())
+
+
+def focused_and_checked():
+    node = app.focused()
+    return node and (node.name, node.getRoleName(), "checked" if checked(node) else "not checked")
 
 
 def in_catalog():
@@ -94,6 +104,22 @@ app.keys("F5")
 eventually("the reload of F5", lambda: catalog_loads("labs") == loads + 1)
 app.keys("ctrl+r")
 eventually("the reload of Ctrl+R", lambda: catalog_loads("labs") == loads + 2)
+
+# The layout switch is one Tab stop, on the chosen layout, as a group of radio buttons is; the
+# arrows move to the other layout and choose it, and Tab then stops on that one.
+app.keys("Tab")
+eventually("Tab from the search to the chosen layout", lambda: on_chosen("Grade"), seen=focused_and_checked)
+app.keys("Tab")
+focus_on("the refresh button past the layouts", pyatspi.ROLE_PUSH_BUTTON, "Atualizar")
+app.keys("shift+Tab")
+eventually("Shift+Tab back to the chosen layout", lambda: on_chosen("Grade"), seen=focused_and_checked)
+app.keys("Right")
+eventually("Right to choose the list", lambda: on_chosen("Lista"), seen=focused_and_checked)
+app.keys("ctrl+f", "Tab")
+eventually("Tab from the search to the list, chosen now", lambda: on_chosen("Lista"), seen=focused_and_checked)
+app.keys("Left")
+eventually("Left to choose the grid again", lambda: on_chosen("Grade"), seen=focused_and_checked)
+app.keys("ctrl+f")
 
 # The switcher from the keyboard: type, go down to the match, Return picks it.
 press(button("Conta"))

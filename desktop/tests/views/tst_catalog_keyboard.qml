@@ -156,6 +156,56 @@ CatalogHarness {
         verify(wholeOnScreen(window.activeFocusItem))
     }
 
+    // Where Tab, Tab, Shift+Tab and Shift+Tab take the keyboard from the search.
+    function stopsAroundTheSearch() {
+        find("catalogSearch").forceActiveFocus(Qt.TabFocusReason)
+        const stops = []
+        for (const key of [Qt.Key_Tab, Qt.Key_Tab, Qt.Key_Backtab, Qt.Key_Backtab]) {
+            keyClick(key)
+            stops.push(focusedName())
+        }
+        return stops
+    }
+
+    // The layout switch is a group of radio buttons, as on Linux: Tab stops once in it, on the
+    // chosen layout, both ways; the arrows move to the other layout and choose it (past the ends
+    // nothing moves), and the next snapshot shows it chosen. Return and Space still choose the
+    // focused one.
+    function test_the_view_switch_is_one_tab_stop_and_the_arrows_choose() {
+        const option = {grid: "viewGrid", list: "viewList"}
+        const steps = [
+            {key: Qt.Key_Left, focus: "viewGrid", sent: []},
+            {key: Qt.Key_Up, focus: "viewGrid", sent: []},
+            {key: Qt.Key_Right, focus: "viewList", sent: ["viewChanged(list)"], shown: "list"},
+            {key: Qt.Key_Right, focus: "viewList", sent: []},
+            {key: Qt.Key_Down, focus: "viewList", sent: []},
+            {key: Qt.Key_Up, focus: "viewGrid", sent: ["viewChanged(grid)"], shown: "grid"},
+            {key: Qt.Key_Down, focus: "viewList", sent: ["viewChanged(list)"], shown: "list"},
+            {key: Qt.Key_Left, focus: "viewGrid", sent: ["viewChanged(grid)"]},
+            {key: Qt.Key_Return, focus: "viewGrid", sent: ["viewChanged(grid)"]},
+            {key: Qt.Key_Space, focus: "viewGrid", sent: ["viewChanged(grid)"]},
+        ]
+        show(catalog({view: "grid"}))
+        compare(stopsAroundTheSearch(), ["viewGrid", "refresh", "viewGrid", "catalogSearch"])
+        keyClick(Qt.Key_Tab)
+        for (const step of steps) {
+            scripted.clearActions()
+            keyClick(step.key)
+            const focused = find(step.focus)
+            verify(focused.activeFocus, step.focus + " after " + step.key)
+            verify(findChild(focused, "focusRing").visible, "the ring on " + step.focus)
+            compare(scripted.actions, step.sent)
+            if (!step.shown)
+                continue
+            const chosen = find(option[step.shown])
+            show(catalog({view: step.shown}))
+            verify(chosen.chosen && reader.checked(chosen))
+            compare(reader.role(chosen), "RadioButton")
+            compare(stopsAroundTheSearch(), [chosen.objectName, "refresh", chosen.objectName, "catalogSearch"])
+            keyClick(Qt.Key_Tab)
+        }
+    }
+
     // Scrolled away with the wheel, the card that held the keyboard is built for other rows; the
     // keyboard stays with the list and no key reaches another access.
     function test_a_card_scrolled_away_keeps_the_keyboard_for_its_access() {
@@ -291,6 +341,11 @@ CatalogHarness {
         enterResults()
         keyClick(Qt.Key_F10, Qt.ShiftModifier)
         tryVerify(() => menu.opened)
+        // What the menu holds stays while it is open, whenever the collector runs.
+        for (let collection = 0; collection < 2; ++collection) {
+            gc()
+            wait(0)
+        }
         compare(menu.itemAt(0).text, "Remover dos favoritos")
     }
 
