@@ -18,6 +18,7 @@
 #include "presenters/smoke.h"
 #include "rules/launch_args.h"
 #include "shell/dark_mode_portal.h"
+#include "shell/frame_settling.h"
 #include "shell/preferences_scene.h"
 #include "shell/qml_warnings.h"
 #include "shell/self_test.h"
@@ -29,6 +30,9 @@ namespace {
 
 // Two token requests of 30 s each (the provider may ask for a nonce first) and the keychain's save.
 constexpr std::chrono::seconds renewal_save_limit{90};
+
+// A compositor answers a shown window's frame within a refresh or two; one that is hidden may never.
+constexpr std::chrono::seconds frame_answer_limit{1};
 
 void say(std::FILE* stream, const std::string& line) {
     std::fprintf(stream, "%s\n", line.c_str());
@@ -121,8 +125,10 @@ int run_application(QGuiApplication& app, const std::vector<std::string>& args, 
             std::chrono::seconds(smoke_timeout_seconds));
     }
 
+    FrameSettling frames(frame_answer_limit);
     window->show();
     const int status = app.exec();
+    frames.settle_all();
 
     // The views go before the model they read, the model (and with it the engine) before the
     // update install, and the single-instance place before it too: the new version that the

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <sstream>
 
@@ -318,6 +319,43 @@ std::string beside_the_trace(const std::string& err) {
     return others;
 }
 
+// Whether the compositor had answered the last frame a window asked it for when the first window
+// went: Qt 6.4's Wayland client ends a frame callback from two threads without a lock between them,
+// and aborted now and then when the answer came while the window went.
+bool last_frame_answered_before_a_window_went(const std::string& trace) {
+    static const std::regex asked(R"(-> wl_surface@\d+\.frame\(new id wl_callback@(\d+)\))");
+    static const std::regex answered(R"(\] wl_callback@(\d+)\.done\()");
+    static const std::regex went(R"(-> xdg_toplevel@\d+\.destroy\(\))");
+    std::istringstream lines(trace);
+    std::optional<std::string> awaited;
+    std::smatch match;
+    for (std::string line; std::getline(lines, line);) {
+        if (std::regex_search(line, match, asked))
+            awaited = match[1];
+        else if (std::regex_search(line, match, answered) && match[1] == awaited)
+            awaited.reset();
+        else if (std::regex_search(line, went))
+            return !awaited;
+    }
+    return false;
+}
+
+// Whether the window has taken in that the compositor made it the active one: it acknowledges the
+// configuration that says so once it has, and only the active window takes the keys.
+bool activation_applied(const std::string& trace) {
+    static const std::regex activated(R"(\] xdg_toplevel@\d+\.configure\(\d+, \d+, array\[[1-9])");
+    static const std::regex acknowledged(R"(-> xdg_surface@\d+\.ack_configure\()");
+    std::istringstream lines(trace);
+    bool told = false;
+    for (std::string line; std::getline(lines, line);) {
+        if (std::regex_search(line, activated))
+            told = true;
+        else if (told && std::regex_search(line, acknowledged))
+            return true;
+    }
+    return false;
+}
+
 TEST_F(AppOnWaylandRealKeyring, TheSelfTestRunsNatively) {
     const testing::ScopedEnv platform("QT_QPA_PLATFORM", "wayland");
     const testing::ScopedEnv display("WAYLAND_DISPLAY", socket_);
@@ -330,6 +368,28 @@ TEST_F(AppOnWaylandRealKeyring, TheSelfTestRunsNatively) {
     EXPECT_TRUE(std::regex_search(run.err, std::regex(R"(-> xdg_toplevel@\d+\.set_title\("Ombrivale"\))")));
     // ...and the program wrote nothing else: no QML or Qt warning.
     EXPECT_EQ(beside_the_trace(run.err), "");
+    EXPECT_TRUE(last_frame_answered_before_a_window_went(run.err)) << run.err;
+}
+
+// Ctrl+W (as Ctrl+Q) closes the window as soon as it is the active one, while the frame the key
+// press drew is on its way: the window goes once the compositor has answered that frame.
+TEST_F(AppOnWaylandRealKeyring, AWindowClosedByTheKeyboardGoesOnceItsLastFrameIsAnswered) {
+    const testing::ScopedEnv platform("QT_QPA_PLATFORM", "wayland");
+    const testing::ScopedEnv display("WAYLAND_DISPLAY", socket_);
+    const testing::ScopedEnv no_x("DISPLAY", std::nullopt);
+    const testing::ScopedEnv trace("WAYLAND_DEBUG", "client");
+    testing::StartedProgram application(OMBRIVALE_APP, {}, home_.path());
+    ASSERT_TRUE(testing::wait_until(
+        [&] { return activation_applied(testing::read_file(home_.path() / "stderr")) || application.ended(); }));
+    const fs::path tool_output = home_.path() / "xdotool";
+    fs::create_directories(tool_output);
+    const testing::ScopedEnv x_display("DISPLAY", display_);
+    const auto pressed = testing::run_program("/usr/bin/xdotool", {"key", "ctrl+w"}, tool_output);
+    ASSERT_EQ(pressed.status, 0) << testing::describe(pressed);
+    const auto ended = application.finish();
+    EXPECT_EQ(ended.status, 0) << testing::describe(ended);
+    EXPECT_EQ(beside_the_trace(ended.err), "");
+    EXPECT_TRUE(last_frame_answered_before_a_window_went(ended.err)) << ended.err;
 }
 
 // The application names Qt and the icon normaliser's libraries (librsvg, with GLib under it) for the
