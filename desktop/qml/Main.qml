@@ -27,14 +27,6 @@ ApplicationWindow {
         preferencesWindow.requestActivate()
     }
 
-    function lies(item: Item, within: Item): bool {
-        for (let above = item; above; above = above.parent) {
-            if (above === within)
-                return true
-        }
-        return false
-    }
-
     // What holds the keyboard and every item it lies in: any of them hiding takes it out of sight.
     function lineOf(item: Item): list<Item> {
         const line = []
@@ -49,7 +41,8 @@ ApplicationWindow {
         const holder = activeFocusItem
         if (!holder || holder === contentItem || holder === contentItem.parent)
             return true
-        return !holder.visible && (lies(holder, contentItem) || lies(holder, header))
+        const line = lineOf(holder)
+        return !holder.visible && (line.includes(contentItem) || line.includes(header))
     }
 
     // When what holds the keyboard goes away under the user's keys (the warning strip's button, the

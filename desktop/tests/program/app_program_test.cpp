@@ -306,6 +306,16 @@ protected:
         AppOnXRealKeyring::TearDown();
     }
 
+    // What a client started while it lives meets: this compositor, and no X server; its protocol
+    // trace goes to its standard error.
+    struct Client {
+        explicit Client(const std::string& socket) : display("WAYLAND_DISPLAY", socket) {}
+        testing::ScopedEnv platform{"QT_QPA_PLATFORM", "wayland"};
+        testing::ScopedEnv display;
+        testing::ScopedEnv no_x{"DISPLAY", std::nullopt};
+        testing::ScopedEnv trace{"WAYLAND_DEBUG", "client"};
+    };
+
     const std::string socket_ = "ombrivale-test";
     std::optional<Running> compositor_;
 };
@@ -357,10 +367,7 @@ bool activation_applied(const std::string& trace) {
 }
 
 TEST_F(AppOnWaylandRealKeyring, TheSelfTestRunsNatively) {
-    const testing::ScopedEnv platform("QT_QPA_PLATFORM", "wayland");
-    const testing::ScopedEnv display("WAYLAND_DISPLAY", socket_);
-    const testing::ScopedEnv no_x("DISPLAY", std::nullopt);
-    const testing::ScopedEnv trace("WAYLAND_DEBUG", "client");
+    const Client client(socket_);
     const auto run = app({"--smoke"});
     EXPECT_EQ(run.status, 0) << testing::describe(run);
     EXPECT_EQ(run.out, "ready 7\n");
@@ -374,10 +381,7 @@ TEST_F(AppOnWaylandRealKeyring, TheSelfTestRunsNatively) {
 // Ctrl+W (as Ctrl+Q) closes the window as soon as it is the active one, while the frame the key
 // press drew is on its way: the window goes once the compositor has answered that frame.
 TEST_F(AppOnWaylandRealKeyring, AWindowClosedByTheKeyboardGoesOnceItsLastFrameIsAnswered) {
-    const testing::ScopedEnv platform("QT_QPA_PLATFORM", "wayland");
-    const testing::ScopedEnv display("WAYLAND_DISPLAY", socket_);
-    const testing::ScopedEnv no_x("DISPLAY", std::nullopt);
-    const testing::ScopedEnv trace("WAYLAND_DEBUG", "client");
+    const Client client(socket_);
     testing::StartedProgram application(OMBRIVALE_APP, {}, home_.path());
     ASSERT_TRUE(testing::wait_until(
         [&] { return activation_applied(testing::read_file(home_.path() / "stderr")) || application.ended(); }));
