@@ -3,7 +3,7 @@ import Ombrivale
 
 // One access, as a card of the grid (GridCard) or a row of the list (ListCard), which place its
 // parts at fixed places. A click connects, the star marks a favourite, the secondary click opens
-// the context menu. Offline accesses are drawn faded and still send their click: the engine
+// the context menu. Offline accesses fade their pictures and still send their click: the engine
 // decides what follows. For screen readers the card is one button that connects, with a named
 // action that marks the favourite and a checked state while the access is one; since screen readers
 // speak no checked state on a button, a favourite's description says so too. The focus ring is
@@ -23,7 +23,7 @@ AccessibleCard {
     required property string favoriteLabel
     required property string availability
     required property bool online
-    required property real cardOpacity
+    required property real pictureOpacity
     required property string icon
     property CatalogModel catalog
     property CardMenu menu
@@ -99,7 +99,6 @@ AccessibleCard {
         objectName: "cardSurface"
         width: card.width
         height: card.height
-        opacity: card.cardOpacity
         radius: 12
         color: Style.surface
         border.width: 1

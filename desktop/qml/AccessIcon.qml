@@ -4,6 +4,7 @@ import QtQuick
 // bytes are no image.
 Rectangle {
     id: frame
+    objectName: "accessIcon"
 
     // An image address, or the empty text without an icon.
     property string icon

@@ -14,7 +14,7 @@ CatalogRowView {
     required property string favoriteLabel
     required property string availability
     required property bool online
-    required property real cardOpacity
+    required property real pictureOpacity
     required property string icon
 
     cardHeight: CatalogLayout.listRowHeight
@@ -31,7 +31,7 @@ CatalogRowView {
         favoriteLabel: listRow.favoriteLabel
         availability: listRow.availability
         online: listRow.online
-        cardOpacity: listRow.cardOpacity
+        pictureOpacity: listRow.pictureOpacity
         icon: listRow.icon
         catalog: listRow.catalog
         menu: listRow.menu

@@ -16,6 +16,7 @@ AccessCard {
         width: card.width
         height: 3
         clip: true
+        opacity: card.pictureOpacity
         Rectangle {
             width: card.width
             height: card.height
@@ -28,6 +29,7 @@ AccessCard {
         x: 16
         y: 16
         size: 44
+        opacity: card.pictureOpacity
         icon: card.icon
         symbol: card.symbol
     }

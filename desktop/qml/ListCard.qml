@@ -13,6 +13,7 @@ AccessCard {
         x: 14
         y: 12
         size: 32
+        opacity: card.pictureOpacity
         icon: card.icon
         symbol: card.symbol
     }

@@ -71,8 +71,8 @@ ApplicationWindow {
     palette.text: Style.text
     palette.button: Style.controlFill
     palette.buttonText: Style.text
-    palette.highlight: Style.brandAccent
-    palette.highlightedText: Style.onAccent
+    palette.highlight: Style.accentFill
+    palette.highlightedText: Style.accentFillText
     palette.placeholderText: Style.secondaryText
     palette.light: Style.controlLight
     palette.midlight: Style.controlMidlight

@@ -114,7 +114,8 @@ Sheet {
                 selectByMouse: true
                 wrapMode: TextEdit.WrapAnywhere
                 color: Style.text
-                selectionColor: Style.selection
+                selectionColor: Style.accentFill
+                selectedTextColor: Style.accentFillText
                 font.family: "monospace"
                 font.pixelSize: Style.caption
                 Accessible.role: Accessible.StaticText

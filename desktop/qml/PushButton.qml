@@ -25,7 +25,7 @@ KeyButton {
         implicitHeight: 28
         radius: 6
         opacity: control.enabled ? 1 : 0.55
-        color: control.highlighted ? (control.down ? Qt.darker(Style.brandAccent, 1.2) : Style.brandAccent)
+        color: control.highlighted ? (control.down ? Qt.darker(Style.accentFill, 1.2) : Style.accentFill)
              : control.down ? Qt.darker(control.palette.button, 1.08) : control.palette.button
         border.width: control.highlighted ? 0 : 1
         border.color: Style.controlOutline

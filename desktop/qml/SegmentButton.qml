@@ -36,7 +36,7 @@ T.RadioButton {
     background: Rectangle {
         objectName: "controlOutline"
         implicitHeight: 28
-        color: control.chosen ? Style.selection : control.down ? Style.quaternaryFill : control.palette.button
+        color: control.chosen ? Style.accentFill : control.down ? Style.quaternaryFill : control.palette.button
         border.width: 1
         border.color: Style.controlOutline
 
@@ -47,6 +47,7 @@ T.RadioButton {
     }
     contentItem: PlainLabel {
         text: control.text
+        color: control.chosen ? Style.accentFillText : Style.text
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         Accessible.ignored: true

@@ -17,7 +17,7 @@ TextArea {
     selectByMouse: true
     wrapMode: TextEdit.WrapAnywhere
     color: Style.text
-    selectionColor: Style.selection
+    selectionColor: Style.accentFill
     font.family: "monospace"
     font.pixelSize: Style.caption
     background: null

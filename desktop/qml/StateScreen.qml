@@ -59,7 +59,8 @@ Item {
             wrapMode: TextEdit.Wrap
             horizontalAlignment: TextEdit.AlignHCenter
             color: Style.secondaryText
-            selectionColor: Style.brandAccent
+            selectionColor: Style.accentFill
+            selectedTextColor: Style.accentFillText
             font.pixelSize: Style.body
             Accessible.role: Accessible.StaticText
             Accessible.name: text

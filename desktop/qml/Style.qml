@@ -17,9 +17,10 @@ QtObject {
     readonly property color surface: dark ? "#2c2c2f" : "#ffffff"
     readonly property color separator: dark ? Qt.rgba(1, 1, 1, 0.14) : Qt.rgba(0, 0, 0, 0.12)
     readonly property color text: dark ? "#f2f2f7" : "#1d1d1f"
-    readonly property color secondaryText: dark ? "#a1a1a8" : "#6b6b72"
+    // Stands out 4.5:1 from the bar, the rows and a highlighted row too.
+    readonly property color secondaryText: dark ? "#adadb3" : "#636369"
     readonly property color quaternaryFill: dark ? Qt.rgba(1, 1, 1, 0.09) : Qt.rgba(0, 0, 0, 0.06)
-    readonly property color selection: dark ? Qt.rgba(139 / 255, 92 / 255, 246 / 255, 0.35)
+    readonly property color selection: dark ? Qt.rgba(139 / 255, 92 / 255, 246 / 255, 0.22)
                                             : Qt.rgba(139 / 255, 92 / 255, 246 / 255, 0.18)
     // The outline of a control that must be seen to be found (a field, a check box, a picker, a
     // button): 3:1 from the surfaces, the window, the bar and the controls' own fills, in either
@@ -31,8 +32,14 @@ QtObject {
     // A borderless button's title: the accent, as dark or light as text on the theme's surfaces and
     // rows needs to stand out 4.5:1.
     readonly property color link: dark ? "#c4b5fd" : "#7c3aed"
+    // The accent as a fill under words or a symbol: a main action's button, the chosen option of a
+    // picker, a highlighted entry, selected text. The link's shade stands out 4.5:1 from the theme's
+    // surfaces, so words as light or dark as those surfaces stand out as much from it; and 3:1 from
+    // the controls' own fills, so a chosen option differs from the others by its fill alone.
+    readonly property color accentFill: link
+    readonly property color accentFillText: dark ? "#1c1c1e" : "#ffffff"
     // What goes wrong: a refused password, a removal.
-    readonly property color danger: "#d70015"
+    readonly property color danger: dark ? "#ff8a80" : "#d70015"
     // Text on the accent or on the avatar's gradient.
     readonly property color onAccent: "#ffffff"
 

@@ -19,14 +19,14 @@ KeyButton {
             anchors.centerIn: parent
             name: control.symbol
             size: control.symbolSize
-            color: control.enabled ? control.symbolColor : Style.secondaryText
+            color: !control.enabled ? Style.secondaryText : control.chosen ? Style.accentFillText : control.symbolColor
         }
     }
     background: Rectangle {
         implicitWidth: 28
         implicitHeight: 28
         radius: 6
-        color: control.chosen ? Style.selection
+        color: control.chosen ? Style.accentFill
              : control.down ? Style.quaternaryFill
              : control.hovered ? Style.quaternaryFill : "transparent"
 

@@ -39,7 +39,7 @@ CatalogRowsModel::CardFields card_fields(const interface::AccessItem* item, i18n
                         {Model::FavoriteLabelRole, QString()},
                         {Model::AvailabilityRole, QString()},
                         {Model::OnlineRole, false},
-                        {Model::CardOpacityRole, 1.0},
+                        {Model::PictureOpacityRole, 1.0},
                         {Model::IconRole, QString()}});
     const CardLook look = card_look(*item);
     return by_role({{Model::PresentRole, true},
@@ -51,7 +51,7 @@ CatalogRowsModel::CardFields card_fields(const interface::AccessItem* item, i18n
                     {Model::FavoriteLabelRole, translated(language, look.favorite_label)},
                     {Model::AvailabilityRole, translated(language, look.availability)},
                     {Model::OnlineRole, item->online},
-                    {Model::CardOpacityRole, look.opacity},
+                    {Model::PictureOpacityRole, look.picture_opacity},
                     {Model::IconRole, item->icon ? icons.source(item->icon->data) : QString()}});
 }
 
@@ -232,7 +232,7 @@ QHash<int, QByteArray> CatalogRowsModel::card_role_names() {
             {FavoriteLabelRole, "favoriteLabel"},
             {AvailabilityRole, "availability"},
             {OnlineRole, "online"},
-            {CardOpacityRole, "cardOpacity"},
+            {PictureOpacityRole, "pictureOpacity"},
             {IconRole, "icon"}};
 }
 

@@ -59,7 +59,7 @@ public:
         FavoriteLabelRole,
         AvailabilityRole,
         OnlineRole,
-        CardOpacityRole,
+        PictureOpacityRole,
         // An image address of the icon provider, or the empty text without an icon.
         IconRole,
     };

@@ -16,7 +16,9 @@ struct CardLook {
     // Names what a press on the star does.
     TextRef favorite_label;
     TextRef availability;
-    double opacity = 1;
+    // An unavailable access fades its pictures (its icon, a grid card's strip), while its words keep
+    // their full colours.
+    double picture_opacity = 1;
 
     bool operator==(const CardLook&) const = default;
 };

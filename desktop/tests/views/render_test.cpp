@@ -1,10 +1,11 @@
 // What the main screens draw, measured in the picture that whichever renderer this runs under made
 // of them (Qt Quick's software one offscreen, its OpenGL one under Xvfb), light and dark: a grid
-// card is filled with the surface colour under an accent strip along its top edge; text on a card,
-// a badge, a state screen or a borderless button stands out 4.5:1 from what it is drawn on; every
-// control the Tab key reaches shows a focus ring, whole, that stands out 3:1 from what it
-// surrounds; the outline of every field, check box, picker and button stands out 3:1 from what is
-// around it; the loading placeholder draws its six cards; and the views warn of nothing on the way.
+// card is filled with the surface colour under an accent strip along its top edge; every text that
+// works (an unavailable card's too) stands out 4.5:1 from what it is drawn on; the chosen option of
+// a group is filled so that it stands out 3:1 from the others; every control the Tab key reaches
+// shows a focus ring, whole, that stands out 3:1 from what it surrounds; the outline of every field,
+// check box, picker and button stands out 3:1 from what is around it; the loading placeholder draws
+// its six cards; and the views warn of nothing on the way.
 //
 // Measured at the items' own places rather than compared with reference pictures: the glyphs and
 // their anti-aliasing differ between renderers, Mesa versions and the fonts a machine has, which a
@@ -163,13 +164,15 @@ std::vector<const QQuickItem*> rings_of(QQuickWindow& window, QQuickItem& focuse
     return found;
 }
 
-// An offline access is drawn faded on purpose, as an unavailable control is, and is left out.
+// An offline access fades its icon and its strip on purpose: the fill and strip are measured on the
+// others.
 bool online_card(const QQuickItem& item) { return is_view(item, "AccessCard") && item.property("online").toBool(); }
 
 // What a state's picture is checked for.
 struct Checks {
     bool cards = false;
     bool text = false;
+    bool chosen = false;
     bool rings = false;
     bool outlines = false;
     bool placeholders = false;
@@ -225,28 +228,60 @@ protected:
         return cards;
     }
 
-    // Text on a card, a badge, a state screen or a borderless button, in its own colour over what is
-    // drawn around it.
+    // Every text shown, in its own colour over what is drawn around it within its padding (where a
+    // check box's label leaves room for the box). A control that does nothing is drawn faint on
+    // purpose, and is left out.
     int check_text(const QImage& picture) {
         int texts = 0;
-        const std::function<void(QQuickItem&, bool)> visit = [&](QQuickItem& item, bool subject) {
-            if (!item.isVisible() || (is_view(item, "AccessCard") && !online_card(item))) return;
-            subject = subject || online_card(item) || is_view(item, "KindBadge") || is_view(item, "Chip") ||
-                      is_view(item, "StateScreen") || is_view(item, "FlatButton");
-            if (subject && item.inherits("QQuickText") && !item.property("text").toString().isEmpty() &&
-                wholly_shown(item, picture)) {
-                ++texts;
-                const QColor colour = item.property("color").value<QColor>();
-                const QColor background = background_of_text(picture, scene_rect(item).toAlignedRect(), colour);
-                const QColor text = over(colour, background, opacity_on_screen(&item));
-                EXPECT_GE(contrast(text, background), 4.5)
-                    << '"' << qPrintable(item.property("text").toString()) << "\" in " << qPrintable(hex(text))
-                    << " on " << qPrintable(hex(background));
-            }
-            for (QQuickItem* child : item.childItems()) visit(*child, subject);
-        };
-        visit(*shown_, false);
+        each_shown(shown_, [&](QQuickItem& item) {
+            if (!item.inherits("QQuickText") || !item.isEnabled() || item.property("text").toString().isEmpty() ||
+                !wholly_shown(item, picture))
+                return;
+            ++texts;
+            const QColor colour = item.property("color").value<QColor>();
+            const QRectF box = scene_rect(item).adjusted(item.property("leftPadding").toReal(),
+                                                         item.property("topPadding").toReal(),
+                                                         -item.property("rightPadding").toReal(),
+                                                         -item.property("bottomPadding").toReal());
+            const QColor background = background_of_text(picture, box.toAlignedRect(), colour);
+            const QColor text = over(colour, background, opacity_on_screen(&item));
+            EXPECT_GE(contrast(text, background), 4.5)
+                << '"' << qPrintable(item.property("text").toString()) << "\" in " << qPrintable(hex(text)) << " on "
+                << qPrintable(hex(background));
+        });
         return texts;
+    }
+
+    // The options of a group stand side by side in one parent (the view switch, the theme picker):
+    // the fill around the chosen one's label or symbol stands out from each other one's.
+    int check_chosen(const QImage& picture) {
+        int groups = 0;
+        each_shown(shown_, [&](QQuickItem& group) {
+            std::vector<const QQuickItem*> options;
+            for (const QQuickItem* child : group.childItems())
+                if (child->isVisible() && child->inherits("QQuickAbstractButton") &&
+                    child->property("checkable").toBool() && child->property("chosen").isValid())
+                    options.push_back(child);
+            const auto chosen = std::ranges::find_if(options, [](const QQuickItem* option) {
+                return option->property("chosen").toBool();
+            });
+            if (options.size() < 2 || chosen == options.end() || !wholly_shown(**chosen, picture)) return;
+            ++groups;
+            // Inside the outline and the rounded corners.
+            const auto fill = [&](const QQuickItem& option) {
+                return most_common(picture, scene_rect(option).adjusted(2, 2, -2, -2).toAlignedRect());
+            };
+            const QColor chosen_fill = fill(**chosen);
+            for (const QQuickItem* other : options) {
+                if (other == *chosen) continue;
+                const QColor other_fill = fill(*other);
+                EXPECT_GE(contrast(chosen_fill, other_fill), 3.0)
+                    << "the chosen " << qPrintable(name_of(**chosen)) << " is filled with "
+                    << qPrintable(hex(chosen_fill)) << ", " << qPrintable(name_of(*other)) << " with "
+                    << qPrintable(hex(other_fill));
+            }
+        });
+        return groups;
     }
 
     // The placeholder's six cards, each drawn in the quaternary fill.
@@ -373,6 +408,9 @@ TEST_P(Render, WhatTheUserSees) {
     if (checks().text) {
         EXPECT_GT(check_text(picture), 0) << "no text was checked";
     }
+    if (checks().chosen) {
+        EXPECT_GT(check_chosen(picture), 0) << "no chosen option was checked";
+    }
     if (checks().outlines) {
         EXPECT_GT(check_outlines(picture), 0) << "no outline was checked";
     }
@@ -385,20 +423,26 @@ TEST_P(Render, WhatTheUserSees) {
 }
 
 const std::pair<const char*, Checks> screens[] = {
-    {"catalog-grid", {.cards = true, .text = true, .rings = true, .outlines = true}},
-    {"catalog-list", {.cards = true, .text = true, .rings = true, .outlines = true}},
-    {"loading", {.placeholders = true}},
+    {"login", {.text = true}},
+    {"logging-in", {.text = true}},
+    {"error", {.text = true}},
+    {"library-missing", {.text = true}},
+    {"catalog-grid", {.cards = true, .text = true, .chosen = true, .rings = true, .outlines = true}},
+    {"catalog-list", {.cards = true, .text = true, .chosen = true, .rings = true, .outlines = true}},
+    {"loading", {.text = true, .placeholders = true}},
     {"empty", {.text = true}},
     {"no-match", {.text = true}},
     {"prompt", {.text = true, .rings = true, .outlines = true}},
-    {"prompt-typing", {.rings = true, .outlines = true}},
+    {"prompt-typing", {.text = true, .rings = true, .outlines = true}},
     {"connecting-as", {.text = true}},
     {"credentials", {.text = true, .rings = true, .outlines = true}},
-    {"new-key", {.rings = true, .outlines = true}},
-    {"change-password", {.rings = true, .outlines = true}},
+    {"new-key", {.text = true, .rings = true, .outlines = true}},
+    {"new-key-result", {.text = true}},
+    {"change-password", {.text = true, .rings = true, .outlines = true}},
+    {"remove-confirm", {.text = true}},
     {"panel", {.text = true, .rings = true, .outlines = true}},
     {"switcher", {.text = true, .rings = true, .outlines = true}},
-    {"settings", {.rings = true, .outlines = true}},
+    {"settings", {.text = true, .chosen = true, .rings = true, .outlines = true}},
 };
 
 std::vector<std::tuple<const char*, Checks, bool>> every_screen_in_both_themes() {

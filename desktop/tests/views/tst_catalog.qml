@@ -99,7 +99,9 @@ CatalogHarness {
     function test_an_offline_access_is_faded_and_still_asks() {
         show(catalog())
         const card = findBuilt("card:off")
-        compare(findChild(card, "cardSurface").opacity, 0.6)
+        // Its picture fades; its words keep their colours, and their contrast.
+        compare(findChild(card, "accessIcon").opacity, 0.6)
+        compare(findChild(card, "cardSurface").opacity, 1)
         compare(findChild(card, "availability").text, "Indisponível")
         mouseClick(card, 60, card.height - 20)
         compare(scripted.actions, ["accessClicked(off)"])
