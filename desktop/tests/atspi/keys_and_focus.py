@@ -2,9 +2,10 @@
 AT-SPI where the keyboard goes, and through the stand-in service that what the user declined never
 reaches it: the shortcuts, the layout switch as one Tab stop with its arrow keys, the workspace
 switcher's arrow keys, Preferences from the account panel, Cancel pressed with Return or Space in a
-sheet, the avatar once signed out, and signing out after the service failed to tell who the user is;
-that the keyboard goes where the user works when what held it goes (the switcher as it closes, the
-warning strip's Ok, the sign-in button); and that the window carries the product's icon.
+sheet, the keyboard back on the button that opened a sheet, the avatar once signed out, and signing
+out after the service failed to tell who the user is; that the keyboard goes where the user works
+when what held it goes (the switcher as it closes, the warning strip's Ok, the sign-in button); and
+that the window carries the product's icon.
 
 Usage: keys_and_focus.py APP_PID LAUNCH_RECORD_FOLDER (run by run.sh after sign_in_search_open.py,
 on a fresh start of the application that resumes the stored login)."""
@@ -45,7 +46,7 @@ def focus_on(what, role, name):
 
 def tab_to(what, role, name):
     """Tabs on, one move of the keyboard at a time, until it is on that accessible."""
-    for _ in range(8):
+    for _ in range(12):
         if holds_focus(role, name):
             return
         before = app.focused()
@@ -130,9 +131,8 @@ app.keys("Down")
 focus_on("the workspace acme", pyatspi.ROLE_LIST_ITEM, "Acme")
 app.keys("Return")
 eventually("the catalog of acme", lambda: app.controls(pyatspi.ROLE_PUSH_BUTTON, "Área de trabalho Windows"))
-# The panel gone, the keyboard is back where the user was working.
-eventually("the keyboard in the search or the catalog after the switch",
-           lambda: holds_focus(TEXT, "Buscar acessos") or in_catalog())
+# The panel gone, the keyboard is on the search, to look in the workspace chosen.
+focus_on("the search after the switch", TEXT, "Buscar acessos")
 
 # The warning strip's Ok pressed with Return: the strip goes, and the keyboard with it to the catalog,
 # not to nothing. The session program is let go at once and ends without connecting.
@@ -165,7 +165,8 @@ app.focus_window()
 # A new password typed twice, then Return on Cancel: nothing reaches the service.
 press(button("Conta"))
 press(button("Credenciais"))
-press(button("Trocar senha"))
+tab_to("the manager's Change password", pyatspi.ROLE_PUSH_BUTTON, "Trocar senha")
+app.keys("Return")
 focus_on("the new password", pyatspi.ROLE_PASSWORD_TEXT, "Nova senha")
 app.type("nova-senha-1")
 app.keys("Tab")
@@ -174,17 +175,19 @@ app.keys("Tab")
 focus_on("the sheet's Cancel", pyatspi.ROLE_PUSH_BUTTON, "Cancelar")
 app.keys("Return")
 eventually("the change-password sheet to close", gone(pyatspi.ROLE_PUSH_BUTTON, "Trocar"))
-# Back in the manager, the keyboard is on its Done button.
-focus_on("the manager's Done", pyatspi.ROLE_PUSH_BUTTON, "Concluído")
+# Back in the manager, the keyboard is on the button that opened the sheet.
+focus_on("the manager's Change password", pyatspi.ROLE_PUSH_BUTTON, "Trocar senha")
 
 # A key to generate, then Space on Cancel: nothing reaches the service either.
-press(button("Gerar chave"))
+tab_to("the manager's Generate key", pyatspi.ROLE_PUSH_BUTTON, "Gerar chave")
+app.keys("Return")
 focus_on("the key's user name", TEXT, "Usuário")
 app.type("deploy2")
 app.keys("Tab")
 focus_on("the key sheet's Cancel", pyatspi.ROLE_PUSH_BUTTON, "Cancelar")
 app.keys("space")
 eventually("the key sheet to close", gone(pyatspi.ROLE_PUSH_BUTTON, "Gerar"))
+focus_on("the manager's Generate key", pyatspi.ROLE_PUSH_BUTTON, "Gerar chave")
 app.keys("Escape")
 eventually("the manager to close", gone(pyatspi.ROLE_PUSH_BUTTON, "Concluído"))
 if requests_to(SERVICE, "PUT", "/api/v1/workspaces/acme/credentials"):
