@@ -7,9 +7,10 @@ import Ombrivale
 // decides what follows. For screen readers the card is one button that connects, with a named
 // action that marks the favourite and a checked state while the access is one; since screen readers
 // speak no checked state on a button, a favourite's description says so too. The focus ring is
-// drawn outside the card at full strength, so it shows on a faded card too. Only the card at the
+// drawn outside the card at full strength, so it shows on a faded card too, while the card holds
+// the keyboard and the user works with the keys. Only the card at the
 // keyboard's place in the list is a stop of the Tab key; a name cut short shows whole in a tooltip
-// while the pointer rests on the card or the card holds the keyboard.
+// while the pointer rests on the card, or the card holds the keyboard of a user of the keys.
 AccessibleCard {
     id: card
 
@@ -37,7 +38,7 @@ AccessibleCard {
     readonly property bool current: present && rowCurrent && place === catalog.rows.cursor.column
     // GridCard and ListCard tell whether the name they show is cut short.
     property bool nameCut: false
-    readonly property bool showsWholeName: nameCut && (pointer.containsMouse || activeFocus)
+    readonly property bool showsWholeName: nameCut && (pointer.containsMouse || (activeFocus && KeyboardUse.inUse))
     // What GridCard and ListCard place goes on the card's surface.
     default property alias content: surface.data
 
@@ -129,6 +130,6 @@ AccessibleCard {
         color: "transparent"
         border.width: 2
         border.color: Style.focusRing
-        visible: card.activeFocus
+        visible: card.activeFocus && KeyboardUse.inUse
     }
 }

@@ -12,6 +12,16 @@ ColumnLayout {
     readonly property accountRecord account: catalog.account
     readonly property translator tr: catalog.tr
 
+    // The keyboard goes to the page's first control that works.
+    function takeKeyboard() {
+        for (const control of [updateButton, switchButton, credentialsButton, preferencesButton, logoutButton]) {
+            if (control.visible && control.enabled) {
+                control.forceActiveFocus(Qt.OtherFocusReason)
+                return
+            }
+        }
+    }
+
     width: 300
     spacing: 0
 
@@ -41,7 +51,8 @@ ColumnLayout {
             Layout.topMargin: 6
             spacing: 8
             PushButton {
-                objectName: "updateButton"
+                id: updateButton
+            objectName: "updateButton"
                 text: page.account.updateButton
                 enabled: page.account.updateEnabled
                 highlighted: true
@@ -127,6 +138,7 @@ ColumnLayout {
             }
         }
         PushButton {
+            id: switchButton
             objectName: "switchButton"
             text: page.tr.t("account.workspace.switch")
             tooltip: page.tr.t("account.workspace.switchAria")
@@ -141,6 +153,7 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.margins: 12
         PushButton {
+            id: credentialsButton
             objectName: "credentialsButton"
             text: page.tr.t("account.credentials")
             onClicked: page.catalog.credentialsOpened()
@@ -152,6 +165,7 @@ ColumnLayout {
         Layout.fillWidth: true
         Layout.margins: 12
         PushButton {
+            id: preferencesButton
             objectName: "preferencesButton"
             text: page.tr.t("account.preferences")
             onClicked: {
@@ -162,10 +176,15 @@ ColumnLayout {
         }
         Item { Layout.fillWidth: true }
         PushButton {
+            id: logoutButton
             objectName: "logoutButton"
             visible: page.account.signedIn
             text: page.tr.t("account.logout")
-            onClicked: page.catalog.logoutPressed()
+            onClicked: {
+                const main = page.Window.window as Main
+                main.handKeyboardOnAfterPanel("screen")
+                page.catalog.logoutPressed()
+            }
         }
     }
 }

@@ -3,7 +3,9 @@ import Ombrivale
 import QtQuick.Controls
 
 // The account panel: open exactly while the snapshot says so. The user closing it (Escape, a click
-// elsewhere) asks the engine to close it; a close that a snapshot caused sends nothing.
+// elsewhere) asks the engine to close it; a close that a snapshot caused sends nothing. Each time it
+// opens, and each time its account page comes back, the keyboard starts on the page's first
+// control, not on the one pressed last: Return on the avatar and Return again must not sign out.
 Popup {
     id: panel
 
@@ -14,6 +16,15 @@ Popup {
             open()
         else if (!catalog.snapshot.panelOpen && visible)
             close()
+    }
+
+    // Once the snapshot that opened the panel has reached every record its page shows.
+    function focusAccountPageSoon() { Qt.callLater(focusAccountPage) } // qmllint disable type
+
+    function focusAccountPage() {
+        const page = (contentItem as Loader).item as AccountMainView
+        if (opened && page)
+            page.takeKeyboard()
     }
 
     width: 300
@@ -34,8 +45,12 @@ Popup {
         Accessible.description: panel.catalog.account.signedInAs
         sourceComponent: panel.catalog.snapshot.panelPage === Panel.Switcher ? switcher
                        : panel.catalog.snapshot.panelPage === Panel.Account ? account : null
+        onLoaded: panel.focusAccountPageSoon()
     }
-    onOpened: catalog.panelPresented(true)
+    onOpened: {
+        catalog.panelPresented(true)
+        focusAccountPageSoon()
+    }
     onClosed: catalog.panelPresented(false)
     Component.onCompleted: follow()
 

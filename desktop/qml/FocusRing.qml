@@ -1,9 +1,12 @@
 import QtQuick
 import QtQuick.Templates as T
+import Ombrivale
 
 // The keyboard focus drawn around a control, a little outside its edge, so it shows on a filled
-// button as well as on a bare one. A control shows it when the keyboard came to it from the keys
-// (its visual focus); a text field whenever it holds the keyboard, as the caret does.
+// button as well as on a bare one. A control shows it while it holds the keyboard and the user
+// works with the keys (their last press was a key's, wherever the keyboard was then put), or when
+// the keyboard came to it from the keys (its visual focus); a text field whenever it holds the
+// keyboard, as the caret does.
 Rectangle {
     // Any control of any style (every style's controls derive from the templates' Control), or a
     // text field.
@@ -19,6 +22,8 @@ Rectangle {
     border.color: Style.focusRing
     visible: {
         const asControl = control as T.Control
-        return asControl ? asControl.visualFocus : control.activeFocus
+        if (!asControl)
+            return control.activeFocus
+        return asControl.visualFocus || (asControl.activeFocus && KeyboardUse.inUse)
     }
 }

@@ -57,6 +57,38 @@ ApplicationWindow {
             toolbar.focusSearch()
     }
 
+    // Where the keyboard goes once the account panel that the user's choice closed is gone, rather
+    // than back to the avatar: the search, to look in the workspace chosen (`"search"`); the
+    // screen that follows, once it shows, after signing out (`"screen"`).
+    property string keyboardAfterPanel: ""
+
+    function handKeyboardOnAfterPanel(place: string) {
+        if (keysInUse)
+            keyboardAfterPanel = place
+    }
+
+    function keyboardPastPanel() {
+        if (keyboardAfterPanel === "" || catalog.snapshot.panelOpen)
+            return
+        if (keyboardAfterPanel === "search")
+            toolbar.focusSearch()
+        else if (content.loading)
+            return
+        else
+            content.takeKeyboard()
+        keyboardAfterPanel = ""
+    }
+
+    // The window opens with the keyboard on the first screen's first control, once the screen after
+    // the loading one shows: nothing else holds it yet.
+    function placeKeyboardFirst() {
+        if (keyboardPlaced || content.loading)
+            return
+        content.takeKeyboard()
+        if (keyboardAstray())
+            toolbar.focusSearch()
+    }
+
     title: "Ombrivale"
     width: 1080
     height: 720
@@ -106,7 +138,12 @@ ApplicationWindow {
     }
     Connections {
         target: window.catalog
-        function onScreenChanged() { Qt.callLater(window.keepKeyboardInSight) } // qmllint disable type
+        function onScreenChanged() {
+            Qt.callLater(window.keepKeyboardInSight) // qmllint disable type
+            Qt.callLater(window.keyboardPastPanel) // qmllint disable type
+            Qt.callLater(window.placeKeyboardFirst) // qmllint disable type
+        }
+        function onSnapshotRecordChanged() { Qt.callLater(window.keyboardPastPanel) } // qmllint disable type
     }
 
     Binding {

@@ -54,4 +54,8 @@ TextField {
         field: control.field
         onAdopt: value => control.adopt(value)
     }
+    AccessibleText {
+        field: control
+        shown: control.displayText
+    }
 }

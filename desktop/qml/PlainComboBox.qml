@@ -1,10 +1,13 @@
 import QtQuick
 import QtQuick.Controls
+import Ombrivale
 
 // A pop-up picker whose rows are plain text: they may hold names from the service. Closed, it
 // leaves Return and Enter to the dialog around it (`returnPressed`: its default button), as choice
 // boxes do on Linux; open, they choose the highlighted row. Outlined 3:1 from what is around it, it
-// shows the focus ring when the keys bring the keyboard to it.
+// shows the focus ring when the keys bring the keyboard to it. To a screen reader it is named by
+// its label and described by its value, told anew as the arrow keys change it; its open list's
+// highlighted row holds the focus, the chosen one is selected.
 ComboBox {
     id: control
 
@@ -26,6 +29,12 @@ ComboBox {
     Accessible.name: accessibleName
     Accessible.description: displayText
     Accessible.onPressAction: control.popup.open()
+
+    AccessibleCombo {
+        combo: control
+        value: control.displayText
+        open: control.popup.visible
+    }
 
     background: Rectangle {
         objectName: "controlOutline"
@@ -62,6 +71,9 @@ ComboBox {
         }
         Accessible.role: Accessible.ListItem
         Accessible.name: modelData
+        Accessible.focused: row.highlighted && control.popup.visible // qmllint disable unqualified
+        Accessible.selectable: true
+        Accessible.selected: control.currentIndex === index // qmllint disable unqualified
         Accessible.onPressAction: row.clicked()
     }
 }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Ombrivale
 
 // A search field that reports every edit the user makes (never a value set from the snapshot) and
 // takes the keyboard focus whenever `focusToken` moves on.
@@ -31,6 +32,11 @@ TextField {
     onTextEdited: edited(text)
     onFocusTokenChanged: followFocusToken()
     Component.onCompleted: followFocusToken()
+
+    AccessibleText {
+        field: field
+        shown: field.displayText
+    }
 
     Symbol {
         x: 8

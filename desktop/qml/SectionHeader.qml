@@ -4,7 +4,7 @@ import Ombrivale
 // A collapsible section's heading: a chevron, the title and the count. A click, Return or Space asks
 // the engine to fold or unfold the section; it opens or closes when the next snapshot says so.
 // While folding does nothing (a search is typed) the heading shows no chevron and does nothing. A
-// long title is cut short; the count stays in sight.
+// long title is cut short; the count stays in sight. Its focus ring shows as a card's does.
 AccessibleHeading {
     id: header
 
@@ -74,6 +74,6 @@ AccessibleHeading {
         color: "transparent"
         border.width: 2
         border.color: Style.focusRing
-        visible: header.activeFocus
+        visible: header.activeFocus && KeyboardUse.inUse
     }
 }

@@ -5,9 +5,10 @@ import QtQuick.Layouts
 // A modal sheet of the main window, shown exactly while `shown` (the snapshot's word) holds. Escape
 // is the user's dismissal, unless the sheet cannot be dismissed: the sheet steps aside at once and
 // reports it, and the engine's next snapshot decides whether it stays closed. A close that a
-// snapshot caused reports nothing. Each time it opens, and each time a sheet it presents goes away
-// (`covered`), the keyboard starts on `firstFocus`, and goes there again when that changes under a
-// keyboard left on nothing in sight.
+// snapshot caused reports nothing. Each time it opens the keyboard starts on `firstFocus`, and goes
+// there again when that changes under a keyboard left on nothing in sight. When a sheet it
+// presented goes away (`covered`), the keyboard goes back to what held it in this sheet, the button
+// that opened the other as a rule, or to `firstFocus` once that is gone.
 //
 // Keys as on Linux desktops: Space, Return or Enter on a focused button press that button (the
 // buttons take them first, as a multi-line field and an open picker take Return); Return or Enter
@@ -25,6 +26,9 @@ Dialog {
     property Item firstFocus: null
     // A sheet above this one is open.
     property bool covered: false
+    // What held the keyboard in this sheet last, while it was open.
+    property Item lastHolder: null
+    readonly property Item keyboardHolderNow: opened ? contentItem.Window.activeFocusItem : null
     // The user pressed Escape.
     signal dismissed()
 
@@ -44,6 +48,15 @@ Dialog {
     function focusFirst() {
         if (opened && !covered && firstFocus)
             firstFocus.forceActiveFocus(Qt.TabFocusReason)
+    }
+
+    function returnKeyboard() {
+        if (!opened || covered)
+            return
+        if (lastHolder && lastHolder.visible && lastHolder.enabled && holds(lastHolder))
+            lastHolder.forceActiveFocus(Qt.TabFocusReason)
+        else
+            focusFirst()
     }
 
     function holds(item) {
@@ -80,8 +93,15 @@ Dialog {
     spacing: 12
     header: null
     footer: null
-    onOpened: focusFirst()
-    onCoveredChanged: focusFirst()
+    onOpened: {
+        lastHolder = null
+        focusFirst()
+    }
+    onCoveredChanged: returnKeyboard()
+    onKeyboardHolderNowChanged: {
+        if (keyboardHolderNow && keyboardHolderNow !== contentItem && holds(keyboardHolderNow))
+            lastHolder = keyboardHolderNow
+    }
     // Qt 6.4 describes Qt.callLater to qmllint as a property; it is a method.
     onFirstFocusChanged: Qt.callLater(refocusIfAstray) // qmllint disable type
     onAboutToHide: {

@@ -43,4 +43,8 @@ TextArea {
             control.adopting = false
         }
     }
+    AccessibleText {
+        field: control
+        shown: control.text
+    }
 }

@@ -26,4 +26,8 @@ TextField {
         field: control.field
         onAdopt: value => control.text = value
     }
+    AccessibleText {
+        field: control
+        shown: control.displayText
+    }
 }

@@ -11,10 +11,10 @@ Item {
     property screenRecord screen
     signal activated()
 
-    // As from the keyboard, so that the button shows it holds it.
+    // The button shows it holds the keyboard to a user of the keys (FocusRing).
     function takeKeyboard() {
         if (button.visible)
-            button.forceActiveFocus(Qt.TabFocusReason)
+            button.forceActiveFocus(Qt.OtherFocusReason)
     }
 
     ColumnLayout {

@@ -106,7 +106,11 @@ FocusScope {
             Accessible.selectable: true
             Accessible.selected: row.selected // qmllint disable unqualified
             Accessible.onPressAction: choice.clicked()
-            onClicked: row.catalog.workspaceSelected(row.alias) // qmllint disable unqualified
+            onClicked: {
+                const main = choice.Window.window as Main
+                main.handKeyboardOnAfterPanel("search")
+                row.catalog.workspaceSelected(row.alias) // qmllint disable unqualified
+            }
             Keys.onReturnPressed: choice.clicked()
             Keys.onEnterPressed: choice.clicked()
 

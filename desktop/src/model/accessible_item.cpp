@@ -2,6 +2,8 @@
 
 #include <QQuickWindow>
 
+#include "model/atspi_events.h"
+
 namespace ombrivale::desktop {
 
 namespace {
@@ -69,6 +71,8 @@ void tell_state_change(QQuickItem* item, QAccessible::State changed) {
     if (!QAccessible::isActive()) return;
     QAccessibleStateChangeEvent change(item, changed);
     QAccessible::updateAccessibility(&change);
+    if (QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(item))
+        tell_states_the_bridge_drops(*accessible, changed);
 }
 
 }  // namespace ombrivale::desktop

@@ -33,7 +33,8 @@ protected:
     QQuickItem& item() const { return *static_cast<QQuickItem*>(object()); }
 };
 
-// Tells a screen reader that may be reading the item what changed on it.
+// Tells a screen reader that may be reading the item what changed on it; the states that Qt's bridge
+// leaves out it tells directly (atspi_events.h).
 void tell_accessibility(QQuickItem* item, QAccessible::Event event);
 void tell_state_change(QQuickItem* item, QAccessible::State changed);
 

@@ -6,8 +6,9 @@
 namespace ombrivale::desktop {
 
 // Whether the user works the application with the keys: the last press was a key's, not a
-// pointer's. What the window does for a keyboard user on its own (bringing the keyboard back into
-// sight) would surprise one who clicks. A screen reader's actions are no input and change nothing.
+// pointer's; a modifier pressed alone counts for neither. What the window does for a keyboard user
+// on its own (bringing the keyboard back into sight, drawing the focus wherever the keyboard is put)
+// would surprise one who clicks. A screen reader's actions are no input and change nothing.
 class KeyboardUse : public QObject {
     Q_OBJECT
     QML_ELEMENT

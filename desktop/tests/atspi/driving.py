@@ -104,6 +104,51 @@ def requests_to(service, method, path):
         return sum(1 for request in json.load(answer) if request["method"] == method and request["path"] == path)
 
 
+class StateChanges:
+    """The changes of a state that the application tells its listeners, by the object's name."""
+
+    def __init__(self, state):
+        self.heard = []
+        self.listener = Atspi.EventListener.new(self._heard)
+        self.listener.register("object:state-changed:" + state)
+
+    def _heard(self, event):
+        try:
+            self.heard.append((event.source.get_name(), bool(event.detail1)))
+        except Exception:  # the object went while its event travelled
+            pass
+
+    def of(self, name):
+        """The state of the object of that name as each change told it; the bridge tells some
+        changes more than once."""
+        handle_events()
+        told = []
+        for heard, now in self.heard:
+            if heard == name and (not told or told[-1] != now):
+                told.append(now)
+        return told
+
+
+class TextChanges:
+    """What the application tells of text typed into or deleted from its fields, by the field's
+    name: ("insert" or "delete", the text), as a screen reader echoes it."""
+
+    def __init__(self):
+        self.heard = []
+        self.listener = Atspi.EventListener.new(self._heard)
+        self.listener.register("object:text-changed")
+
+    def _heard(self, event):
+        try:
+            self.heard.append((event.source.get_name(), event.type.split(":")[-1], event.any_data))
+        except Exception:  # the object went while its event travelled
+            pass
+
+    def of(self, name):
+        handle_events()
+        return [(kind, text) for heard, kind, text in self.heard if heard == name]
+
+
 class Announcements:
     """What the application announces, as a screen reader hears it: the name of each object of the
     notification role as it shows. Screen readers speak a notification that shows wherever it is,

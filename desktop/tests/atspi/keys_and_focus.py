@@ -2,9 +2,11 @@
 AT-SPI where the keyboard goes, and through the stand-in service that what the user declined never
 reaches it: the shortcuts, the layout switch as one Tab stop with its arrow keys, the workspace
 switcher's arrow keys, Preferences from the account panel, Cancel pressed with Return or Space in a
-sheet, the avatar once signed out, and signing out after the service failed to tell who the user is;
-that the keyboard goes where the user works when what held it goes (the switcher as it closes, the
-warning strip's Ok, the sign-in button); and that the window carries the product's icon.
+sheet, the keyboard back on the button that opened a sheet, a picker's values and open list told as
+the arrows move, the avatar once signed out, and signing out after the service failed to tell who
+the user is; that the keyboard goes where the user works when what held it goes (the switcher as it
+closes, the warning strip's Ok, the sign-in button); and that the window carries the product's
+icon.
 
 Usage: keys_and_focus.py APP_PID LAUNCH_RECORD_FOLDER (run by run.sh after sign_in_search_open.py,
 on a fresh start of the application that resumes the stored login)."""
@@ -14,8 +16,10 @@ import subprocess
 import sys
 
 import pyatspi
+from gi.repository import Atspi
 
-from driving import App, checked, eventually, heading, press, requests_to, script_answer, showing, within
+from driving import (App, checked, eventually, handle_events, heading, press, requests_to, script_answer, showing,
+                     within)
 
 APP_PID = int(sys.argv[1])
 LAUNCHES = sys.argv[2]
@@ -45,7 +49,7 @@ def focus_on(what, role, name):
 
 def tab_to(what, role, name):
     """Tabs on, one move of the keyboard at a time, until it is on that accessible."""
-    for _ in range(8):
+    for _ in range(12):
         if holds_focus(role, name):
             return
         before = app.focused()
@@ -77,6 +81,26 @@ def focus_in_catalog(after):
         node = app.focused()
         return node and (node.name, node.getRoleName())
     eventually(f"the keyboard in the catalog after {after}", in_catalog, seen=seen)
+
+
+class Descriptions:
+    """The descriptions the application tells as they change, with their text, by the object's name."""
+
+    def __init__(self):
+        self.heard = []
+        self.listener = Atspi.EventListener.new(self._heard)
+        self.listener.register("object:property-change:accessible-description")
+
+    def _heard(self, event):
+        try:
+            if isinstance(event.any_data, str):
+                self.heard.append((event.source.get_name(), event.any_data))
+        except Exception:  # the object went while its event travelled
+            pass
+
+    def of(self, name):
+        handle_events()
+        return [text for heard, text in self.heard if heard == name]
 
 
 def catalog_loads(workspace):
@@ -130,9 +154,8 @@ app.keys("Down")
 focus_on("the workspace acme", pyatspi.ROLE_LIST_ITEM, "Acme")
 app.keys("Return")
 eventually("the catalog of acme", lambda: app.controls(pyatspi.ROLE_PUSH_BUTTON, "Área de trabalho Windows"))
-# The panel gone, the keyboard is back where the user was working.
-eventually("the keyboard in the search or the catalog after the switch",
-           lambda: holds_focus(TEXT, "Buscar acessos") or in_catalog())
+# The panel gone, the keyboard is on the search, to look in the workspace chosen.
+focus_on("the search after the switch", TEXT, "Buscar acessos")
 
 # The warning strip's Ok pressed with Return: the strip goes, and the keyboard with it to the catalog,
 # not to nothing. The session program is let go at once and ends without connecting.
@@ -165,7 +188,8 @@ app.focus_window()
 # A new password typed twice, then Return on Cancel: nothing reaches the service.
 press(button("Conta"))
 press(button("Credenciais"))
-press(button("Trocar senha"))
+tab_to("the manager's Change password", pyatspi.ROLE_PUSH_BUTTON, "Trocar senha")
+app.keys("Return")
 focus_on("the new password", pyatspi.ROLE_PASSWORD_TEXT, "Nova senha")
 app.type("nova-senha-1")
 app.keys("Tab")
@@ -174,17 +198,19 @@ app.keys("Tab")
 focus_on("the sheet's Cancel", pyatspi.ROLE_PUSH_BUTTON, "Cancelar")
 app.keys("Return")
 eventually("the change-password sheet to close", gone(pyatspi.ROLE_PUSH_BUTTON, "Trocar"))
-# Back in the manager, the keyboard is on its Done button.
-focus_on("the manager's Done", pyatspi.ROLE_PUSH_BUTTON, "Concluído")
+# Back in the manager, the keyboard is on the button that opened the sheet.
+focus_on("the manager's Change password", pyatspi.ROLE_PUSH_BUTTON, "Trocar senha")
 
 # A key to generate, then Space on Cancel: nothing reaches the service either.
-press(button("Gerar chave"))
+tab_to("the manager's Generate key", pyatspi.ROLE_PUSH_BUTTON, "Gerar chave")
+app.keys("Return")
 focus_on("the key's user name", TEXT, "Usuário")
 app.type("deploy2")
 app.keys("Tab")
 focus_on("the key sheet's Cancel", pyatspi.ROLE_PUSH_BUTTON, "Cancelar")
 app.keys("space")
 eventually("the key sheet to close", gone(pyatspi.ROLE_PUSH_BUTTON, "Gerar"))
+focus_on("the manager's Generate key", pyatspi.ROLE_PUSH_BUTTON, "Gerar chave")
 app.keys("Escape")
 eventually("the manager to close", gone(pyatspi.ROLE_PUSH_BUTTON, "Concluído"))
 if requests_to(SERVICE, "PUT", "/api/v1/workspaces/acme/credentials"):
@@ -199,6 +225,22 @@ if requests_to(SERVICE, "POST", "/api/v1/workspaces/acme/credentials/generate"):
 press(button(heading("Finanças", 2)))
 press(button("ERP Contábil"))
 focus_on("the prompt's picker", pyatspi.ROLE_COMBO_BOX, "Credencial")
+
+# The closed picker tells each value the arrows give it; its open list, the row the arrows
+# highlight, as the one that holds the focus; closed again, the keyboard is back on the picker.
+values = Descriptions()
+app.keys("Down")
+eventually("the picker's new value to be told", lambda: values.of("Credencial")[-1:] == ["Outra credencial"],
+           seen=lambda: values.of("Credencial"))
+app.keys("Up")
+eventually("the picker's value to be told again", lambda: values.of("Credencial")[-1:] == ["ACME\\ana"],
+           seen=lambda: values.of("Credencial"))
+app.keys("space")
+focus_on("the open list's row", pyatspi.ROLE_LIST_ITEM, "ACME\\ana")
+app.keys("Down")
+focus_on("the next row", pyatspi.ROLE_LIST_ITEM, "Outra credencial")
+app.keys("Escape")
+focus_on("the picker once its list closes", pyatspi.ROLE_COMBO_BOX, "Credencial")
 tab_to("the prompt's Cancel", pyatspi.ROLE_PUSH_BUTTON, "Cancelar")
 app.keys("Return")
 eventually("the prompt to close", gone(pyatspi.ROLE_PUSH_BUTTON, "Conectar"))

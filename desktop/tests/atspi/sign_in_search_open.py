@@ -3,7 +3,8 @@ catalog, opens an access, and checks that the session program was started for it
 connecting-as sheet shows while it runs. At every step the catalog's accessibility tree must tell
 exactly what the window shows, in the order shown: after a search, a collapsed section, a switch of
 layout, a reload and a switch of workspace. Then marks and unmarks a favourite with the card's
-named action, hearing whether the card is one.
+named action, hearing whether the card is one. What is typed into and deleted from the search, and
+a section folding, are heard as they happen.
 
 Usage: sign_in_search_open.py APP_PID LAUNCH_RECORD_FOLDER (run by run.sh, inside Xvfb and a
 private D-Bus session)."""
@@ -13,7 +14,8 @@ import sys
 
 import pyatspi
 
-from driving import Announcements, App, act, checked, descendants, eventually, heading, press, requests_to, showing
+from driving import (Announcements, App, StateChanges, TextChanges, act, checked, descendants, eventually, heading,
+                     press, requests_to, showing)
 
 APP_PID = int(sys.argv[1])
 LAUNCHES = sys.argv[2]
@@ -85,6 +87,10 @@ def expect_heading(title, count, role, expandable, expanded):
 
 # What the search finds is told through a notification that shows, named by it.
 told = Announcements()
+# A section's heading tells it folds as it does.
+folds = StateChanges("expanded")
+# The search tells what is typed into it and deleted from it.
+typed = TextChanges()
 
 # Signed out: the sign-in button of the main window.
 sign_in = eventually("the sign-in button", lambda: controls(pyatspi.ROLE_PUSH_BUTTON, "Entrar"))[0]
@@ -113,6 +119,9 @@ app.type("zz")
 eventually("no match to be told", lambda: "Nenhum acesso encontrado" in told.so_far(), seen=told.so_far)
 app.keys("BackSpace", "BackSpace")
 expect_heard("the search's cards again", section("Favoritos", DESK) + section("Finanças", DESK))
+echoed = [("insert", letter) for letter in "windowszz"] + [("delete", "z"), ("delete", "z")]
+eventually("what was typed and deleted to be told", lambda: typed.of("Buscar acessos") == echoed,
+           seen=lambda: typed.of("Buscar acessos"))
 
 # Open the access: it has a stored credential, so the session program starts for it at once, and
 # while it runs a sheet tells whom the user connects as. Then the launch is let go.
@@ -139,6 +148,8 @@ expect_heading("Finanças", 2, pyatspi.ROLE_PUSH_BUTTON, True, True)
 press(button(heading("Finanças", 2)))
 press(button(heading("Operações", 2)))
 expect_heading("Finanças", 2, pyatspi.ROLE_PUSH_BUTTON, True, False)
+eventually("the fold to be told", lambda: folds.of(heading("Finanças", 2)) == [False],
+           seen=lambda: folds.of(heading("Finanças", 2)))
 collapsed = (section("Favoritos", BANK, DESK) + [heading("Finanças", 2), heading("Operações", 2)]
              + section("Outros acessos", OLD))
 expect_heard("the collapsed sections' cards to go", collapsed)

@@ -1,8 +1,9 @@
 """What a screen reader is told of the controls' states and roles: a button drawn dimmed, which
 does nothing, is told as disabled, with nothing to press, and the change is told as it comes and
 goes: the new key's Generate with no user name, the credential prompt's Connect with its fields
-empty. The workspace switcher's headings are headings, with nothing to press; its workspaces are
-named items of the list; the gap above a search's results is nothing at all.
+empty; a password typed is told as masks alone. The workspace switcher's headings are headings,
+with nothing to press; its workspaces are named items of the list; the gap above a search's results
+is nothing at all.
 
 Usage: states_and_roles.py APP_PID (run by run.sh on the signed-in application, inside Xvfb and a
 private D-Bus session)."""
@@ -10,38 +11,11 @@ private D-Bus session)."""
 import sys
 
 import pyatspi
-from gi.repository import Atspi
 
-from driving import App, eventually, handle_events, press, showing
+from driving import App, StateChanges, TextChanges, eventually, press, showing
 
 app = App(int(sys.argv[1]))
 button = app.button
-
-
-class StateChanges:
-    """The changes of whether a control works that the bridge tells its listeners, by the
-    control's name."""
-
-    def __init__(self):
-        self.heard = []
-        self.listener = Atspi.EventListener.new(self._heard)
-        self.listener.register("object:state-changed:sensitive")
-
-    def _heard(self, event):
-        try:
-            self.heard.append((event.source.get_name(), bool(event.detail1)))
-        except Exception:  # the object went while its event travelled
-            pass
-
-    def of(self, name):
-        """Whether the control works, as each change told it; the bridge tells one change more
-        than once."""
-        handle_events()
-        told = []
-        for heard, works in self.heard:
-            if heard == name and (not told or told[-1] != works):
-                told.append(works)
-        return told
 
 
 def actions_of(node):
@@ -60,7 +34,8 @@ def expect_told(what, node, works):
     eventually(f"{what} told as {expected}", lambda: told(node) == expected, seen=lambda: told(node))
 
 
-changes = StateChanges()
+changes = StateChanges("sensitive")
+typed = TextChanges()
 app.focus_window()
 
 # The new key: Generate does nothing until the key has a user name.
@@ -89,6 +64,10 @@ app.type("ana")
 app.keys("Tab")
 app.type("pw")
 expect_told("Connect with its fields filled", connect, True)
+# A password is told as one mask per character, never as itself.
+eventually("the password's masks to be told", lambda: len(typed.of("Senha")) == 2, seen=lambda: typed.of("Senha"))
+if any(kind != "insert" or text in ("p", "w") or len(text) != 1 for kind, text in typed.of("Senha")):
+    sys.exit(f"the password is told as {typed.of('Senha')}")
 press(button("Cancelar"))
 eventually("the prompt to close", lambda: not showing(connect))
 

@@ -29,6 +29,9 @@ TestCase {
         window.show()
         window.requestActivate()
         tryVerify(() => window.active)
+        // Each test starts as a user of the pointer, whatever keys the test before pressed: what the
+        // window does for a user of the keys follows their last press.
+        mouseClick(window.contentItem, 1, window.contentItem.height - 1)
     }
 
     // The window goes first: it reads the scripted catalog to its last binding.

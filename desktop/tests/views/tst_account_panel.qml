@@ -67,6 +67,37 @@ CatalogHarness {
         tryVerify(() => onTheGradient(find("avatarChip")), 5000, "the avatar on a dark bar")
     }
 
+    // Opened again, the panel starts on its first control, not on the one pressed last: Return on
+    // the avatar and Return again must not sign out.
+    function test_the_panel_opens_on_its_first_control() {
+        show(withPanel())
+        const panel = find("accountPanel")
+        tryVerify(() => panel.opened)
+        tryVerify(() => findBuilt("switchButton").activeFocus, 5000, "the keyboard is on " + window.activeFocusItem)
+        findBuilt("logoutButton").forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Escape)
+        show(signedIn({status: "ready"}))
+        tryVerify(() => !panel.visible)
+        show(withPanel())
+        tryVerify(() => panel.opened)
+        tryVerify(() => find("switchButton").activeFocus)
+        verify(findChild(find("switchButton"), "focusRing").visible, "the keyboard is not shown to a user of the keys")
+    }
+
+    // Signing out with the keys leaves the keyboard, and its ring, on the sign-in button.
+    function test_signing_out_with_the_keys_hands_the_keyboard_to_the_sign_in_button() {
+        show(withPanel())
+        tryVerify(() => find("accountPanel").opened)
+        const logout = findBuilt("logoutButton")
+        logout.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Return)
+        compare(scripted.actions, ["logoutPressed"])
+        show({status: "loggedOut"})
+        const button = find("stateButton")
+        tryVerify(() => button.activeFocus, 5000, "the keyboard is on " + window.activeFocusItem)
+        verify(findChild(button, "focusRing").visible)
+    }
+
     function test_only_the_users_dismissal_asks_to_close() {
         show(withPanel())
         const panel = find("accountPanel")

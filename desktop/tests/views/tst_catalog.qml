@@ -90,9 +90,14 @@ CatalogHarness {
         tryVerify(() => Style.dark === data.dark && card.width > 0)
         tryVerify(() => near(drawnAt(card, card.width / 2, 75), Style.surface), 5000, "the card's fill")
         verify(near(drawnAt(card, card.width / 2, 1), Style.cardStrip), "the strip")
-        // Just outside the card's edge: the window, then the ring once the card has the focus.
-        verify(near(drawnAt(card, -2, card.height / 2), Style.window), "no ring")
+        // Just outside the card's edge: the window while a user of the pointer has the card hold the
+        // keyboard, or only presses a modifier; the ring once they press a key.
         card.forceActiveFocus(Qt.TabFocusReason)
+        verify(near(drawnAt(card, -2, card.height / 2), Style.window), "no ring")
+        keyClick(Qt.Key_Shift)
+        waitForRendering(card)
+        verify(near(drawnAt(card, -2, card.height / 2), Style.window), "no ring for a modifier alone")
+        keyClick(Qt.Key_A)
         tryVerify(() => near(drawnAt(card, -2, card.height / 2), Style.focusRing), 5000, "the ring")
     }
 

@@ -194,6 +194,34 @@ CatalogHarness {
         compare(scripted.actions, ["credentialsRetryPressed", "credentialsClosed"])
     }
 
+    // A sheet the manager presented goes: the keyboard is back on the button that opened it.
+    function test_the_keyboard_returns_to_the_button_that_opened_a_sheet_data() {
+        return [
+            {tag: "import a key", opener: "importKey", sent: "newKeyOpened(paste)",
+             presented: {newKeyDialog: {mode: "paste"}}, closed: "newKeyClosed"},
+            {tag: "generate a key", opener: "generateKey", sent: "newKeyOpened(generate)",
+             presented: {newKeyDialog: {mode: "generate"}}, closed: "newKeyClosed"},
+            {tag: "change a password", opener: "changePassword", sent: "changePasswordOpened(c1)",
+             presented: {changePasswordDialog: {username: "ana"}}, closed: "changePasswordClosed"},
+            {tag: "remove a credential", opener: "removeCredential", sent: "removeCredentialRequested(c1)",
+             presented: {removeCredentialConfirm: ana}, closed: "removeCredentialCancelled"},
+        ]
+    }
+
+    function test_the_keyboard_returns_to_the_button_that_opened_a_sheet(data) {
+        show(manager())
+        tryVerify(() => find("credentialsManager").opened)
+        const opener = tabTo(data.opener)
+        keyClick(Qt.Key_Return)
+        show(manager(data.presented))
+        tryVerify(() => !opener.activeFocus)
+        keyClick(Qt.Key_Escape)
+        compare(scripted.actions, [data.sent, data.closed])
+        show(manager())
+        tryVerify(() => opener.activeFocus, 5000, "the keyboard is on " + window.activeFocusItem)
+        verify(findChild(opener, "focusRing").visible)
+    }
+
     function test_a_sheet_opened_again_starts_on_its_first_field() {
         const open = manager({changePasswordDialog: {username: "ana"}})
         show(open)

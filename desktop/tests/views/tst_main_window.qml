@@ -119,7 +119,7 @@ CatalogHarness {
              before: Object.assign(catalog(), {panelOpen: true, workspaceQuery: "",
                                                switchResults: [{alias: "beta", label: "Beta"}]}),
              holder: "workspaceSearch", keys: [Qt.Key_Down, Qt.Key_Return], sends: "workspaceSelected(beta)",
-             after: [signedIn({status: "loading"}), catalog()], lands: "catalog"},
+             after: [signedIn({status: "loading"}), catalog()], lands: "catalogSearch"},
         ]
     }
 
@@ -136,8 +136,35 @@ CatalogHarness {
         tryVerify(() => keyboardOn(data.lands), 5000, "the keyboard is on " + window.activeFocusItem)
     }
 
-    // A pointer user never sees the keyboard: the window does not bring it out on its own, neither
-    // at first nor when a button clicked goes away.
+    // The window opens with the keyboard on the first screen's first control, once the loading
+    // screen has given way, and shows it there to a user of the keys.
+    function test_the_keyboard_starts_on_the_first_screens_first_control_data() {
+        return [
+            {tag: "signed out", after: [{status: "loggedOut"}], lands: "stateButton"},
+            {tag: "the catalog, once loaded", after: [signedIn({status: "loading"}),
+             signedIn({status: "ready", sections: [{key: "others", items: [{id: "a"}]}]})], lands: "catalog"},
+            {tag: "an empty catalog, which has no control", after: [signedIn({status: "ready", empty: true})],
+             lands: "catalogSearch"},
+        ]
+    }
+
+    function test_the_keyboard_starts_on_the_first_screens_first_control(data) {
+        for (const state of data.after)
+            show(state)
+        tryVerify(() => keyboardOn(data.lands), 5000, "the keyboard is on " + window.activeFocusItem)
+        if (data.lands !== "stateButton")
+            return
+        const ring = findChild(find("stateButton"), "focusRing")
+        verify(!ring.visible, "a ring for a user of the pointer")
+        keyClick(Qt.Key_Shift)
+        verify(!ring.visible, "a ring for a modifier alone")
+        keyClick(Qt.Key_A)
+        verify(find("stateButton").activeFocus)
+        verify(ring.visible, "no ring once a key is pressed")
+    }
+
+    // A pointer user never sees the keyboard brought back: when a button clicked goes away, the
+    // window leaves it be.
     function test_the_keyboard_stays_put_when_the_pointer_is_used() {
         const catalog = () => signedIn({status: "ready", sections: [{key: "others", items: [{id: "a"}]}]})
         show(Object.assign(catalog(), {warning: "A sessão terminou sem conectar."}))
