@@ -27,6 +27,15 @@ Cli with_defaults(Cmd cmd, std::optional<std::string> workspace = std::nullopt) 
     return Cli{std::move(workspace), default_api, default_issuer, std::move(cmd)};
 }
 
+// The program speaks Portuguese: none of the parser's own English reaches the user.
+void expect_no_parser_english(const std::string& text) {
+    for (const char* english :
+         {"Usage",    "OPTIONS",  "SUBCOMMAND", "Options",    "Positionals",     "Subcommands", "REQUIRED",
+          "Env:",     "Needs:",   "Excludes:",  "Print this", "Display program", "Run with",    "expected",
+          "required", "requires", "excludes",   "missing",    "At Most",         "Could not",   "not in"})
+        EXPECT_EQ(text.find(english), std::string::npos) << english << " in:\n" << text;
+}
+
 TEST_F(CommandTree, ParsesEveryCommandIntoItsValue) {
     struct Case {
         const char* name;
@@ -124,30 +133,42 @@ TEST_F(CommandTree, UsageErrorsGoToStandardErrorWithStatus255) {
     struct Case {
         const char* name;
         std::vector<std::string> args;
-        const char* message;  // part of the parser's text on standard error
+        const char* message;  // the first line on standard error
     };
     const Case cases[] = {
-        {"-t without -c", {"connect", "srv", "-t"}, "-t requires --command"},
-        {"-t has no long form", {"connect", "srv", "-c", "x", "--t"}, "--t"},
-        {"-l has no long form", {"connect", "srv", "--l", "ana"}, "--l"},
-        {"unknown command", {"frobnicate"}, "not expected: frobnicate"},
-        {"unknown option", {"ls", "--long"}, "--long"},
-        {"missing access", {"connect"}, "ACESSO is required"},
-        {"missing value", {"ls", "--workspace"}, "--workspace"},
-        {"unknown shell", {"completion", "tcsh"}, "tcsh"},
-        {"group without subcommand after an option", {"--workspace", "acme", "workspace"}, "A subcommand is required"},
-        {"domain with a key", {"credential", "set", "ana", "--domain", "D", "--key-file", "k"}, "excludes"},
+        {"-t without -c", {"connect", "srv", "-t"}, "-t só vale com --command"},
+        {"-t has no long form", {"connect", "srv", "-c", "x", "--t"}, "argumento não esperado: --t"},
+        {"-l has no long form", {"connect", "srv", "--l", "ana"}, "argumentos não esperados: --l ana"},
+        {"unknown command", {"frobnicate"}, "argumento não esperado: frobnicate"},
+        {"unexpected words, in the order typed", {"ls", "x", "y"}, "argumentos não esperados: x y"},
+        {"unexpected words in place of a subcommand",
+         {"frobnicate", "a", "b"},
+         "argumentos não esperados: frobnicate a b"},
+        {"unknown option", {"ls", "--long"}, "argumento não esperado: --long"},
+        {"missing access", {"connect"}, "falta o argumento ACESSO"},
+        {"missing value", {"ls", "--workspace"}, "--workspace: falta o valor WORKSPACE"},
+        {"a value given twice",
+         {"ls", "--workspace", "a", "--workspace", "b"},
+         "--workspace: aceita 1 valor e recebeu 2"},
+        {"a flag's value", {"ls", "--json=maybe"}, "--json: valor inválido: maybe"},
+        {"unknown shell", {"completion", "tcsh"}, "SHELL: tcsh não é bash, elvish, fish, powershell nem zsh"},
+        {"group without subcommand after an option", {"--workspace", "acme", "workspace"}, "falta o subcomando"},
+        {"domain with a key",
+         {"credential", "set", "ana", "--domain", "D", "--key-file", "k"},
+         "--domain não vale junto com --key-file"},
         {"password from stdin with a key",
          {"credential", "set", "ana", "--password-stdin", "--key-file", "k"},
-         "excludes"},
-        {"passphrase without a key", {"credential", "set", "ana", "--passphrase-stdin"}, "requires --key-file"},
-        {"invalid UTF-8", {"connect", "caf\xE9"}, "UTF-8"},
-        {"help of an unknown command", {"help", "frobnicate"}, "frobnicate"},
-        {"--version belongs to the root", {"ls", "--version"}, "--version"},
-        {"-V belongs to the root", {"workspace", "ls", "-V"}, "--version"},
-        {"--command= leaves the access missing", {"connect", "--command="}, "ACESSO is required"},
-        {"--command= does not run the next word", {"connect", "a", "--command=", "b"}, "not expected: b"},
-        {"an option that is not in the tree keeps its text", {"ls", "--long="}, "--long="},
+         "--password-stdin não vale junto com --key-file"},
+        {"passphrase without a key",
+         {"credential", "set", "ana", "--passphrase-stdin"},
+         "--passphrase-stdin só vale com --key-file"},
+        {"invalid UTF-8", {"connect", "caf\xE9"}, "um ou mais argumentos não são UTF-8 válido"},
+        {"help of an unknown command", {"help", "frobnicate"}, "argumento não esperado: frobnicate"},
+        {"--version belongs to the root", {"ls", "--version"}, "argumento não esperado: -V/--version"},
+        {"-V belongs to the root", {"workspace", "ls", "-V"}, "argumento não esperado: -V/--version"},
+        {"--command= leaves the access missing", {"connect", "--command="}, "falta o argumento ACESSO"},
+        {"--command= does not run the next word", {"connect", "a", "--command=", "b"}, "argumento não esperado: b"},
+        {"an option that is not in the tree keeps its text", {"ls", "--long="}, "argumento não esperado: --long="},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -156,7 +177,9 @@ TEST_F(CommandTree, UsageErrorsGoToStandardErrorWithStatus255) {
         const auto& exit = std::get<ParserExit>(parsed);
         EXPECT_EQ(exit.status, 255);
         EXPECT_EQ(exit.out, "");
-        EXPECT_NE(exit.err.find(c.message), std::string::npos) << exit.err;
+        EXPECT_TRUE(exit.err.starts_with(c.message + std::string("\n"))) << exit.err;
+        EXPECT_TRUE(exit.err.ends_with("\nRode com --help para mais informações.\n")) << exit.err;
+        expect_no_parser_english(exit.err);
     }
 }
 
@@ -168,15 +191,15 @@ TEST_F(CommandTree, HelpAndVersionGoToStandardOutputWithStatus0) {
         const char* text;
     };
     const Case cases[] = {
-        {"--help", {"--help"}, "Usage: ombrivale [OPTIONS] SUBCOMMAND", "Acessos do Ombrivale pela linha de comando"},
-        {"help", {"help"}, "Usage: ombrivale [OPTIONS] SUBCOMMAND", "Gera o completion do shell"},
-        {"-h of a command", {"connect", "-h"}, "Usage: ombrivale connect [OPTIONS] ACESSO", "-l USUARIO"},
-        {"help of a path", {"help", "workspace", "ls"}, "Usage: ombrivale workspace ls", "Imprime só JSON no stdout"},
+        {"--help", {"--help"}, "Uso: ombrivale [OPÇÕES] SUBCOMANDO", "Acessos do Ombrivale pela linha de comando"},
+        {"help", {"help"}, "Uso: ombrivale [OPÇÕES] SUBCOMANDO", "Gera o completion do shell"},
+        {"-h of a command", {"connect", "-h"}, "Uso: ombrivale connect [OPÇÕES] ACESSO", "-l USUARIO"},
+        {"help of a path", {"help", "workspace", "ls"}, "Uso: ombrivale workspace ls", "Imprime só JSON no stdout"},
         {"help inside a group",
          {"credential", "help", "set"},
-         "Usage: ombrivale credential set",
+         "Uso: ombrivale credential set",
          "Lê a senha do stdin (sem TTY não há prompt)"},
-        {"global options in a command's help", {"ls", "--help"}, "Usage: ombrivale ls", "(Env:OMBRIVALE_ISSUER)"},
+        {"global options in a command's help", {"ls", "--help"}, "Uso: ombrivale ls", "(Variável:OMBRIVALE_ISSUER)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -199,10 +222,35 @@ TEST_F(CommandTree, HelpAndVersionGoToStandardOutputWithStatus0) {
 
 TEST_F(CommandTree, RootHelpListsTheEnvironmentAndDefaultsButNoHiddenCommand) {
     auto help = std::get<ParserExit>(parse_command_line({"--help"})).out;
-    for (const char* expected : {"--workspace WORKSPACE", "--api-url API_URL", "(Env:OMBRIVALE_API_URL)", default_api,
-                                 "--issuer ISSUER", default_issuer, "Issuer do Keycloak (realm)"})
+    for (const char* expected : {"--workspace WORKSPACE", "--api-url API_URL", "(Variável:OMBRIVALE_API_URL)",
+                                 default_api, "--issuer ISSUER", default_issuer, "Issuer do Keycloak (realm)"})
         EXPECT_NE(help.find(expected), std::string::npos) << expected;
     EXPECT_EQ(help.find("user-path"), std::string::npos);
+}
+
+// The command paths a user can ask the help of, the root's included.
+void visible_paths(const CLI::App& app, const std::vector<std::string>& path,
+                   std::vector<std::vector<std::string>>& paths) {
+    paths.push_back(path);
+    for (const CLI::App* sub : app.get_subcommands([](const CLI::App* s) { return !s->get_group().empty(); })) {
+        auto longer = path;
+        longer.push_back(sub->get_name());
+        visible_paths(*sub, longer, paths);
+    }
+}
+
+TEST_F(CommandTree, EveryHelpIsInPortuguese) {
+    std::vector<std::vector<std::string>> paths;
+    visible_paths(*command_tree(), {}, paths);
+    for (auto args : paths) {
+        args.push_back("--help");
+        SCOPED_TRACE(::testing::PrintToString(args));
+        auto exit = std::get<ParserExit>(parse_command_line(args));
+        EXPECT_EQ(exit.status, 0);
+        EXPECT_NE(exit.out.find("-h,--help                   Imprime esta ajuda e sai\n"), std::string::npos)
+            << exit.out;
+        expect_no_parser_english(exit.out);
+    }
 }
 
 TEST_F(CommandTree, AGroupCalledAloneShowsItsHelpOnStandardError) {
@@ -212,9 +260,9 @@ TEST_F(CommandTree, AGroupCalledAloneShowsItsHelpOnStandardError) {
         const char* usage;
     };
     const Case cases[] = {
-        {"bare call", {}, "Usage: ombrivale [OPTIONS] SUBCOMMAND"},
-        {"workspace", {"workspace"}, "Usage: ombrivale workspace [OPTIONS] SUBCOMMAND"},
-        {"credential", {"credential"}, "Usage: ombrivale credential [OPTIONS] SUBCOMMAND"},
+        {"bare call", {}, "Uso: ombrivale [OPÇÕES] SUBCOMANDO"},
+        {"workspace", {"workspace"}, "Uso: ombrivale workspace [OPÇÕES] SUBCOMANDO"},
+        {"credential", {"credential"}, "Uso: ombrivale credential [OPÇÕES] SUBCOMANDO"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -95,7 +95,7 @@ TEST_F(Entry, ParserAnswersArePrintedUnchanged) {
     auto bare = run({});
     EXPECT_EQ(bare.status, 255);
     EXPECT_EQ(bare.out, "");
-    EXPECT_NE(bare.err.find("Usage: ombrivale"), std::string::npos);
+    EXPECT_NE(bare.err.find("Uso: ombrivale"), std::string::npos);
     EXPECT_FALSE(fs::exists(data_dir()));
 }
 

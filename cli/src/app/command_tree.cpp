@@ -4,14 +4,16 @@
 #include <sstream>
 #include <utility>
 
+#include "app/parser_texts.h"
 #include "config/defaults.h"
 #include "text/utf8.h"
 
 namespace ombrivale::cli {
 namespace {
 
-constexpr const char* global_group = "Global options";
+constexpr const char* global_group = "Opções globais";
 constexpr const char* help_command = "help";
+constexpr const char* help_path = "COMANDO";
 constexpr const char* json_help = "Imprime só JSON no stdout";
 
 // CLI11 cannot tell a help text given as a literal from a variable to bind, so texts go in as strings.
@@ -32,10 +34,10 @@ public:
     }
 };
 
-// Every command with subcommands gets `help [COMMAND...]`, answered after parsing.
+// Every command with subcommands gets `help [COMANDO...]`, answered after parsing.
 void add_help_subcommand(CLI::App& app) {
-    app.add_subcommand(help_command, "Print this message or the help of the given subcommand(s)")
-        ->add_option("COMMAND", "The subcommand whose help to print")
+    app.add_subcommand(help_command, "Imprime esta ajuda ou a do subcomando dado")
+        ->add_option(help_path, "O subcomando cuja ajuda imprimir")
         ->expected(0, CLI::detail::expected_max_vector_size)
         ->allow_extra_args();
 }
@@ -139,6 +141,27 @@ void add_skill(CLI::App& app) {
     add_help_subcommand(*skill);
 }
 
+constexpr std::pair<std::string_view, Shell> shells[] = {{"bash", Shell::Bash},
+                                                         {"elvish", Shell::Elvish},
+                                                         {"fish", Shell::Fish},
+                                                         {"powershell", Shell::Powershell},
+                                                         {"zsh", Shell::Zsh}};
+
+std::string unknown_shell(const std::string& name) { return name + " não é bash, elvish, fish, powershell nem zsh"; }
+
+// The closed set of shells, refused in our words. Its description, "{bash,...}", is what the help
+// and the completion scripts list.
+CLI::Validator shell_check() {
+    std::string names;
+    for (const auto& [name, shell] : shells) names += (names.empty() ? "" : ",") + std::string(name);
+    return CLI::Validator(
+        [](std::string& value) {
+            bool known = std::ranges::any_of(shells, [&value](const auto& entry) { return entry.first == value; });
+            return known ? std::string() : unknown_shell(value);
+        },
+        "{" + names + "}");
+}
+
 void add_hidden_commands(CLI::App& app) {
     app.add_subcommand("__add-to-user-path",
                        "Uso interno do instalador do Windows: registra a pasta do programa no PATH do usuário")
@@ -220,14 +243,9 @@ const CLI::App& selected(const CLI::App& app) {
 }
 
 Shell shell_named(const std::string& name) {
-    static const std::pair<const char*, Shell> shells[] = {{"bash", Shell::Bash},
-                                                           {"elvish", Shell::Elvish},
-                                                           {"fish", Shell::Fish},
-                                                           {"powershell", Shell::Powershell},
-                                                           {"zsh", Shell::Zsh}};
     for (const auto& [shell_name, shell] : shells)
         if (name == shell_name) return shell;
-    throw CLI::ValidationError("SHELL", name + " not in {bash,elvish,fish,powershell,zsh}");
+    throw CLI::ValidationError("SHELL", unknown_shell(name));
 }
 
 WorkspaceCmd workspace_cmd_of(const CLI::App& sub) {
@@ -293,6 +311,20 @@ std::string help_text(const std::vector<const CLI::App*>& path) {
     return app->get_formatter()->make_help(app, display_path(path), CLI::AppFormatMode::Normal);
 }
 
+// CLI11 2.1 lists the words a command did not expect last first, in an error named after that
+// command; these are in the order typed.
+CLI::ExtrasError unexpected(const std::vector<std::string>& words) {
+    return CLI::ExtrasError(std::vector<std::string>(words.rbegin(), words.rend()));
+}
+
+CLI::ExtrasError in_typed_order(const CLI::App& root, const CLI::ExtrasError& error) {
+    auto path = selected_path(root);
+    auto raised_by = std::find_if(path.begin(), path.end(),
+                                  [&error](const CLI::App* app) { return app->get_name() == error.get_name(); });
+    if (raised_by == path.end() || (*raised_by)->remaining().empty()) return error;
+    return unexpected((*raised_by)->remaining());
+}
+
 ParserExit usage_error(const CLI::App& app, const CLI::Error& error) {
     std::ostringstream out, err;
     app.exit(error, out, err);
@@ -310,7 +342,7 @@ ParserExit parser_answer(const CLI::App& app, const CLI::Error& error) {
 ParserExit answer_help(const CLI::App& root, std::vector<const CLI::App*> path) {
     const CLI::App* help = path.back();
     path.pop_back();
-    for (const auto& word : help->get_option("COMMAND")->results()) {
+    for (const auto& word : help->get_option(help_path)->results()) {
         auto next = path.back()->get_subcommands([&word](const CLI::App* sub) { return sub->get_name() == word; });
         if (next.empty() || word == help_command)
             return usage_error(root, CLI::ExtrasError(std::vector<std::string>{word}));
@@ -328,7 +360,7 @@ ParserExit answer_missing_subcommand(const CLI::App& root, const std::vector<std
     for (std::size_t i = 1; i < path.size(); ++i) typed.push_back(path[i]->get_name());
     if (typed == args) return ParserExit{255, "", help_text(path)};
     auto stray = path.back()->remaining();
-    if (!stray.empty()) return usage_error(root, CLI::ExtrasError(stray));
+    if (!stray.empty()) return usage_error(root, unexpected(stray));
     return usage_error(root, error);
 }
 
@@ -368,16 +400,17 @@ std::unique_ptr<CLI::App> command_tree() {
         ->add_option("SHELL")
         ->type_name("")
         ->required()
-        ->check(CLI::IsMember({"bash", "elvish", "fish", "powershell", "zsh"}));
+        ->check(shell_check());
     add_hidden_commands(*app);
     add_help_subcommand(*app);
+    use_portuguese(*app);
     return app;
 }
 
 ParseOutcome parse_command_line(const std::vector<std::string>& args) {
     auto app = command_tree();
     if (!std::ranges::all_of(args, [](const std::string& arg) { return text::is_utf8(arg); }))
-        return usage_error(*app, CLI::ValidationError("invalid UTF-8 was detected in one or more arguments"));
+        return usage_error(*app, CLI::ValidationError("um ou mais argumentos não são UTF-8 válido"));
     try {
         std::vector<std::string> marked = mark_empty_values(*app, args);
         std::vector<std::string> reversed(marked.rbegin(), marked.rend());
@@ -385,6 +418,8 @@ ParseOutcome parse_command_line(const std::vector<std::string>& args) {
         auto path = selected_path(*app);
         if (path.back()->get_name() == help_command) return answer_help(*app, std::move(path));
         return cli_of(*app);
+    } catch (const CLI::ExtrasError& error) {
+        return usage_error(*app, in_typed_order(*app, error));
     } catch (const CLI::RequiredError& error) {
         if (missing_subcommand(*app)) return answer_missing_subcommand(*app, args, error);
         return usage_error(*app, error);
