@@ -1,6 +1,6 @@
 // Confines itself as an icon worker does, then tries what a decoder taken over would: open a file,
-// make a socket, start a program, and, from the decoder, start another process. Prints
-// one line per attempt: its name, then "refused" or "allowed".
+// make a socket, start a program, start another process. Prints one line per attempt: its name,
+// then "refused" or "allowed".
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -25,17 +25,8 @@ int main() {
     ::execve(argv[0], argv, env);
     report("exec", false);  // reached only when it was refused
     std::fflush(stdout);
-
-    const pid_t icon = ::fork();
-    if (icon == 0) {
-        if (!ombrivale::icon_worker::confine_decoder()) ::_exit(2);
-        const pid_t nested = ::fork();
-        if (nested == 0) ::_exit(0);
-        report("fork in a decoder", nested > 0);
-        std::fflush(stdout);
-        ::_exit(0);
-    }
-    int status = 0;
-    ::waitpid(icon, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 3;
+    const pid_t process = ::fork();
+    if (process == 0) ::_exit(0);
+    report("fork", process > 0);
+    return 0;
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -73,28 +74,16 @@ long cpu_ticks(pid_t pid) {
     return ticks;
 }
 
-// The one worker process of this test, and its decoder; none unless there is exactly one of each.
-struct WorkerProcesses {
-    pid_t worker = 0;
-    pid_t decoder = 0;
-};
-
-std::optional<WorkerProcesses> worker_processes() {
+// The one worker process of this test; none unless there is exactly one.
+std::optional<pid_t> worker_process() {
     const std::vector<pid_t> workers = children_of(::getpid());
     if (workers.size() != 1) return std::nullopt;
-    const std::vector<pid_t> decoders = children_of(workers[0]);
-    if (decoders.size() != 1) return std::nullopt;
-    return WorkerProcesses{.worker = workers[0], .decoder = decoders[0]};
-}
-
-std::string status_of(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    return {std::istreambuf_iterator<char>(status), std::istreambuf_iterator<char>()};
+    return workers[0];
 }
 
 // The crashes are the renderer's own (an abort in a filter, a stack overflow); the memory is a
 // pattern tile of 12,000 x 12,000 pixels that is never painted, which without the limit draws at
-// once.
+// once; the time, turbulence of thousands of octaves, which without the limit draws after seconds.
 TEST(IconWorker, WhatCrashesOrPassesALimitIsNoneAndTheNextIconDraws) {
     struct Case {
         const char* name;
@@ -126,21 +115,18 @@ TEST(IconWorker, WhatCrashesOrPassesALimitIsNoneAndTheNextIconDraws) {
     }
 }
 
-// The worker, or its decoder, is ended from outside while it spins on an icon.
+// The worker is ended from outside while it spins on an icon.
 TEST(IconWorker, AWorkerKilledInTheMiddleOfAnIconGivesNoneAndAnotherDrawsTheNext) {
-    for (const bool decoder : {false, true}) {
-        SCOPED_TRACE(decoder ? "its decoder" : "the worker");
-        IconWorkers workers(worker_program, 1);
-        ASSERT_TRUE(red(workers.draw(red_square)));
-        const std::optional<WorkerProcesses> processes = worker_processes();
-        ASSERT_TRUE(processes);
-        const long before = cpu_ticks(processes->decoder);
-        auto spinning = std::async(std::launch::async, [&] { return workers.draw(slow_noise); });
-        ASSERT_TRUE(testing::wait_until([&] { return cpu_ticks(processes->decoder) > before; }));
-        ::kill(decoder ? processes->decoder : processes->worker, SIGKILL);
-        EXPECT_EQ(spinning.get(), std::nullopt);
-        EXPECT_TRUE(red(workers.draw(red_square)));
-    }
+    IconWorkers workers(worker_program, 1);
+    ASSERT_TRUE(red(workers.draw(red_square)));
+    const std::optional<pid_t> worker = worker_process();
+    ASSERT_TRUE(worker);
+    const long before = cpu_ticks(*worker);
+    auto spinning = std::async(std::launch::async, [&] { return workers.draw(slow_noise); });
+    ASSERT_TRUE(testing::wait_until([&] { return cpu_ticks(*worker) > before; }));
+    ::kill(*worker, SIGKILL);
+    EXPECT_EQ(spinning.get(), std::nullopt);
+    EXPECT_TRUE(red(workers.draw(red_square)));
 }
 
 TEST(IconWorker, AProgramThatCannotStartMakesEveryIconNoneAndSaysWhyOnce) {
@@ -167,25 +153,28 @@ TEST(IconWorker, AProgramThatCannotStartMakesEveryIconNoneAndSaysWhyOnce) {
     }
 }
 
-// The probe confines itself with the worker's own filters and tries; the worker and its decoder are
-// confined by them, with nothing of our environment.
+// The probe confines itself with the worker's own filter and tries; the worker is confined by it,
+// with nothing of our environment and no descriptor of ours.
 TEST(IconWorker, AConfinedWorkerCannotOpenAFileASocketOrStartAProgram) {
     testing::TempDir folder;
     const testing::ProgramRun probe = testing::run_program(OMBRIVALE_CONFINEMENT_PROBE, {}, folder.path());
     EXPECT_EQ(probe.status, 0) << testing::describe(probe);
-    EXPECT_EQ(probe.out, "open refused\nsocket refused\nexec refused\nfork in a decoder refused\n");
+    EXPECT_EQ(probe.out, "open refused\nsocket refused\nexec refused\nfork refused\n");
 
     IconWorkers workers(worker_program, 1);
     ASSERT_TRUE(red(workers.draw(red_square)));
-    const std::optional<WorkerProcesses> processes = worker_processes();
-    ASSERT_TRUE(processes);
-    EXPECT_NE(status_of(processes->worker).find("Seccomp_filters:\t1\n"), std::string::npos);
-    EXPECT_NE(status_of(processes->decoder).find("Seccomp_filters:\t2\n"), std::string::npos);
-    const fs::path worker = "/proc/" + std::to_string(processes->worker);
-    EXPECT_EQ(testing::read_file(worker / "environ"), "");
-    EXPECT_TRUE(fs::read_symlink(worker / "fd/0").string().starts_with("pipe:"));
-    EXPECT_TRUE(fs::read_symlink(worker / "fd/1").string().starts_with("pipe:"));
-    EXPECT_EQ(fs::read_symlink(worker / "fd/2"), "/dev/null");
+    const std::optional<pid_t> worker = worker_process();
+    ASSERT_TRUE(worker);
+    const fs::path proc = "/proc/" + std::to_string(*worker);
+    EXPECT_NE(testing::read_file(proc / "status").find("Seccomp_filters:\t1\n"), std::string::npos);
+    EXPECT_EQ(testing::read_file(proc / "environ"), "");
+    std::vector<std::string> descriptors;
+    for (const auto& entry : fs::directory_iterator(proc / "fd"))
+        descriptors.push_back(fs::read_symlink(entry).string());
+    ASSERT_EQ(descriptors.size(), 3U);
+    std::sort(descriptors.begin(), descriptors.end());
+    EXPECT_EQ(descriptors[0], "/dev/null");
+    EXPECT_TRUE(descriptors[1].starts_with("pipe:") && descriptors[2].starts_with("pipe:"));
 }
 
 // Thirty accesses sending one icon, and every catalog load sending it again, cost one decode: all

@@ -1,6 +1,6 @@
 #include "icon_worker/confinement.h"
 
-#include <linux/sched.h>
+#include <sched.h>
 #include <seccomp.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -28,10 +28,8 @@ bool set_limit(int resource, rlim_t value) {
     return ::setrlimit(resource, &limit) == 0;
 }
 
-// A new process may share what it likes with its parent, but enter no namespace of its own: a
-// user namespace would hand a decoder capabilities inside it.
-constexpr std::uint64_t namespace_flags = CLONE_NEWNS | CLONE_NEWCGROUP | CLONE_NEWUTS | CLONE_NEWIPC | CLONE_NEWUSER |
-                                          CLONE_NEWPID | CLONE_NEWNET | CLONE_NEWTIME;
+// What a new thread shares with the rest of its process; a process shares less.
+constexpr std::uint64_t thread_flags = CLONE_VM | CLONE_THREAD | CLONE_SIGHAND;
 
 // A condition on a call's first argument (SCMP_A0 leaves a field to its default, which the warnings
 // of the sanitizer builds refuse).
@@ -44,14 +42,6 @@ bool allow(void* filter, std::initializer_list<int> syscalls) {
         if (seccomp_rule_add(filter, SCMP_ACT_ALLOW, syscall, 0) != 0) return false;
     return true;
 }
-
-bool refuse(void* filter, std::initializer_list<int> syscalls) {
-    for (const int syscall : syscalls)
-        if (seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), syscall, 0) != 0) return false;
-    return true;
-}
-
-bool load(const Filter& filter) { return filter && seccomp_load(filter.get()) == 0; }
 
 }  // namespace
 
@@ -82,7 +72,8 @@ bool confine_worker() {
                                  SCMP_SYS(mremap),
                                  SCMP_SYS(mprotect),
                                  SCMP_SYS(madvise),
-                                 // Threads, which the renderer starts for some filters, and their locks and signals.
+                                 // Threads, which the renderer starts for some filters, and their locks, names and
+                                 // signals to one another.
                                  SCMP_SYS(futex),
                                  SCMP_SYS(set_robust_list),
                                  SCMP_SYS(rseq),
@@ -90,12 +81,11 @@ bool confine_worker() {
                                  SCMP_SYS(sched_getaffinity),
                                  SCMP_SYS(gettid),
                                  SCMP_SYS(getpid),
-                                 SCMP_SYS(getppid),
+                                 SCMP_SYS(prctl),
                                  SCMP_SYS(rt_sigprocmask),
                                  SCMP_SYS(rt_sigaction),
                                  SCMP_SYS(rt_sigreturn),
                                  SCMP_SYS(sigaltstack),
-                                 SCMP_SYS(tgkill),
                                  SCMP_SYS(getrandom),
                                  // Time.
                                  SCMP_SYS(clock_gettime),
@@ -103,42 +93,19 @@ bool confine_worker() {
                                  SCMP_SYS(gettimeofday),
                                  SCMP_SYS(nanosleep),
                                  SCMP_SYS(clock_nanosleep),
-                                 // The decoder: started, timed, ended, waited for; its pipes and its CPU clock's timer,
-                                 // whose signal comes through a descriptor.
-                                 SCMP_SYS(pipe2),
-                                 SCMP_SYS(wait4),
-                                 SCMP_SYS(kill),
-                                 SCMP_SYS(timer_create),
-                                 SCMP_SYS(timer_settime),
-                                 SCMP_SYS(timer_delete),
-                                 SCMP_SYS(signalfd4),
-                                 SCMP_SYS(prctl),
-                                 SCMP_SYS(seccomp),
                                  // The end.
                                  SCMP_SYS(exit),
                                  SCMP_SYS(exit_group),
                              }) &&
+                       // A thread, never a process: another process would start outside the application's timing.
                        seccomp_rule_add(filter.get(), SCMP_ACT_ALLOW, SCMP_SYS(clone), 1,
-                                        first_argument(SCMP_CMP_MASKED_EQ, namespace_flags, 0)) == 0 &&
+                                        first_argument(SCMP_CMP_MASKED_EQ, thread_flags, thread_flags)) == 0 &&
                        // Its flags lie in memory a filter cannot read: the C library falls back to clone.
-                       seccomp_rule_add(filter.get(), SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(clone3), 0) == 0;
-    return rules && load(filter);
-}
-
-bool confine_decoder() {
-    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) return false;
-    const Filter filter(seccomp_init(SCMP_ACT_ALLOW));
-    if (!filter) return false;
-    const bool rules = refuse(filter.get(), {SCMP_SYS(wait4), SCMP_SYS(kill), SCMP_SYS(tkill), SCMP_SYS(prlimit64),
-                                             SCMP_SYS(setrlimit), SCMP_SYS(timer_create), SCMP_SYS(timer_settime),
-                                             SCMP_SYS(timer_delete), SCMP_SYS(signalfd4), SCMP_SYS(pipe2)}) &&
-                       // Threads only: a process of its own would escape the timing of the one that decodes.
-                       seccomp_rule_add(filter.get(), SCMP_ACT_ERRNO(EPERM), SCMP_SYS(clone), 1,
-                                        first_argument(SCMP_CMP_MASKED_EQ, CLONE_THREAD, 0)) == 0 &&
+                       seccomp_rule_add(filter.get(), SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(clone3), 0) == 0 &&
                        // Signals to its own threads only.
-                       seccomp_rule_add(filter.get(), SCMP_ACT_ERRNO(EPERM), SCMP_SYS(tgkill), 1,
-                                        first_argument(SCMP_CMP_NE, static_cast<scmp_datum_t>(::getpid()), 0)) == 0;
-    return rules && load(filter);
+                       seccomp_rule_add(filter.get(), SCMP_ACT_ALLOW, SCMP_SYS(tgkill), 1,
+                                        first_argument(SCMP_CMP_EQ, static_cast<scmp_datum_t>(::getpid()), 0)) == 0;
+    return rules && seccomp_load(filter.get()) == 0;
 }
 
 }  // namespace ombrivale::icon_worker

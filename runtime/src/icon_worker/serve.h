@@ -1,7 +1,8 @@
 #pragma once
 
 // The icon worker's body: its limits, the decoders loaded, its filter, then one icon after the other
-// from standard input to standard output (see protocol.h), each drawn in a process of its own.
+// from standard input to standard output (see protocol.h). How long an icon may take is the
+// application's to enforce, on the worker's CPU clock.
 namespace ombrivale::icon_worker {
 
 // Returns when standard input ends (0), or at once when the worker cannot be limited or confined,
