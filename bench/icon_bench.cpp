@@ -13,7 +13,8 @@
 
 #include "comparing_reporter.h"
 #include "encoding/base64.h"
-#include "icons/rasterize_icon.h"
+#include "icons/draw_icon.h"
+#include "icons/png_encoding.h"
 #include "support/gzip.h"
 
 namespace {
@@ -102,9 +103,14 @@ void normaliser(benchmark::State& state) {
     const Sample& sample = samples()[static_cast<std::size_t>(state.range(0))];
     state.SetLabel(sample.name);
     for (auto _ : state) {
-        auto icon = ombrivale::runtime::icons::rasterize_icon({sample.bytes, "image/svg+xml"});
-        if (!icon) state.SkipWithError("no icon");
-        benchmark::DoNotOptimize(icon);
+        // What a worker draws, and the PNG the runtime writes of it.
+        const auto picture = ombrivale::runtime::icons::draw_icon(sample.bytes);
+        if (!picture) {
+            state.SkipWithError("no icon");
+            break;
+        }
+        auto png = ombrivale::runtime::icons::encode_png(*picture);
+        benchmark::DoNotOptimize(png);
     }
 }
 
@@ -112,7 +118,7 @@ void librsvg(benchmark::State& state) {
     const Sample& sample = samples()[static_cast<std::size_t>(state.range(0))];
     state.SetLabel(sample.name);
     for (auto _ : state) {
-        const std::string bytes = sample.bytes;  // the normaliser takes its own copy too
+        const std::string bytes = sample.bytes;  // the decoders take their own copy too
         RsvgHandle* handle =
             rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(bytes.data()), bytes.size(), nullptr);
         cairo_surface_t* canvas = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 128, 128);

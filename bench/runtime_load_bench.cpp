@@ -1,6 +1,7 @@
 // Loading a large catalog through the engine: a Catalog over the stand-in service on loopback, a
-// workspace of N accesses (5,000 by default) each with a 4 KiB SVG icon of its own, timed from the Catalog's
-// creation to the snapshot that shows every icon. Beside it: the peak number of threads and open
+// workspace of N accesses (5,000 by default) each with a 4 KiB SVG icon of its own, drawn by the icon
+// worker program as the application has them drawn, timed from the Catalog's creation to the
+// snapshot that shows every icon. Beside it: the peak number of threads and open
 // descriptors of the process, the runtime thread's CPU time per snapshot, and `curl --parallel
 // --parallel-max 8` fetching the same catalog and icons in the same run. The goals: threads and
 // descriptors bounded by the icon pool plus a constant, and the whole load within 2.5x of curl.
@@ -72,6 +73,8 @@ public:
         const double before = thread_cpu_seconds();
         ++snapshots_;
         if (catalog_at_ == 0 && !snapshot.sections.empty()) catalog_at_ = snapshots_;
+        if (catalog_at_ != 0 && first_icon_at_ == Clock::time_point() && icons_in(snapshot) > 0)
+            first_icon_at_ = Clock::now();
         if (catalog_at_ != 0 && snapshots_ - catalog_at_ >= icons_ && !done_ && icons_in(snapshot) == icons_) {
             std::lock_guard lock(mutex_);
             done_ = true;
@@ -91,6 +94,8 @@ public:
     }
 
     Clock::time_point loaded_at_;
+    // When the first card had its icon: how long the first icon waits for its decoder.
+    Clock::time_point first_icon_at_;
     double runtime_cpu_ = 0;
     std::size_t snapshots_at_done_ = 0;
 
@@ -168,13 +173,14 @@ int main(int argc, char** argv) {
     testing::ScopedEnv issuer("OMBRIVALE_ISSUER", "http://127.0.0.1:9/realms/bench");
 
     // The engine as the desktop application runs it; only the stored login is the stand-in's token.
-    runtime::Services services = runtime::system_services(platform::system_services());
+    runtime::Services services = runtime::system_services(platform::system_services(), OMBRIVALE_ICON_WORKER);
     services.resume = [](const Config&) -> Result<std::string> { return std::string("test-token"); };
     auto observer = std::make_shared<LoadObserver>(static_cast<std::size_t>(accesses));
 
     const int threads_before = entries_of("/proc/self/task");
     const int descriptors_before = entries_of("/proc/self/fd");
     double engine_seconds = 0;
+    double first_icon_seconds = 0;
     int peak_threads = 0;
     int peak_descriptors = 0;
     {
@@ -187,6 +193,7 @@ int main(int argc, char** argv) {
         }
         observer->wait();
         engine_seconds = std::chrono::duration<double>(observer->loaded_at_ - started).count();
+        first_icon_seconds = std::chrono::duration<double>(observer->first_icon_at_ - started).count();
         peak_threads = peaks.threads();
         peak_descriptors = peaks.descriptors();
     }
@@ -213,6 +220,7 @@ int main(int argc, char** argv) {
         "catalog of %d accesses, each with a distinct SVG icon of about %zu bytes, from the stand-in service "
         "on loopback\n",
         accesses, icon_svg(0).size());
+    std::printf("engine: Catalog created to the first icon shown %6.3f s\n", first_icon_seconds);
     std::printf("engine: Catalog created to every icon shown   %8.3f s\n", engine_seconds);
     std::printf("curl --parallel --parallel-max 8, same URLs    %8.3f s   (engine / curl = %.2f, goal <= 2.5)\n",
                 curl_seconds, engine_seconds / curl_seconds);

@@ -14,7 +14,7 @@
 #include "icons/css_references.h"
 #include "icons/data_url.h"
 #include "icons/document_check.h"
-#include "icons/rasterize_icon.h"
+#include "icons/draw_icon.h"
 #include "support/hostile_icons.h"
 
 namespace ombrivale::runtime::icons {
@@ -371,20 +371,17 @@ TEST(DocumentCheck, TextElementsHoldAtMostTheirLimit) {
 }
 
 // A 36 KiB document claiming one bitmap of 15000 x 15000 took 1.56 GB and 11 s to draw.
-TEST(RasterizeIcon, DrawsNoDocumentWhoseEmbeddedBitmapIsTooLarge) {
-    for (const std::string type : {"image/svg+xml", "image/png"}) {
-        SCOPED_TRACE(type);
-        EXPECT_TRUE(rasterize_icon({document(image(data_url("image/png", png_of(2048, 2048)))), type}));
-        EXPECT_EQ(rasterize_icon({document(image(data_url("image/png", png_of(2049, 2048)))), type}), std::nullopt);
-        EXPECT_EQ(rasterize_icon({document(image(data_url("image/png", png_of(15000, 15000)))), type}), std::nullopt);
-    }
+TEST(DrawIcon, DrawsNoDocumentWhoseEmbeddedBitmapIsTooLarge) {
+    EXPECT_TRUE(draw_icon(document(image(data_url("image/png", png_of(2048, 2048))))));
+    EXPECT_EQ(draw_icon(document(image(data_url("image/png", png_of(2049, 2048))))), std::nullopt);
+    EXPECT_EQ(draw_icon(document(image(data_url("image/png", png_of(15000, 15000))))), std::nullopt);
 }
 
 // Documents of a mebibyte at most that cost far more once decoded, expanded or laid out: the
 // renderer took, for the PNG, 35 s and 970 MB; for the JPEG, four minutes; for the entity, 3 GB and
 // four minutes; for 30 KB of text, two minutes; 1 MB of text it was still laying out after six
 // minutes, in 1.8 GB.
-TEST(RasterizeIcon, DrawsNoDocumentThatCostsMoreThanItsLimitsOnceDecoded) {
+TEST(DrawIcon, DrawsNoDocumentThatCostsMoreThanItsLimitsOnceDecoded) {
     struct Case {
         const char* name;
         std::string document;
@@ -401,7 +398,7 @@ TEST(RasterizeIcon, DrawsNoDocumentThatCostsMoreThanItsLimitsOnceDecoded) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(rasterize_icon({c.document, "image/svg+xml"}), std::nullopt);
+        EXPECT_EQ(draw_icon(c.document), std::nullopt);
     }
 }
 

@@ -403,9 +403,10 @@ Services FakeWorld::services() {
                 self->terminals_.emplace_back(access_id, workspace);
                 return self->terminal_;
             },
-        .normalise_icon = [](api::Icon icon) -> std::optional<api::Icon> {
+        .normalise_icon = [](api::Icon icon) -> std::optional<state::ItemIcon> {
             if (icon.bytes.starts_with("broken")) return std::nullopt;
-            return api::Icon{"png:" + icon.bytes, "image/png"};
+            return state::ItemIcon{.bytes = state::Shared<std::string>("png:" + icon.bytes),
+                                   .content_type = "image/png"};
         },
         .sleep_for =
             [self](std::chrono::seconds duration) {

@@ -1,11 +1,13 @@
-// The icon normaliser: what the bytes say an icon is, what passes untouched, how an SVG lands on the
-// 128 x 128 canvas, gzip documents and their ceiling, sizes that cannot be drawn, and documents that
-// try to read files.
+// The icon decoders, in-process: what the bytes say an icon is, how each format lands on the
+// 128 x 128 canvas, gzip documents and their ceiling, sizes that cannot be drawn, documents that try
+// to read files; and the PNG the runtime writes of a picture.
 #include <cairo.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -16,10 +18,11 @@
 
 #include "bitmap_fixtures.h"
 #include "encoding/base64.h"
+#include "icons/draw_icon.h"
 #include "icons/icon_format.h"
 #include "icons/icon_geometry.h"
 #include "icons/inflate.h"
-#include "icons/rasterize_icon.h"
+#include "icons/png_encoding.h"
 #include "icons/svg_text.h"
 #include "support/gzip.h"
 #include "support/hostile_icons.h"
@@ -31,6 +34,9 @@ namespace ombrivale::runtime::icons {
 void PrintTo(const WholeBitmap& bitmap, std::ostream* out) {
     *out << "format " << static_cast<int>(bitmap.format) << ", PNG metadata " << bitmap.png_metadata_bytes;
 }
+
+// And a picture, by its size alone.
+void PrintTo(const Picture& picture, std::ostream* out) { *out << picture.width << " x " << picture.height; }
 
 namespace {
 
@@ -44,52 +50,53 @@ struct SurfaceDestroy {
 };
 using Surface = std::unique_ptr<cairo_surface_t, SurfaceDestroy>;
 
-// The decoded PNG, as cairo reads it back.
-class Picture {
+struct Colour {
+    int red = 0;
+    int green = 0;
+    int blue = 0;
+    int alpha = 0;
+    bool near(Colour other, int tolerance) const {
+        return std::abs(red - other.red) <= tolerance && std::abs(green - other.green) <= tolerance &&
+               std::abs(blue - other.blue) <= tolerance && std::abs(alpha - other.alpha) <= tolerance;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, Colour colour) {
+    return out << "rgba(" << colour.red << ", " << colour.green << ", " << colour.blue << ", " << colour.alpha << ")";
+}
+
+// What the decoders drew, pixel by pixel.
+class Drawn {
 public:
-    explicit Picture(const std::string& png) {
-        struct Reader {
-            std::string_view rest;
-            static cairo_status_t read(void* closure, unsigned char* data, unsigned int length) {
-                auto* reader = static_cast<Reader*>(closure);
-                if (reader->rest.size() < length) return CAIRO_STATUS_READ_ERROR;
-                reader->rest.copy(reinterpret_cast<char*>(data), length);
-                reader->rest.remove_prefix(length);
-                return CAIRO_STATUS_SUCCESS;
-            }
-        } reader{png};
-        surface_.reset(cairo_image_surface_create_from_png_stream(Reader::read, &reader));
+    explicit Drawn(const Picture& picture) : picture_(picture) {}
+    Colour colour(int x, int y) const {
+        const auto at = (static_cast<std::size_t>(y) * picture_.width + static_cast<std::size_t>(x)) * 4;
+        const auto channel = [&](std::size_t offset) { return static_cast<unsigned char>(picture_.rgba[at + offset]); };
+        return {channel(0), channel(1), channel(2), channel(3)};
     }
-    bool ok() const { return cairo_surface_status(surface_.get()) == CAIRO_STATUS_SUCCESS; }
-    int width() const { return cairo_image_surface_get_width(surface_.get()); }
-    int height() const { return cairo_image_surface_get_height(surface_.get()); }
-    // Premultiplied ARGB, as cairo keeps it.
-    std::uint32_t pixel(int x, int y) const {
-        const unsigned char* row =
-            cairo_image_surface_get_data(surface_.get()) + y * cairo_image_surface_get_stride(surface_.get());
-        return reinterpret_cast<const std::uint32_t*>(row)[x];
-    }
-    int alpha(int x, int y) const { return static_cast<int>(pixel(x, y) >> 24); }
+    int alpha(int x, int y) const { return colour(x, y).alpha; }
     // The rows whose every pixel is fully opaque, as [first, last]; none when there are none.
     std::optional<std::pair<int, int>> opaque_rows() const {
         std::optional<std::pair<int, int>> rows;
-        for (int y = 0; y < height(); ++y) {
+        for (int y = 0; y < icon_side; ++y) {
             bool opaque = true;
-            for (int x = 0; x < width(); ++x) opaque = opaque && alpha(x, y) == 255;
+            for (int x = 0; x < icon_side; ++x) opaque = opaque && alpha(x, y) == 255;
             if (opaque) rows = std::pair(rows ? rows->first : y, y);
         }
         return rows;
     }
     bool transparent() const {
-        for (int y = 0; y < height(); ++y)
-            for (int x = 0; x < width(); ++x)
+        for (int y = 0; y < icon_side; ++y)
+            for (int x = 0; x < icon_side; ++x)
                 if (alpha(x, y) != 0) return false;
         return true;
     }
 
 private:
-    Surface surface_;
+    const Picture& picture_;
 };
+
+constexpr Colour opaque_red{255, 0, 0, 255};
 
 // An SVG root with the given attributes, filled edge to edge with opaque red.
 std::string filled(std::string_view attributes) {
@@ -97,51 +104,123 @@ std::string filled(std::string_view attributes) {
            R"(><rect width="100%" height="100%" fill="#f00"/></svg>)";
 }
 
-std::optional<api::Icon> svg_icon(std::string bytes) { return rasterize_icon({std::move(bytes), "image/svg+xml"}); }
+cairo_status_t append(void* closure, const unsigned char* data, unsigned int length) {
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+}
 
-// Whatever type the service names, the bytes decide: a bitmap passes to the desktop as it came, and
-// anything else is drawn as an SVG document or dropped.
-TEST(RasterizeIcon, DecidesFromTheBytesNeverFromTheType) {
-    const std::string svg = filled(R"(width="16" height="16")");
-    const auto drawn = svg_icon(svg);
-    ASSERT_TRUE(drawn);
-    // Whether a bitmap decodes is for the desktop's reader to find out.
-    const std::string jpeg = "\xFF\xD8\xFF\xE0 scan data \xFF\xD9";
+// A red picture of `width` x `height` as cairo writes it: an 8-bit RGBA PNG.
+std::string red_png(int width, int height) {
+    const Surface red(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+    cairo_t* context = cairo_create(red.get());
+    cairo_set_source_rgb(context, 1, 0, 0);
+    cairo_paint(context);
+    cairo_destroy(context);
+    std::string png;
+    cairo_surface_write_to_png_stream(red.get(), append, &png);
+    return png;
+}
+
+// A red picture of 16 x 16 as gdk-pixbuf saves it in `type` ("jpeg", "ico").
+std::string red_saved_as(const char* type) {
+    GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 16, 16);
+    gdk_pixbuf_fill(pixbuf, 0xFF0000FF);
+    gchar* buffer = nullptr;
+    gsize size = 0;
+    EXPECT_TRUE(gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, type, nullptr, nullptr)) << type;
+    std::string bytes(buffer, size);
+    g_free(buffer);
+    g_object_unref(pixbuf);
+    return bytes;
+}
+
+// An opaque red PNG of 4 x 4 pixels at 16 bits per channel.
+std::string red_png_16_bits() {
+    std::string rows;
+    for (int y = 0; y < 4; ++y) {
+        rows += '\0';
+        for (int x = 0; x < 4; ++x) rows += std::string("\xFF\xFF\0\0\0\0\xFF\xFF", 8);
+    }
+    const std::string header = hostile::big_endian(4, 4) + hostile::big_endian(4, 4) + std::string("\x10\x06\0\0\0", 5);
+    return png_start + hostile::png_chunk("IHDR", header) + hostile::png_chunk("IDAT", hostile::zlib_stream(rows)) +
+           hostile::png_chunk("IEND", "");
+}
+
+// One red pixel; neither cairo nor gdk-pixbuf writes a GIF.
+const std::string red_gif(
+    "GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\x00\x00\x00\x00\x00,"
+    "\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;",
+    35);
+
+std::string cut(const std::string& bytes) { return bytes.substr(0, bytes.size() * 3 / 4); }
+
+// Each bitmap format is read by its own loader and drawn over the whole canvas, in its colours.
+TEST(DrawIcon, DrawsEachBitmapFormatOverTheCanvasInItsColours) {
+    constexpr int side = max_bitmap_side;
     struct Case {
         const char* name;
-        api::Icon icon;
-        std::optional<api::Icon> expected;
+        std::string bytes;
+        Colour colour;
+        int tolerance;
     };
     const Case cases[] = {
-        {"a PNG named PNG", {png, "image/png"}, api::Icon{png, "image/png"}},
-        {"a PNG named SVG", {png, "image/svg+xml"}, api::Icon{png, "image/svg+xml"}},
-        {"a JPEG named nothing", {jpeg, "application/octet-stream"}, api::Icon{jpeg, "application/octet-stream"}},
-        {"an SVG named PNG", {svg, "image/png"}, drawn},
-        {"an SVG named JPEG", {svg, "image/jpeg"}, drawn},
-        {"an SVG named nothing", {svg, "application/octet-stream"}, drawn},
-        {"an SVG named in capitals", {svg, "IMAGE/SVG+XML"}, drawn},
-        {"a gzip SVG named PNG", {gzip(svg), "image/png"}, drawn},
-        {"a JPEG cut short", {jpeg.substr(0, 12), "image/jpeg"}, std::nullopt},
-        {"a PNG with a chunk claiming 1.5 GB",
-         {png_start + ihdr + chunk_claiming("tEXt", 0x6000'0025, 4) + iend, "image/png"},
-         std::nullopt},
-        // 451 KB the desktop took 56 s and 2.4 GB to decode, and 1 MB it took 25 s.
-        {"a PNG of 16 x 16 with 60 text chunks of 7.9 MB each",
-         {hostile::red_png_with(hostile::compressed_text_chunks(60, 7'900'000)), "image/png"},
-         std::nullopt},
-        {"a JPEG of 60,000 scans", {hostile::progressive_jpeg(2048, 60'000), "image/jpeg"}, std::nullopt},
-        {"neither", {"broken bytes", "image/jpeg"}, std::nullopt},
+        {"PNG", red_png(16, 16), opaque_red, 0},
+        {"PNG, 16 bits per channel", red_png_16_bits(), opaque_red, 0},
+        {"JPEG", red_saved_as("jpeg"), opaque_red, 8},
+        {"progressive JPEG", hostile::progressive_jpeg(16, 9), Colour{128, 128, 128, 255}, 8},
+        {"GIF", red_gif, opaque_red, 0},
+        {"ICO", red_saved_as("ico"), opaque_red, 0},
+        {"PNG with 200 KB of notes", hostile::red_png_with(hostile::compressed_text_chunks(2, 100'000)), opaque_red, 0},
+        {"PNG as wide as allowed, drawn as wide as the canvas", red_png(side, side / 4), opaque_red, 0},
+        {"PNG as high as allowed", red_png(side / 4, side), opaque_red, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(rasterize_icon(c.icon), c.expected);
+        const std::optional<Picture> picture = draw_icon(c.bytes);
+        ASSERT_TRUE(picture);
+        ASSERT_EQ(picture->width, icon_side);
+        ASSERT_EQ(picture->height, icon_side);
+        const Colour centre = Drawn(*picture).colour(icon_side / 2, icon_side / 2);
+        EXPECT_TRUE(centre.near(c.colour, c.tolerance)) << centre;
     }
 }
 
-TEST(RasterizeIcon, ScalesTheLongerSideToTheCanvasAndCentresTheOther) {
+// A bitmap within its limits is drawn; anything else can only be a document.
+TEST(DrawIcon, DrawsNoBitmapPastItsLimitsOrCutShort) {
+    constexpr int side = max_bitmap_side;
+    const std::string red = red_png(16, 16);
     struct Case {
         const char* name;
-        std::string svg;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        // A few kilobytes of PNG that claim 25 million pixels.
+        {"a PNG of 5,000 x 5,000", png_of(5'000, 5'000)},
+        {"a PNG too wide", red_png(side + 1, 1)},
+        {"a PNG too high", red_png(1, side + 1)},
+        {"a PNG cut short", cut(red)},
+        {"a PNG with a chunk claiming 1.5 GB", png_start + ihdr + chunk_claiming("tEXt", 0x6000'0025, 4) + iend},
+        {"a JPEG cut short", cut(red_saved_as("jpeg"))},
+        {"a GIF cut short", red_gif.substr(0, red_gif.size() - 1)},
+        {"an ICO cut short", cut(red_saved_as("ico"))},
+        {"an ICO of a PNG too wide", ico({red_png(side + 1, 1)})},
+        {"a BMP", red_saved_as("bmp")},
+        // Each of these decoded to a picture, the PNG in 56 s and 2.4 GB, the JPEG in 25 s.
+        {"a PNG of 16 x 16 with 60 text chunks of 7.9 MB each",
+         hostile::red_png_with(hostile::compressed_text_chunks(60, 7'900'000))},
+        {"a JPEG of 60,000 scans", hostile::progressive_jpeg(2048, 60'000)},
+        {"no image at all", "broken bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(draw_icon(c.bytes), std::nullopt);
+    }
+}
+
+TEST(DrawIcon, ScalesTheLongerSideToTheCanvasAndCentresTheOther) {
+    struct Case {
+        const char* name;
+        std::string bytes;
         std::pair<int, int> opaque_rows;
     };
     const Case cases[] = {
@@ -152,39 +231,32 @@ TEST(RasterizeIcon, ScalesTheLongerSideToTheCanvasAndCentresTheOther) {
         {"percentages fall back to the viewBox",
          filled(R"(width="100%" height="100%" viewBox="0 0 200 100")"),
          {32, 95}},
+        {"a bitmap of 64 x 16", red_png(64, 16), {48, 79}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto icon = svg_icon(c.svg);
-        ASSERT_TRUE(icon);
-        EXPECT_EQ(icon->content_type, "image/png");
-        // An 8-bit RGBA PNG: bit depth and colour type of the header chunk.
-        ASSERT_GT(icon->bytes.size(), 26U);
-        EXPECT_EQ(icon->bytes[24], 8);
-        EXPECT_EQ(icon->bytes[25], 6);
-        const Picture picture(icon->bytes);
-        ASSERT_TRUE(picture.ok());
-        EXPECT_EQ(picture.width(), 128);
-        EXPECT_EQ(picture.height(), 128);
-        EXPECT_EQ(picture.opaque_rows(), c.opaque_rows);
-        EXPECT_EQ(picture.pixel(64, c.opaque_rows.first), 0xFFFF0000U);
+        const std::optional<Picture> picture = draw_icon(c.bytes);
+        ASSERT_TRUE(picture);
+        const Drawn drawn(*picture);
+        EXPECT_EQ(drawn.opaque_rows(), c.opaque_rows);
+        EXPECT_TRUE(drawn.colour(64, c.opaque_rows.first).near(opaque_red, 0));
         if (c.opaque_rows.first > 0) {
-            EXPECT_EQ(picture.alpha(64, c.opaque_rows.first - 1), 0);
+            EXPECT_EQ(drawn.alpha(64, c.opaque_rows.first - 1), 0);
         }
         if (c.opaque_rows.second < 127) {
-            EXPECT_EQ(picture.alpha(64, c.opaque_rows.second + 1), 0);
+            EXPECT_EQ(drawn.alpha(64, c.opaque_rows.second + 1), 0);
         }
     }
 }
 
-TEST(RasterizeIcon, AGzipDocumentGivesTheSamePicture) {
+TEST(DrawIcon, AGzipDocumentGivesTheSamePicture) {
     const std::string svg = filled(R"(width="256" height="64")");
-    const auto plain = svg_icon(svg);
+    const auto plain = draw_icon(svg);
     ASSERT_TRUE(plain);
-    EXPECT_EQ(svg_icon(gzip(svg)), plain);
+    EXPECT_EQ(draw_icon(gzip(svg)), plain);
 }
 
-TEST(RasterizeIcon, GivesNoIconForWhatCannotBeDrawn) {
+TEST(DrawIcon, GivesNoIconForADocumentThatCannotBeDrawn) {
     struct Case {
         const char* name;
         std::string bytes;
@@ -209,11 +281,11 @@ TEST(RasterizeIcon, GivesNoIconForWhatCannotBeDrawn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(svg_icon(c.bytes), std::nullopt);
+        EXPECT_EQ(draw_icon(c.bytes), std::nullopt);
     }
 }
 
-TEST(RasterizeIcon, ADocumentIsAMebibyteAtMostPlainOrInflatedWhateverItsType) {
+TEST(DrawIcon, ADocumentIsAMebibyteAtMostPlainOrInflated) {
     const std::string svg = filled(R"(width="16" height="16")");
     const auto padded = [&](std::size_t size) {
         std::string text = svg;
@@ -221,16 +293,13 @@ TEST(RasterizeIcon, ADocumentIsAMebibyteAtMostPlainOrInflatedWhateverItsType) {
     };
     const std::string at_limit = padded(max_document_bytes);
     const std::string beyond = padded(max_document_bytes + 1);
-    for (const char* type : {"image/svg+xml", "image/png"}) {
-        SCOPED_TRACE(type);
-        EXPECT_TRUE(rasterize_icon({at_limit, type}));
-        EXPECT_TRUE(rasterize_icon({gzip(at_limit), type}));
-        EXPECT_EQ(rasterize_icon({beyond, type}), std::nullopt);
-        EXPECT_EQ(rasterize_icon({gzip(beyond), type}), std::nullopt);
-    }
+    EXPECT_TRUE(draw_icon(at_limit));
+    EXPECT_TRUE(draw_icon(gzip(at_limit)));
+    EXPECT_EQ(draw_icon(beyond), std::nullopt);
+    EXPECT_EQ(draw_icon(gzip(beyond)), std::nullopt);
 }
 
-TEST(RasterizeIcon, ADocumentCannotReadLocalFiles) {
+TEST(DrawIcon, ADocumentCannotReadLocalFiles) {
     TempDir dir;
     const auto png = dir.path() / "red.png";
     {
@@ -247,12 +316,12 @@ TEST(RasterizeIcon, ADocumentCannotReadLocalFiles) {
                std::string(href) + "/></svg>";
     };
     // The same picture as a data: URL draws, so what the others draw is the renderer's refusal.
-    const std::string red_png = testing::read_file(png);
-    const auto inline_icon = svg_icon(image_of(
+    const std::string red_bytes = testing::read_file(png);
+    const auto inline_icon = draw_icon(image_of(
         R"(href="data:image/png;base64,)" +
-        encoding::encode_base64({reinterpret_cast<const unsigned char*>(red_png.data()), red_png.size()}) + "\""));
+        encoding::encode_base64({reinterpret_cast<const unsigned char*>(red_bytes.data()), red_bytes.size()}) + "\""));
     ASSERT_TRUE(inline_icon);
-    EXPECT_EQ(Picture(inline_icon->bytes).pixel(64, 64), 0xFFFF0000U);
+    EXPECT_TRUE(Drawn(*inline_icon).colour(64, 64).near(opaque_red, 0));
 
     const std::string references[] = {
         "href=\"file://" + png.string() + "\"",
@@ -262,9 +331,69 @@ TEST(RasterizeIcon, ADocumentCannotReadLocalFiles) {
     };
     for (const std::string& reference : references) {
         SCOPED_TRACE(reference);
-        const auto icon = svg_icon(image_of(reference));
+        const auto icon = draw_icon(image_of(reference));
         ASSERT_TRUE(icon);
-        EXPECT_TRUE(Picture(icon->bytes).transparent());
+        EXPECT_TRUE(Drawn(*icon).transparent());
+    }
+}
+
+// What the runtime writes of a picture reads back as the picture, through cairo's reader; and only
+// a PNG whose header claims a picture's size reaches the desktop's reader.
+TEST(PngEncoding, WritesThePictureAndKnowsAnIconPngByItsHeader) {
+    Picture picture{.width = 3, .height = 2, .rgba = std::string(3 * 2 * 4, '\0')};
+    for (std::size_t at = 0; at < picture.rgba.size(); ++at) picture.rgba[at] = static_cast<char>(at * 10);
+    // Opaque pixels, so cairo's premultiplied reading gives the channels back as they were.
+    for (std::size_t at = 3; at < picture.rgba.size(); at += 4) picture.rgba[at] = '\xFF';
+    const std::optional<std::string> png = encode_png(picture);
+    ASSERT_TRUE(png);
+    struct Reader {
+        std::string_view rest;
+        static cairo_status_t read(void* closure, unsigned char* data, unsigned int length) {
+            auto* reader = static_cast<Reader*>(closure);
+            if (reader->rest.size() < length) return CAIRO_STATUS_READ_ERROR;
+            reader->rest.copy(reinterpret_cast<char*>(data), length);
+            reader->rest.remove_prefix(length);
+            return CAIRO_STATUS_SUCCESS;
+        }
+    } reader{*png};
+    const Surface read(cairo_image_surface_create_from_png_stream(Reader::read, &reader));
+    ASSERT_EQ(cairo_surface_status(read.get()), CAIRO_STATUS_SUCCESS);
+    const unsigned char* row = cairo_image_surface_get_data(read.get()) + cairo_image_surface_get_stride(read.get());
+    const auto pixel = reinterpret_cast<const std::uint32_t*>(row)[2];  // x 2, y 1: bytes 20 to 23
+    EXPECT_EQ(pixel, 0xFF000000U | 200U << 16 | 210U << 8 | 220U);
+
+    EXPECT_EQ(encode_png({.width = 129, .height = 1, .rgba = std::string(129 * 4, '\0')}), std::nullopt);
+    EXPECT_EQ(encode_png({.width = 2, .height = 2, .rgba = std::string(15, '\0')}), std::nullopt);
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::optional<PngSize> size;
+    };
+    const Case cases[] = {
+        {"what the runtime writes", *png, PngSize{3, 2}},
+        {"the largest picture", png_of(128, 128), PngSize{128, 128}},
+        {"one pixel wider", png_of(129, 128), std::nullopt},
+        {"one pixel higher", png_of(128, 129), std::nullopt},
+        {"no pixel", png_of(0, 128), std::nullopt},
+        {"a header cut short", png_of(16, 16).substr(0, 23), std::nullopt},
+        {"a header chunk cut short", png_of(16, 16).substr(0, 30), std::nullopt},
+        {"16 bits per channel",
+         png_start + chunk("IHDR", number(16, 4, true) + number(16, 4, true) + std::string("\x10\x06\0\0\0", 5)) +
+             chunk("IDAT", "pixels") + iend,
+         std::nullopt},
+        {"a text chunk before the pixels",
+         png_start + chunk("IHDR", number(16, 4, true) + number(16, 4, true) + std::string("\x08\x06\0\0\0", 5)) +
+             chunk("tEXt", std::string("k\0v", 3)) + chunk("IDAT", "pixels") + iend,
+         std::nullopt},
+        {"bytes after the end chunk", png_of(16, 16) + "x", std::nullopt},
+        {"no end chunk", png_of(16, 16).substr(0, png_of(16, 16).size() - 12), std::nullopt},
+        {"another signature", "\x89PNX" + png_of(16, 16).substr(4), std::nullopt},
+        {"a JPEG", red_saved_as("jpeg"), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(icon_png_size(c.bytes), c.size);
     }
 }
 

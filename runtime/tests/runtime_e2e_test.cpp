@@ -102,7 +102,7 @@ protected:
         SignedInStandIns::TearDown();
     }
 
-    void start(Services services = system_services(platform::system_services())) {
+    void start(Services services = system_services(platform::system_services(), OMBRIVALE_ICON_WORKER)) {
         start_runtime(Config::make(service_->base_url(), issuer_).value(), OMBRIVALE_SESSION_STUB,
                       threads_.tracked(std::move(services)));
     }
@@ -295,7 +295,7 @@ TEST_F(RuntimeRealKeyring, AnUpdateCheckStagesANewerBuild) {
                        {"signature", signature},
                        {"downloadUrl", service_->base_url() + "/downloads/ombrivale-0.8.0.squashfs"}}}}}}}});
 
-    Services services = system_services(platform::system_services());
+    Services services = system_services(platform::system_services(), OMBRIVALE_ICON_WORKER);
     services.stage_update = [public_key](const Config& config) { return update::stage_update(config, public_key); };
     start(std::move(services));
     const Snapshot staged = wait_for([](const Snapshot& s) { return s.updateNotice && s.updateNotice->downloaded; });

@@ -40,6 +40,7 @@ check "Info.plist announces the program's version" same "ombrivale $(plist_versi
 check "the bin link leads into the bundle" same "$(readlink "$work/bin/ombrivale")" "$bundle/Contents/MacOS/ombrivale"
 if [ -e "$bundle/Contents/MacOS/ombrivale-app" ]; then
   check "the desktop entry comes with the desktop application" test -f "$work/applications/ombrivale.desktop"
+  check "the icon worker is beside the desktop application" test -x "$bundle/Contents/MacOS/ombrivale-icon-worker"
   check "the entry names its icon" grep -qx 'Icon=ombrivale' "$work/applications/ombrivale.desktop"
   check "the icon is in the user's icon theme" \
     cmp -s "$root/desktop/resources/ombrivale.svg" "$XDG_DATA_HOME/icons/hicolor/scalable/apps/ombrivale.svg"

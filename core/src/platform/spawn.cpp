@@ -40,6 +40,8 @@ void ChildStart::redirect_to_null(int child_fd, int flags) {
     ::posix_spawn_file_actions_addopen(&actions_, child_fd, "/dev/null", flags, 0);
 }
 
+void ChildStart::empty_environment() { empty_environment_ = true; }
+
 Result<pid_t> ChildStart::spawn(const std::vector<std::string>& argv) {
     std::vector<char*> args;
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
@@ -47,8 +49,11 @@ Result<pid_t> ChildStart::spawn(const std::vector<std::string>& argv) {
     // Last, so the redirections above have taken their descriptors from ours first.
     if (const int code = ::posix_spawn_file_actions_addclosefrom_np(&actions_, STDERR_FILENO + 1); code != 0)
         return os_error(code);
+    char* no_environment[] = {nullptr};
     pid_t pid = 0;
-    if (const int code = ::posix_spawnp(&pid, args[0], &actions_, &attributes_, args.data(), environ); code != 0)
+    if (const int code = ::posix_spawnp(&pid, args[0], &actions_, &attributes_, args.data(),
+                                        empty_environment_ ? no_environment : environ);
+        code != 0)
         return os_error(code);
     return pid;
 }

@@ -29,13 +29,17 @@ public:
     // The child's descriptor `child_fd` is the null device, opened with `flags`.
     void redirect_to_null(int child_fd, int flags);
 
+    // The child gets no environment at all, instead of ours.
+    void empty_environment();
+
     // Starts argv[0] (a bare name is looked up through PATH) with the other arguments, in our
-    // environment and working directory. Errors are the operating system's.
+    // environment (see `empty_environment`) and working directory. Errors are the operating system's.
     Result<pid_t> spawn(const std::vector<std::string>& argv);
 
 private:
     posix_spawn_file_actions_t actions_;
     posix_spawnattr_t attributes_;
+    bool empty_environment_ = false;
 };
 
 // Blocks until the child `pid` ends; its wait status, or none when it cannot be collected.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 #include <QBuffer>
@@ -16,7 +17,7 @@
 #include <QRunnable>
 #include <QSvgRenderer>
 
-#include "icons/icon_format.h"
+#include "icons/png_encoding.h"
 
 namespace ombrivale::desktop {
 
@@ -24,47 +25,25 @@ namespace {
 
 namespace icons = runtime::icons;
 
-// The largest bitmap allowed, at 16 bits per channel, in the megabytes Qt counts in.
-constexpr int allocation_limit_mb =
-    static_cast<int>(std::int64_t{icons::max_bitmap_side} * icons::max_bitmap_side * 8 / (1024 * 1024));
-
-const char* reader_name(icons::BitmapFormat format) {
-    const char* name = nullptr;
-    switch (format) {
-        case icons::BitmapFormat::png: name = "png"; break;
-        case icons::BitmapFormat::jpeg: name = "jpeg"; break;
-        case icons::BitmapFormat::gif: name = "gif"; break;
-        case icons::BitmapFormat::ico: name = "ico"; break;
-    }
-    return name;
-}
-
-bool within_limits(const QSize& size) {
-    return !size.isEmpty() && size.width() <= icons::max_bitmap_side && size.height() <= icons::max_bitmap_side;
-}
+// What the reader may allocate for one picture, in the megabytes Qt counts in: the largest a worker
+// draws, at 16 bits per channel, is far below one.
+constexpr int allocation_limit_mb = 1;
 
 QImage decoded(const std::string& bytes) {
-    const auto format = icons::bitmap_format(bytes);
-    if (!format) return {};
+    const std::optional<icons::PngSize> size = icons::icon_png_size(bytes);
+    if (!size) return {};
     QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, reader_name(*format));
+    QImageReader reader(&buffer, "png");
     reader.setAutoDetectImageFormat(false);
-    // The header's size first, so a small file cannot claim a huge image; then the image's own, for
-    // what an ICO holds beyond the size its directory names.
-    if (!within_limits(reader.size())) return {};
     QImage image;
-    if (!reader.read(&image) || !within_limits(image.size())) return {};
-    // Qt 6.4 scales 16-bit pixels that are not opaque wrongly, into stripes of other colours; this
-    // format is also the one the scene graph draws as it is.
+    if (!reader.read(&image) || image.size() != QSize(static_cast<int>(size->width), static_cast<int>(size->height)))
+        return {};
+    // The format the scene graph draws as it is.
     image.convertTo(QImage::Format_ARGB32_Premultiplied);
     return image;
 }
-
-// How many icons decode at once: each may allocate what the readers are bounded to, so the pool
-// stays small, and a few threads already keep a slow icon from holding back the rest.
-constexpr int decoders_at_once = 4;
 
 // One decode on the provider's pool. It holds nothing of the answer, which Qt may delete once it has
 // finished: the picture travels through the promise. A runnable of our own rather than a function:

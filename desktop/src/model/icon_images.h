@@ -48,34 +48,35 @@ private:
 };
 
 // The picture a card draws for an icon's bytes, fitted within `requested` when that is a size;
-// null when the bytes are no picture. Decoded with the reader of the bitmap format the bytes show,
-// and no other (the media type the service named is not consulted): what the runtime hands over is
-// a bitmap or the PNG it drew from an SVG document, so no document ever reaches an SVG reader here.
-// A bitmap longer than `icons::max_bitmap_side` on either side, cut short or otherwise unreadable
-// is no picture, and the card shows its symbol. What the readers allocate is bounded by
-// `bound_image_readers`, which must have run first.
+// null when the bytes are no picture. The bytes are the PNG the runtime wrote of what an icon worker
+// drew; none of the service's own bytes ever reach a reader here. Only a PNG whose header claims a
+// picture a worker may draw (`icons::icon_png_size`) reaches Qt's PNG reader, and no other reader;
+// anything else is no picture, and the card shows its symbol. What the reader allocates is bounded
+// by `bound_image_readers`, which must have run first.
 QImage icon_picture(const std::string& bytes, const QSize& requested);
 
-// Bounds, for the whole process, what Qt's image readers may allocate for one image: that covers
-// the readers an icon file calls in turn (a PNG inside an ICO), whose header `icon_picture` never
-// sees. The bound is one setting of Qt's that readers on every thread read, so it is set before
-// any image loads.
+// Bounds, for the whole process, what Qt's image readers may allocate for one image. The bound is
+// one setting of Qt's that readers on every thread read, so it is set before any image loads.
 void bound_image_readers();
 
 // What decodes an icon's bytes into the picture a card draws, within the size asked.
 using IconDecoder = std::function<QImage(const std::string& bytes, const QSize& requested)>;
 
 // Serves the icons' image addresses. Qt logs a warning for every image an image provider cannot
-// give, while bytes that are no picture are an expected answer of the service whose only sign is
-// the kind's symbol: the answer for those is no texture and no error, which Qt takes as a loaded
-// empty image, silently. Qt asks for every image of the window, icons and symbols alike, on one
-// thread of its own, one after the other, so nothing decodes there: each icon decodes on a pool of
-// the provider's own, a few at a time, and one that is slow to decode holds back no other image. A
-// cancelled request still finishes, without decoding when it has not begun.
+// give, while an icon no snapshot holds any more is an expected answer whose only sign is the
+// kind's symbol: the answer for those is no texture and no error, which Qt takes as a loaded empty
+// image, silently. Qt asks for every image of the window, icons and symbols alike, on one thread of
+// its own, one after the other, so nothing decodes there: each icon decodes on a pool of the
+// provider's own, a few at a time. A cancelled request still finishes, without decoding when it has
+// not begun: a screenful of icons scrolled past costs nothing.
 class IconImageProvider : public QQuickAsyncImageProvider {
 public:
     // Bounds the image readers (`bound_image_readers`). Tests stand a decoder of their own in for
     // `icon_picture`.
+    // How many icons decode at once: a worker's picture decodes in a fraction of a millisecond, and
+    // a few threads keep the window's own images from waiting behind a screenful of icons.
+    static constexpr int decoders_at_once = 4;
+
     explicit IconImageProvider(std::shared_ptr<const IconImages> icons, IconDecoder decode = icon_picture);
     // Drops the decodes that have not begun, and waits for those that have.
     ~IconImageProvider() override;

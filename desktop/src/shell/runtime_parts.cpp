@@ -6,6 +6,7 @@
 #include "boundary/catalog.h"
 #include "boundary/free_functions.h"
 #include "model/mailbox.h"
+#include "runtime/icon_workers.h"
 #include "runtime/observer.h"
 #include "runtime/services.h"
 
@@ -53,8 +54,9 @@ AppParts runtime_parts(const platform::Services& services) {
     return {
         [services](std::shared_ptr<Mailbox> mailbox,
                    std::optional<std::string> link) -> Result<std::unique_ptr<EngineHandle>> {
-            auto catalog = OMB_TRY(runtime::Catalog::create(std::make_shared<Bridge>(std::move(mailbox)),
-                                                            std::move(link), runtime::system_services(services)));
+            auto catalog =
+                OMB_TRY(runtime::Catalog::create(std::make_shared<Bridge>(std::move(mailbox)), std::move(link),
+                                                 runtime::system_services(services, runtime::icon_worker_program())));
             return std::make_unique<RuntimeEngine>(std::move(catalog));
         },
         [services] {

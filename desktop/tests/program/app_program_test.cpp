@@ -396,16 +396,17 @@ TEST_F(AppOnWaylandRealKeyring, AWindowClosedByTheKeyboardGoesOnceItsLastFrameIs
     EXPECT_TRUE(last_frame_answered_before_a_window_went(ended.err)) << ended.err;
 }
 
-// The application names Qt and the icon normaliser's libraries (librsvg, with GLib under it) for the
-// dynamic loader, and none of those that the loader of our own opens on first use: libcurl at the
-// first request, libsecret at the first keychain item, ICU when the engine starts.
-TEST(AppProgram, NamesNoLibraryThatItOpensOnFirstUse) {
+// The application names Qt for the dynamic loader, and none of the libraries that the loader of our
+// own opens on first use (libcurl at the first request, libsecret at the first keychain item, ICU
+// when the engine starts) nor the icon decoders, which only its icon workers load.
+TEST(AppProgram, NamesNoLibraryThatItOpensOnFirstUseNorAnIconDecoder) {
     const auto needed = testing::needed_libraries(OMBRIVALE_APP);
-    for (const char* library : {"libQt6Quick.so.6", "librsvg-2.so.2", "libc.so.6"})
+    for (const char* library : {"libQt6Quick.so.6", "libc.so.6"})
         EXPECT_NE(std::ranges::find(needed, library), needed.end()) << library;
     for (const std::string& library : needed)
-        for (const char* opened_on_first_use : {"libcurl.so", "libsecret-1.so", "libicuuc.so", "libicui18n.so"})
-            EXPECT_FALSE(library.starts_with(opened_on_first_use)) << library;
+        for (const char* not_named :
+             {"libcurl.so", "libsecret-1.so", "libicuuc.so", "libicui18n.so", "librsvg-2.so", "libgdk_pixbuf-2.0.so"})
+            EXPECT_FALSE(library.starts_with(not_named)) << library;
 }
 
 TEST(AppProgram, ABadServiceAddressEndsTheStart) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -7,17 +8,17 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QBuffer>
 #include <QColor>
 #include <QImage>
-#include <QImageWriter>
 #include <QQuickImageResponse>
 #include <QQuickTextureFactory>
 #include <QSignalSpy>
 #include <QTest>
 
-#include "icons/icon_format.h"
+#include "icons/png_encoding.h"
 #include "model/icon_images.h"
 #include "support/gzip.h"
 #include "support/hostile_icons.h"
@@ -38,45 +39,27 @@ std::string encoded(const QImage& image, const char* format) {
     return bytes.toStdString();
 }
 
-// In the progression libjpeg writes: ten scans for colour.
-std::string progressive_jpeg(const QImage& image) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setProgressiveScanWrite(true);
-    EXPECT_TRUE(writer.write(image));
-    return bytes.toStdString();
-}
-
 QImage filled(int width, int height, QColor colour, QImage::Format format = QImage::Format_ARGB32) {
     QImage image(width, height, format);
     image.fill(colour);
     return image;
 }
 
-// A colour gradient whose alpha changes down the rows, in the given pixel format.
-QImage gradient(QImage::Format format) {
-    QImage image(64, 64, format);
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) image.setPixelColor(x, y, QColor(x * 4, 40 + y * 3, 200 - x, 128 + y));
-    return image;
+// A picture as a worker draws it, in the PNG the runtime writes of it.
+std::string worker_png(std::uint32_t width, std::uint32_t height, QColor colour) {
+    std::string rgba;
+    for (std::uint32_t pixel = 0; pixel < width * height; ++pixel)
+        rgba += {static_cast<char>(colour.red()), static_cast<char>(colour.green()), static_cast<char>(colour.blue()),
+                 static_cast<char>(colour.alpha())};
+    return *runtime::icons::encode_png({.width = width, .height = height, .rgba = std::move(rgba)});
 }
 
-// One red pixel; Qt writes no GIF.
-const std::string red_gif(
-    "GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\x00\x00\x00\x00\x00,"
-    "\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;",
-    35);
-
-std::string cut(const std::string& bytes) { return bytes.substr(0, bytes.size() * 3 / 4); }
+std::string hex(QColor colour) { return colour.name(QColor::HexArgb).toStdString(); }
 
 bool near(QColor a, QColor b, int tolerance) {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
            std::abs(a.blue() - b.blue()) <= tolerance && std::abs(a.alpha() - b.alpha()) <= tolerance;
 }
-
-std::string hex(QColor colour) { return colour.name(QColor::HexArgb).toStdString(); }
 
 // One image asked of a provider, as a view asks it: the answer is read once it has finished, on the
 // thread that asked, whose events carry the news.
@@ -164,58 +147,40 @@ TEST_F(IconImagesTest, AnIconStillHeldOutlivesAnyNumberOfOthers) {
     EXPECT_TRUE(served(source));
 }
 
-TEST_F(IconImagesTest, EachBitmapFormatIsDrawnInItsColours) {
+// What a worker drew, at every size it may draw, in its colours, translucent ones included.
+TEST_F(IconImagesTest, APictureOfAWorkerIsDrawnInItsColours) {
     const QColor red(220, 30, 30);
-    constexpr int side = runtime::icons::max_bitmap_side;
+    const QColor translucent(20, 40, 200, 128);
     struct Case {
         const char* name;
         std::string bytes;
         QColor colour;
-        int tolerance;
     };
     const Case cases[] = {
-        {"PNG", encoded(filled(16, 16, red), "png"), red, 0},
-        {"PNG, 16 bits per channel", encoded(filled(16, 16, red, QImage::Format_RGBA64), "png"), red, 0},
-        {"JPEG", encoded(filled(16, 16, red), "jpeg"), red, 8},
-        {"progressive JPEG", progressive_jpeg(filled(16, 16, red)), red, 8},
-        {"GIF", red_gif, QColor(255, 0, 0), 0},
-        {"ICO", encoded(filled(16, 16, red), "ico"), red, 0},
-        {"PNG with 200 KB of notes", hostile_icons::red_png_with(hostile_icons::compressed_text_chunks(2, 100'000)),
-         QColor(255, 0, 0), 0},
-        {"PNG as wide as allowed", encoded(filled(side, 1, red), "png"), red, 0},
-        {"PNG as high as allowed", encoded(filled(1, side, red), "png"), red, 0},
+        {"16 x 16", worker_png(16, 16, red), red},
+        {"the canvas, 128 x 128", worker_png(128, 128, red), red},
+        {"translucent", worker_png(16, 16, translucent), translucent},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QImage image = icon_picture(c.bytes, {});
         ASSERT_FALSE(image.isNull());
         const QColor centre = image.pixelColor(image.width() / 2, image.height() / 2);
-        EXPECT_TRUE(near(centre, c.colour, c.tolerance)) << hex(centre);
+        // Premultiplied for the scene graph, a translucent channel may lose one step.
+        EXPECT_TRUE(near(centre, c.colour, 1)) << hex(centre);
     }
 }
 
-// Qt 6.4 scales 16-bit pixels that are not opaque wrongly: such an icon was drawn in stripes of other
-// colours.
-TEST_F(IconImagesTest, ABitmapOf16BitsPerChannelIsScaledAsIts8BitTwin) {
-    const QSize shown(22, 22);
-    const QImage deep = icon_picture(encoded(gradient(QImage::Format_RGBA64), "png"), shown);
-    const QImage twin = icon_picture(encoded(gradient(QImage::Format_ARGB32), "png"), shown);
-    ASSERT_EQ(deep.size(), shown);
-    ASSERT_EQ(twin.size(), shown);
-    for (int y = 0; y < shown.height(); ++y)
-        for (int x = 0; x < shown.width(); ++x)
-            ASSERT_TRUE(near(deep.pixelColor(x, y), twin.pixelColor(x, y), 2))
-                << "at " << x << ", " << y << ": " << hex(deep.pixelColor(x, y)) << " for "
-                << hex(twin.pixelColor(x, y));
-}
-
-// Only a whole bitmap within the limits becomes a picture; for anything else the card shows its
-// symbol. No document reaches an SVG reader here, whatever it is called: the runtime draws those.
-TEST_F(IconImagesTest, WhatIsNoWholeBitmapWithinTheLimitsIsNoPicture) {
+// Nothing but a PNG laid out as the runtime writes it reaches the reader, whatever it is: a worker's
+// picture is all a card draws, and for anything else it shows its symbol.
+TEST_F(IconImagesTest, NothingButAPictureOfAWorkerIsDrawn) {
     const QColor red(220, 30, 30);
-    constexpr int side = runtime::icons::max_bitmap_side;
     const std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16">)"
                             R"(<rect width="16" height="16" fill="red"/></svg>)";
+    const std::string drawn = worker_png(16, 16, red);
+    // The header's width, the last of its four bytes, one more than a worker draws.
+    std::string wider = worker_png(128, 1, red);
+    wider[19] = static_cast<char>(129);
     struct Case {
         const char* name;
         std::string bytes;
@@ -223,20 +188,15 @@ TEST_F(IconImagesTest, WhatIsNoWholeBitmapWithinTheLimitsIsNoPicture) {
     const Case cases[] = {
         {"an SVG document", svg},
         {"a gzip SVG document", ombrivale::testing::gzip(svg)},
-        // A few kilobytes of PNG that claim 25 million pixels.
-        {"a PNG of 5,000 x 5,000", encoded(filled(5'000, 5'000, Qt::black, QImage::Format_Mono), "png")},
-        {"a PNG too wide", encoded(filled(side + 1, 1, red), "png")},
-        {"a PNG too high", encoded(filled(1, side + 1, red), "png")},
-        {"a PNG cut short", cut(encoded(gradient(QImage::Format_ARGB32), "png"))},
-        {"a JPEG cut short", cut(encoded(gradient(QImage::Format_ARGB32), "jpeg"))},
-        {"a GIF cut short", red_gif.substr(0, red_gif.size() - 1)},
-        {"an ICO cut short", cut(encoded(filled(16, 16, red), "ico"))},
+        {"a PNG of Qt's", encoded(filled(16, 16, red), "png")},
+        {"a PNG wider than a worker draws", wider},
+        {"a JPEG", encoded(filled(16, 16, red), "jpeg")},
+        {"an ICO", encoded(filled(16, 16, red), "ico")},
         {"a BMP", encoded(filled(16, 16, red), "bmp")},
-        {"a BMP cut short", cut(encoded(filled(16, 16, red), "bmp"))},
-        // Each of these decoded to a picture, the PNG in 56 s and 2.4 GB, the JPEG in 25 s.
+        // 451 KB that decoded to a picture in 56 s and 2.4 GB.
         {"a PNG of 16 x 16 with 60 text chunks of 7.9 MB each",
          hostile_icons::red_png_with(hostile_icons::compressed_text_chunks(60, 7'900'000))},
-        {"a JPEG of 60,000 scans", hostile_icons::progressive_jpeg(2048, 60'000)},
+        {"a worker's PNG cut short", drawn.substr(0, drawn.size() - 1)},
         {"no image at all", "not an image"},
     };
     for (const Case& c : cases) {
@@ -267,11 +227,11 @@ private:
 };
 
 // Qt asks for every image of the window on one thread, one after the other: an icon decoded there
-// held back every image asked after it for as long as it took (a JPEG of many scans, 25 s). A
-// request cancelled while it decodes still finishes, as Qt waits for that to let it go.
+// held back every image asked after it for as long as it took. A request cancelled while it decodes
+// still finishes, as Qt waits for that to let it go.
 TEST_F(IconImagesTest, AnIconSlowToDecodeHoldsNoOtherBack) {
     Gate gate;
-    const state::Shared<std::string> slow(std::string("slow to decode"));
+    const state::Shared<std::string> slow(worker_png(8, 8, Qt::blue));
     const state::Shared<std::string> quick(png_bytes());
     IconImageProvider provider(icons_, [&](const std::string& bytes, const QSize& requested) {
         if (bytes == *slow) gate.wait();
@@ -285,7 +245,43 @@ TEST_F(IconImagesTest, AnIconSlowToDecodeHoldsNoOtherBack) {
     slow_request.cancel();
     gate.open();
     EXPECT_TRUE(slow_request.finishes());
-    EXPECT_TRUE(slow_request.picture().isNull());
+}
+
+// Icons scrolled past before their turn cost nothing: a request cancelled while every decoder is
+// busy finishes once one is free, with no picture, and its bytes never reach the decoder.
+TEST_F(IconImagesTest, ACancelledRequestThatHasNotBegunFinishesWithoutDecoding) {
+    Gate gate;
+    std::mutex mutex;
+    int busy = 0;
+    std::vector<std::string> decoded;
+    IconImageProvider provider(icons_, [&](const std::string& bytes, const QSize& requested) {
+        {
+            const std::lock_guard lock(mutex);
+            ++busy;
+            decoded.push_back(bytes);
+        }
+        gate.wait();
+        return icon_picture(bytes, requested);
+    });
+    std::vector<state::Shared<std::string>> held;
+    std::vector<std::unique_ptr<Request>> holding;
+    for (int decoder = 0; decoder < IconImageProvider::decoders_at_once; ++decoder) {
+        held.emplace_back(worker_png(4, 4, QColor(decoder, 0, 0)));
+        holding.push_back(std::make_unique<Request>(provider, icons_->source(held.back())));
+    }
+    ASSERT_TRUE(ombrivale::testing::wait_until([&] {
+        const std::lock_guard lock(mutex);
+        return busy == IconImageProvider::decoders_at_once;
+    }));
+    const state::Shared<std::string> scrolled_past(worker_png(4, 4, Qt::green));
+    Request cancelled(provider, icons_->source(scrolled_past));
+    cancelled.cancel();
+    gate.open();
+    EXPECT_TRUE(cancelled.finishes());
+    EXPECT_TRUE(cancelled.picture().isNull());
+    for (const auto& request : holding) EXPECT_TRUE(request->finishes());
+    const std::lock_guard lock(mutex);
+    EXPECT_EQ(std::count(decoded.begin(), decoded.end(), *scrolled_past), 0);
 }
 
 }  // namespace

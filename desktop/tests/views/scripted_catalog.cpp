@@ -1,11 +1,10 @@
 #include "views/scripted_catalog.h"
 
-#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QImage>
 #include <QMetaObject>
 
+#include "icons/png_encoding.h"
 #include "model/icon_images.h"
 #include "model/mailbox.h"
 #include "support/action_text.h"
@@ -75,13 +74,9 @@ api::ConnectionKind kind_of(const QString& kind) {
 }  // namespace
 
 std::string png_bytes() {
-    QImage image(16, 16, QImage::Format_ARGB32);
-    image.fill(QColor(200, 40, 40));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes.toStdString();
+    std::string rgba;
+    for (int pixel = 0; pixel < 16 * 16; ++pixel) rgba += std::string("\xC8\x28\x28\xFF", 4);
+    return *runtime::icons::encode_png({.width = 16, .height = 16, .rgba = std::move(rgba)});
 }
 
 ScriptedCatalog::ScriptedCatalog(QObject* parent) : QObject(parent) {

@@ -39,12 +39,10 @@ private:
     std::string_view rest_;
 };
 
-// The signature, then the header chunk: its length (13), its type, the width and the height.
 std::optional<PixelSize> png_size(std::string_view bytes) {
-    if (bytes.size() < 24 || !bytes.starts_with(png_signature) || read_number(bytes.substr(8), 4, true) != 13 ||
-        bytes.substr(12, 4) != "IHDR"sv)
-        return std::nullopt;
-    return PixelSize{.width = read_number(bytes.substr(16), 4, true), .height = read_number(bytes.substr(20), 4, true)};
+    const std::optional<PngSize> size = png_header_size(bytes);
+    if (!size) return std::nullopt;
+    return PixelSize{.width = size->width, .height = size->height};
 }
 
 // SOF0 to SOF15; C4, C8 and CC in that range are other segments.

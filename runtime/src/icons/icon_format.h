@@ -5,13 +5,12 @@
 #include <string_view>
 #include <vector>
 
+#include "icons/png_encoding.h"
+
 // What an icon's bytes are, decided from the bytes alone: the content type the service names is
 // never consulted, so a document cannot reach a decoder by calling itself a bitmap. The normaliser
 // and the desktop's decoding both follow these rules.
 namespace ombrivale::runtime::icons {
-
-// The first bytes of every PNG file.
-inline constexpr std::string_view png_signature{"\x89PNG\r\n\x1a\n", 8};
 
 // The bitmap formats the desktop decodes, each with its own reader and nothing else.
 enum class BitmapFormat { png, jpeg, gif, ico };

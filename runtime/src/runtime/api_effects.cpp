@@ -133,11 +133,7 @@ void Runtime::carry_out(const state::Effect::LoadIcon& effect) {
         [effect, services = services_](const Sender& sender, state::Answer<std::optional<api::Icon>> answer,
                                        std::optional<std::string> token) {
             std::optional<state::ItemIcon> icon;
-            if (answer && *answer) {
-                if (auto shown = services->normalise_icon(std::move(**answer)))
-                    icon = state::ItemIcon{.bytes = state::Shared<std::string>(std::move(shown->bytes)),
-                                           .content_type = std::move(shown->content_type)};
-            }
+            if (answer && *answer) icon = services->normalise_icon(std::move(**answer));
             sender.send(Msg::ApiResult{.token = std::move(token),
                                        .action = state::Action::IconLoaded{.workspace = effect.workspace,
                                                                            .session = effect.session,

@@ -18,6 +18,7 @@
 #include "session_launch/line_reader.h"
 #include "session_launch/reply.h"
 #include "session_launch/window_identity.h"
+#include "state/item.h"
 
 // Everything the engine's runtime asks of the world, in one value chosen by the program's `main`:
 // the real core and platform for the desktop application, fakes for the tests. Every member may be
@@ -98,8 +99,9 @@ struct Services {
     std::function<Result<void>(const Config&)> stage_update;
     // Opens a terminal access in a terminal window.
     std::function<Result<void>(std::string_view access_id, std::string_view workspace)> open_terminal;
-    // An access icon in a form the user interface shows; none when it cannot be converted.
-    std::function<std::optional<api::Icon>(api::Icon)> normalise_icon;
+    // An access icon as the user interface shows it, a PNG drawn by an icon worker; none when it
+    // cannot be drawn.
+    std::function<std::optional<state::ItemIcon>(api::Icon)> normalise_icon;
     // Blocks the calling thread for this long; the periodic update check waits on it.
     std::function<void(std::chrono::seconds)> sleep_for;
     // Runs the job on a new detached thread; the system's refusal as an error.
@@ -108,7 +110,8 @@ struct Services {
 
 // The real core over the platform `services` the program's `main` chose (keychain, browser,
 // terminal emulator, clock): the update staging, the session program at the path the engine gives,
-// librsvg and detached threads.
-Services system_services(const platform::Services& services);
+// the icon workers of the program `icon_worker` (see `icon_worker_program`) with their answers kept
+// by digest, and detached threads.
+Services system_services(const platform::Services& services, std::filesystem::path icon_worker);
 
 }  // namespace ombrivale::runtime

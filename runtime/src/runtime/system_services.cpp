@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "handoff/terminal_opener.h"
-#include "icons/rasterize_icon.h"
+#include "icons/png_encoding.h"
 #include "identity/login.h"
 #include "identity/session.h"
 #include "platform/browser.h"
@@ -11,6 +11,8 @@
 #include "platform/keychain.h"
 #include "platform/session_program.h"
 #include "platform/terminal_emulator.h"
+#include "runtime/icon_cache.h"
+#include "runtime/icon_workers.h"
 #include "runtime/services.h"
 #include "session_launch/launch.h"
 #include "update/check.h"
@@ -93,9 +95,27 @@ private:
     std::shared_ptr<platform::Browser> browser_;
 };
 
+// What the icons of a catalog may keep of the application's memory, beyond what the state holds of
+// them anyway: about 3,000 icons of a few kilobytes.
+constexpr std::size_t icon_cache_bytes = 32 * 1024 * 1024;
+
+// Each icon drawn by a worker, once per digest; the PNG is written here, from the worker's pixels.
+std::function<std::optional<state::ItemIcon>(api::Icon)> drawn_icons(std::filesystem::path program) {
+    auto workers = std::make_shared<IconWorkers>(std::move(program), icon_workers_at_once);
+    auto cache = std::make_shared<IconCache>(icon_cache_bytes);
+    return [workers, cache](api::Icon icon) {
+        return cache->get_or_draw(icon_digest(icon.bytes, icon.content_type), [&]() -> DrawnIcon {
+            const std::optional<icons::Picture> picture = workers->draw(icon.bytes);
+            std::optional<std::string> png = picture ? icons::encode_png(*picture) : std::nullopt;
+            if (!png) return std::nullopt;
+            return state::ItemIcon{.bytes = state::Shared<std::string>(std::move(*png)), .content_type = "image/png"};
+        });
+    };
+}
+
 }  // namespace
 
-Services system_services(const platform::Services& services) {
+Services system_services(const platform::Services& services, std::filesystem::path icon_worker) {
     std::shared_ptr<platform::Keychain> keychain = services.keychain;
     std::shared_ptr<platform::Browser> browser = services.browser;
     std::shared_ptr<platform::TerminalEmulator> emulator = services.terminal_emulator;
@@ -134,7 +154,7 @@ Services system_services(const platform::Services& services) {
             [emulator](std::string_view access_id, std::string_view workspace) {
                 return terminal_opener::open(*emulator, terminal_opener::command_line_program(), access_id, workspace);
             },
-        .normalise_icon = icons::rasterize_icon,
+        .normalise_icon = drawn_icons(std::move(icon_worker)),
         .sleep_for = [clock](std::chrono::seconds duration) { clock->sleep_for(duration); },
         .start_thread = [](std::move_only_function<void()> job) -> Result<void> {
             try {
