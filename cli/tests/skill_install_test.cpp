@@ -130,7 +130,8 @@ TEST_F(SkillInstall, RefusesASharedFolderThatIsALinkElsewhere) {
     std::ostringstream out;
     auto installed = install(places(), out);
     ASSERT_FALSE(installed);
-    EXPECT_EQ(installed.error().messages().size(), 1u);  // the system's error, without context
+    EXPECT_EQ(installed.error().outermost(), "instalar a skill em " + canonical().string());
+    EXPECT_EQ(installed.error().messages().size(), 2u);  // the place, then the system's error
     EXPECT_FALSE(fs::exists(elsewhere / "SKILL.md"));
     EXPECT_EQ(out.str(), "");
 }

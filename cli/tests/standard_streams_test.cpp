@@ -130,6 +130,9 @@ TEST_F(StandardStreamsRealKeyring, LostOutputIsAFailureNeverStatus0) {
         const ProgramRun to_closed_pipe = ombrivale(args, Redirect::descriptor(pipe.write_end));
         EXPECT_EQ(to_closed_pipe.status, 255);
         EXPECT_EQ(to_closed_pipe.err, "");
+        const ProgramRun to_nowhere = ombrivale(args, Redirect::closed());
+        EXPECT_EQ(to_nowhere.status, 255);
+        EXPECT_EQ(to_nowhere.err, "escrever no stdout: Bad file descriptor\n");
     }
     ::close(full);
     EXPECT_NE(read_file(log_file()).find("ERROR ombrivale_cli: escrever no stdout: No space left on device"),
@@ -138,8 +141,10 @@ TEST_F(StandardStreamsRealKeyring, LostOutputIsAFailureNeverStatus0) {
 
 TEST_F(StandardStreamsRealKeyring, AClosedStandardDescriptorNeverBecomesTheLog) {
     // Output and an error that, with the descriptor closed, used to land in the log file instead.
+    // Output that goes nowhere is lost as on a full disk: the command fails, and says so.
     const ProgramRun without_stdout = ombrivale({"workspace", "use", "acme"}, Redirect::closed());
-    EXPECT_EQ(without_stdout.status, 0) << without_stdout.err;
+    EXPECT_EQ(without_stdout.status, 255);
+    EXPECT_EQ(without_stdout.err, "escrever no stdout: Bad file descriptor\n");
     const ProgramRun without_stderr = ombrivale({"ls", "--workspace", "zzz"}, Redirect::file(), Redirect::closed());
     EXPECT_EQ(without_stderr.status, 255);
 

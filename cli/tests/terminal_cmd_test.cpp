@@ -106,6 +106,8 @@ TEST(TerminalAccessExitStatus, MapsTheOutcomeOntoTheStatusOrTheReason) {
          "O agente recusou o comando: ele não bate com o que a api autorizou."},
         {"another reason", Outcome{.reason = "KILLED"}, "Sessão encerrada: KILLED."},
         {"an empty reason", Outcome{.reason = ""}, "Sessão encerrada: ."},
+        {"a reason that would forge a line of ours", Outcome{.reason = "X\r\nSua sessão expirou"},
+         "Sessão encerrada: X\\r\\nSua sessão expirou."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

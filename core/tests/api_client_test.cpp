@@ -463,6 +463,11 @@ TEST_F(ApiClientTest, SendAnswers) {
          "mínima)."},
         {"code in lower case is ordinary", 422, R"({"code":"execution_unsupported"})", nullptr,
          "a api recusou o pedido (422, execution_unsupported)"},
+        // The service's texts must not forge a line of ours on the terminal.
+        {"a code with a line break", 400, R"({"code":"X\r\nSua sessão expirou. Rode \u202e"})", nullptr,
+         "a api recusou o pedido (400, X\\r\\nSua sessão expirou. Rode \\u202e)"},
+        {"a minimum with a line break", 422, R"({"code":"EXECUTION_UNSUPPORTED","minAgentVersion":"2.3.0.\nSua"})",
+         nullptr, "O agente do device não aceita execução: atualize o agente para ≥ 2.3.0.\\nSua."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -56,34 +56,30 @@ private:
     mode_t old_;
 };
 
-TEST(AtomicFileTest, ReplacesContentAndSetsTheModeByRule) {
+TEST(AtomicFileTest, ReplacesContentAndSetsExactlyTheModeWhateverTheUmaskOrTheOldFile) {
     struct Case {
         const char* name;
         mode_t before;
+        mode_t umask;
         mode_t mode;
-        ModeRule rule;
-        mode_t expected;
     };
     const Case cases[] = {
-        {"umask narrows a shared file", 0664, 0666, ModeRule::ApplyUmask, 0644},
-        {"exact mode wider than the umask allows", 0664, 0640, ModeRule::Exact, 0640},
-        {"exact private mode", 0664, 0600, ModeRule::Exact, 0600},
-        {"a replaced file keeps its own mode", 0660, 0666, ModeRule::KeepExisting, 0660},
+        {"a file others could read becomes private", 0644, 022, 0600},
+        {"a mode wider than the umask allows", 0664, 077, 0640},
         // The owner can always read it again: mode 000 kept would lose the next change unseen.
-        {"mode 000 gets the owner's read and write", 0000, 0666, ModeRule::KeepExisting, 0600},
-        {"read-only gets the owner's write", 0444, 0666, ModeRule::KeepExisting, 0644},
+        {"a file of mode 000", 0000, 022, 0600},
+        {"a umask that takes the owner's own rights", 0600, 0277, 0600},
     };
-    ScopedUmask umask(022);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         auto path = dir.path() / "file";
         std::ofstream(path) << "old content that is longer";
         ::chmod(path.c_str(), c.before);
-        ::umask(c.rule == ModeRule::Exact ? 077 : 022);
-        ASSERT_TRUE(replace_file(path, bytes_of("new"), c.mode, c.rule));
+        ScopedUmask umask(c.umask);
+        ASSERT_TRUE(replace_file(path, bytes_of("new"), c.mode));
         EXPECT_EQ(read_file(path), "new");
-        EXPECT_EQ(mode_of(path), c.expected);
+        EXPECT_EQ(mode_of(path), c.mode);
         EXPECT_EQ(entries_in(dir.path()), 1u) << "a temporary file was left behind";
     }
 }
@@ -94,7 +90,7 @@ TEST(AtomicFileTest, ReplacesASymbolicLinkInsteadOfWritingThroughIt) {
     std::ofstream(target) << "untouched";
     auto path = dir.path() / "file";
     std::filesystem::create_symlink(target, path);
-    ASSERT_TRUE(replace_file(path, bytes_of("new"), 0600, ModeRule::Exact));
+    ASSERT_TRUE(replace_file(path, bytes_of("new"), 0600));
     EXPECT_FALSE(std::filesystem::is_symlink(path));
     EXPECT_EQ(read_file(path), "new");
     EXPECT_EQ(read_file(target), "untouched");
@@ -102,13 +98,13 @@ TEST(AtomicFileTest, ReplacesASymbolicLinkInsteadOfWritingThroughIt) {
 
 TEST(AtomicFileTest, FailureLeavesTheOldFileAndNoTemporaryFile) {
     TempDir dir;
-    EXPECT_FALSE(replace_file(dir.path() / "missing" / "file", bytes_of("new"), 0600, ModeRule::Exact));
+    EXPECT_FALSE(replace_file(dir.path() / "missing" / "file", bytes_of("new"), 0600));
 
     if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
     auto path = dir.path() / "file";
     std::ofstream(path) << "old";
     ::chmod(dir.path().c_str(), 0500);
-    auto written = replace_file(path, bytes_of("new"), 0600, ModeRule::Exact);
+    auto written = replace_file(path, bytes_of("new"), 0600);
     ::chmod(dir.path().c_str(), 0700);
     ASSERT_FALSE(written);
     EXPECT_EQ(written.error().what(), "não foi possível gravar " + path.string() + ": Permission denied");
@@ -121,11 +117,10 @@ TEST(AtomicFileTest, ConcurrentReadersNeverSeeATornFile) {
     TempDir dir;
     auto path = dir.path() / "file";
     const std::string first(256 * 1024, 'a'), second(128 * 1024, 'b');
-    ASSERT_TRUE(replace_file(path, bytes_of(first), 0600, ModeRule::Exact));
+    ASSERT_TRUE(replace_file(path, bytes_of(first), 0600));
     std::atomic<bool> done = false;
     std::thread writer([&] {
-        for (int i = 0; i < 100; ++i)
-            EXPECT_TRUE(replace_file(path, bytes_of(i % 2 ? first : second), 0600, ModeRule::Exact));
+        for (int i = 0; i < 100; ++i) EXPECT_TRUE(replace_file(path, bytes_of(i % 2 ? first : second), 0600));
         done = true;
     });
     int reads = 0;
@@ -154,12 +149,12 @@ TEST(AtomicFileTest, TheNextWriterRemovesOnlyTheLeftoversOfDeadWriters) {
     ASSERT_EQ(::mkfifo(at(".state.json.2222222222222222.tmp").c_str(), 0600), 0);
     std::filesystem::create_directory(at(".state.json.3333333333333333.tmp"));
 
-    auto in_progress = ReplacementFile::create(path, 0600, ModeRule::Exact);
+    auto in_progress = ReplacementFile::create(path, 0600);
     ASSERT_TRUE(in_progress);
     ASSERT_TRUE(in_progress->write(bytes_of("a write in progress")));
     const auto before = names_in(dir.path());
 
-    EXPECT_EXIT(exit_within_bounds([&] { return bool(replace_file(path, bytes_of("next"), 0600, ModeRule::Exact)); }),
+    EXPECT_EXIT(exit_within_bounds([&] { return bool(replace_file(path, bytes_of("next"), 0600)); }),
                 ::testing::ExitedWithCode(0), "");
     auto expected = before;
     std::erase(expected, ".state.json.0123456789abcdef.tmp");

@@ -79,32 +79,42 @@ TEST(BaseUrl, RefusesEverythingElseRepeatingTheInput) {
     }
 }
 
-// A base is the start of every request URL; what cannot stand there is refused with the policy's
-// message, and a password never reaches it.
-TEST(BaseUrl, RefusesUserInformationQueriesAndFragmentsWithoutShowingAPassword) {
+// A base is the start of every request URL; what cannot stand there is refused with what is wrong
+// with it, and a password never reaches the message.
+TEST(BaseUrl, RefusesUserInformationQueriesAndFragmentsSayingWhichWithoutShowingAPassword) {
+    const std::string user = ": tire o usuário e a senha do endereço (a parte antes de @)";
+    const std::string query = ": tire a consulta do endereço (a parte a partir de ?)";
+    const std::string fragment = ": tire o fragmento do endereço (a parte a partir de #)";
+    const std::string scheme = ": use https (http só em 127.0.0.1/localhost)";
     struct Case {
         const char* name;
         const char* input;
-        const char* shown;
+        std::string message;
     };
     const Case cases[] = {
-        {"fragment", "https://api.example.com#frag", "https://api.example.com#frag"},
-        {"empty fragment after the trailing slashes went", "https://api.example.com/#/", "https://api.example.com/#/"},
-        {"query on an issuer", "https://sso.example.com/realms/acme?x=1", "https://sso.example.com/realms/acme?x=1"},
-        {"empty query", "http://127.0.0.1:8080/?", "http://127.0.0.1:8080/?"},
-        {"user name alone", "https://ana@api.example.com", "https://ana@api.example.com"},
-        {"user name and password", "https://ana:s3nha@api.example.com/", "https://ana:***@api.example.com/"},
-        {"password alone, on loopback", "http://:s3nha@localhost", "http://:***@localhost"},
-        {"the last @ ends the user information", "https://a:s3@nha@api.example.com", "https://a:***@api.example.com"},
-        {"no slashes after the scheme", "https:ana:s3nha@api.example.com", "https:ana:***@api.example.com"},
-        {"password with a query", "https://ana:s3nha@api.example.com?q#f", "https://ana:***@api.example.com?q#f"},
-        {"password on a refused scheme", "ftp://ana:s3nha@files.example.com/", "ftp://ana:***@files.example.com/"},
+        {"fragment", "https://api.example.com#frag", "https://api.example.com#frag" + fragment},
+        {"empty fragment after the trailing slashes went", "https://api.example.com/#/",
+         "https://api.example.com/#/" + fragment},
+        {"query on an issuer", "https://sso.example.com/realms/acme?x=1",
+         "https://sso.example.com/realms/acme?x=1" + query},
+        {"empty query", "http://127.0.0.1:8080/?", "http://127.0.0.1:8080/?" + query},
+        {"query and fragment on loopback", "http://127.0.0.1:1/?y#z", "http://127.0.0.1:1/?y#z" + query},
+        {"user name alone", "https://ana@api.example.com", "https://ana@api.example.com" + user},
+        {"user name and password", "https://ana:s3nha@api.example.com/", "https://ana:***@api.example.com/" + user},
+        {"password alone, on loopback", "http://:s3nha@localhost", "http://:***@localhost" + user},
+        {"the last @ ends the user information", "https://a:s3@nha@api.example.com",
+         "https://a:***@api.example.com" + user},
+        {"no slashes after the scheme", "https:ana:s3nha@api.example.com", "https:ana:***@api.example.com" + user},
+        {"password with a query", "https://ana:s3nha@api.example.com?q#f",
+         "https://ana:***@api.example.com?q#f" + user},
+        {"password on a refused scheme", "ftp://ana:s3nha@files.example.com/",
+         "ftp://ana:***@files.example.com/" + scheme},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto url = base_url(c.input);
         ASSERT_FALSE(url) << url->href();
-        EXPECT_EQ(url.error().what(), std::string(c.shown) + ": use https (http só em 127.0.0.1/localhost)");
+        EXPECT_EQ(url.error().what(), c.message);
         EXPECT_EQ(url.error().what().find("s3"), std::string::npos);
     }
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -61,6 +62,42 @@ TEST(DataDirTest, UncreatableFolderNamesThePath) {
     EXPECT_EQ(dir.error().outermost(), "não foi possível criar " + (home.path() / "file" / "ombrivale").string());
     EXPECT_EQ(dir.error().messages().size(), 2u);
     EXPECT_EQ(log_path(), "ombrivale.log");
+}
+
+// The folder holds what the user does. A new one is its owner's alone whatever the umask; one made
+// earlier loses what the group and others could do, and keeps what its owner chose for themselves.
+TEST(DataDirTest, TheFolderIsPrivateWhateverTheUmaskAndAnOlderOneIsMended) {
+    struct Case {
+        const char* name;
+        std::optional<mode_t> before;  // none: no folder yet
+        mode_t umask;
+        mode_t after;
+    };
+    const Case cases[] = {
+        {"new, under a umask that lets everyone in", std::nullopt, 0, 0700},
+        {"new, under a umask that takes the owner's own rights", std::nullopt, 0277, 0700},
+        {"made earlier for everyone to read", 0755, 022, 0700},
+        {"made earlier for the group to write", 0770, 022, 0700},
+        {"made read-only by its owner, for everyone", 0555, 022, 0500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir config;
+        ScopedEnv x("XDG_CONFIG_HOME", config.path().string());
+        const auto folder = config.path() / "ombrivale";
+        if (c.before) {
+            std::filesystem::create_directory(folder);
+            ::chmod(folder.c_str(), *c.before);
+        }
+        const mode_t old = ::umask(c.umask);
+        const auto dir = data_dir();
+        ::umask(old);
+        ASSERT_TRUE(dir) << dir.error().what();
+        struct stat st {};
+        ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.after);
+        ::chmod(folder.c_str(), 0700);  // so the temporary folder goes
+    }
 }
 
 TEST(DataDirTest, LogPathEndsInFolderAndFileAndCreatesTheFolder) {

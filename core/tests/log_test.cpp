@@ -141,14 +141,27 @@ TEST(InitLogTest, AppendsKeptLevelsToTheSharedFile) {
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3);
 }
 
-TEST(InitLogTest, NewFileIsCreatedWithModeFromUmask) {
-    TempDir dir;
-    mode_t old = ::umask(0022);
-    EXPECT_EXIT(log_in_child(dir.path()), ::testing::ExitedWithCode(0), "^$");
+// The log tells what the user runs: a new file is private whatever the umask, and one an earlier
+// version made readable by others is mended when the log is next opened.
+TEST(InitLogTest, TheFileIsPrivateWhateverTheUmaskAndAnOlderOneIsMended) {
+    const auto file_mode = [](const std::filesystem::path& file) {
+        struct stat st {};
+        return ::stat(file.c_str(), &st) == 0 ? st.st_mode & 07777 : 07777;
+    };
+    TempDir fresh;
+    const mode_t old = ::umask(0);
+    EXPECT_EXIT(log_in_child(fresh.path()), ::testing::ExitedWithCode(0), "^$");
     ::umask(old);
-    struct stat st {};
-    ASSERT_EQ(::stat((dir.path() / "ombrivale" / "ombrivale.log").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    EXPECT_EQ(file_mode(fresh.path() / "ombrivale" / "ombrivale.log"), 0600u);
+
+    TempDir earlier;
+    const auto file = earlier.path() / "ombrivale" / "ombrivale.log";
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << "linha antiga\n";
+    ::chmod(file.c_str(), 0644);
+    EXPECT_EXIT(log_in_child(earlier.path()), ::testing::ExitedWithCode(0), "^$");
+    EXPECT_EQ(file_mode(file), 0600u);
+    EXPECT_TRUE(read_file(file).starts_with("linha antiga\n"));
 }
 
 // A FIFO without a reader used to block every command forever on opening the log.

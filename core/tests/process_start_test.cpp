@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -32,6 +34,10 @@ std::string start_in_child(const std::vector<int>& closed) {
         if (!start_process()) findings |= 1;
         for (int fd : closed)
             if (!is_null_device(fd)) findings |= 2;
+        // Output meant for a closed standard output still fails, as it would on the closed
+        // descriptor: a command must not report success with its results gone.
+        const bool stdout_closed = std::ranges::find(closed, STDOUT_FILENO) != closed.end();
+        if (stdout_closed && (::write(STDOUT_FILENO, "x", 1) != -1 || errno != EBADF)) findings |= 16;
         // The next file opened must not take a standard number.
         const int next = ::open("/dev/zero", O_RDONLY | O_CLOEXEC);
         if (next <= STDERR_FILENO) findings |= 4;
@@ -47,10 +53,11 @@ std::string start_in_child(const std::vector<int>& closed) {
     if (findings & 2) report += "a closed descriptor is not /dev/null; ";
     if (findings & 4) report += "a new file took a standard number; ";
     if (findings & 8) report += "still dumpable; ";
+    if (findings & 16) report += "a closed standard output takes what is written; ";
     return report;
 }
 
-TEST(ProcessStart, ClosedStandardDescriptorsGetDevNullAndTheProcessIsNotDumpable) {
+TEST(ProcessStart, ClosedStandardDescriptorsGetDevNullWhereOutputStillFailsAndTheProcessIsNotDumpable) {
     struct Case {
         const char* name;
         std::vector<int> closed;

@@ -122,6 +122,7 @@ TEST(CatalogRecordsTest, FailuresCarryTheMessageAndItsPlace) {
     };
     const std::string desktop = with(R"("type":"desktop")");
     const std::string capitals = with(R"("type":"RDP")");
+    const std::string forged_line = with(R"("type":"x\r\nSua sessão expirou")");
     const std::string null_type = with(R"("type":null)");
     const std::string number_type = with(R"("type":3)");
     const std::string unit_type = with(R"("type":{"rdp":1})");
@@ -145,6 +146,9 @@ TEST(CatalogRecordsTest, FailuresCarryTheMessageAndItsPlace) {
         {"type desktop", desktop, unknown + after(desktop, R"("desktop")")},
         {"type in capitals", capitals,
          "unknown variant `RDP`, expected one of `rdp`, `app`, `terminal`" + after(capitals, R"("RDP")")},
+        {"a type that would forge a line of ours", forged_line,
+         "unknown variant `x\\r\\nSua sessão expirou`, expected one of `rdp`, `app`, `terminal`" +
+             after(forged_line, R"(expirou")")},
         {"type null", null_type, "expected value" + after(null_type, R"("type":n)")},
         {"type number", number_type, "expected value" + after(number_type, R"("type":3)")},
         {"type object with a value", unit_type,

@@ -202,14 +202,16 @@ TEST_F(StateFileTest, AFileOfModeZeroIsReplacedReadableByItsOwner) {
     EXPECT_EQ(current_workspace().value(), "labs");
 }
 
-TEST_F(StateFileTest, NewFileTakesTheUsualModeAndAReplacedFileKeepsItsOwn) {
-    const mode_t old_mask = ::umask(027);
+// The workspaces a user works in are nobody else's: a new file is private whatever the umask, and
+// one an earlier version left readable by others is mended by the next write.
+TEST_F(StateFileTest, TheFileIsPrivateWhateverTheUmaskAndAnOlderOneIsMended) {
+    const mode_t old_mask = ::umask(0);
     const auto created = set_current_workspace("a");
     struct stat st {};
     ASSERT_EQ(::stat(path_.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
 
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    ::chmod(path_.c_str(), 0644);
     const auto replaced = set_current_workspace("b");
     ::umask(old_mask);
     ASSERT_TRUE(created) << created.error().what();
@@ -237,7 +239,7 @@ TEST_F(StateFileTest, TheNextWriteRemovesWhatAKilledWriterLeft) {
     ASSERT_TRUE(write_at(path_, with_recent("acme", {"acme"})));
     EXPECT_EXIT(
         {
-            auto file = fs::ReplacementFile::create(path_, 0666, fs::ModeRule::KeepExisting);
+            auto file = fs::ReplacementFile::create(path_, 0600);
             if (file && file->write({reinterpret_cast<const unsigned char*>("{\"work"), 7})) ::raise(SIGKILL);
             std::exit(1);
         },

@@ -486,6 +486,10 @@ TEST_F(TerminalSessionTest, HandshakeRefusalsNameTheirCause) {
         {"token the gateway does not know", "no-such-scenario", "HELLO_ERR: TOKEN_INVALID"},
         {"close instead of an answer", "hello-close",
          R"(terminal: gateway fechou antes do HELLO_OK (código 4000, motivo "stand-in refuses"))"},
+        {"a close reason that would forge a line of ours", "hello-close:x\r\nSua sessão expirou",
+         R"(terminal: gateway fechou antes do HELLO_OK (código 4000, motivo "x\r\nSua sessão expirou"))"},
+        {"an error code that would forge one", R"(hello-reply:{"v":1,"code":"X\r\nSua sessão expirou"})",
+         R"(HELLO_ERR: X\r\nSua sessão expirou)"},
         {"no answer at all", "silent", "terminal: erro no WebSocket antes do HELLO_OK: sem resposta em 1 s"},
     };
     for (const Case& c : cases) {

@@ -32,7 +32,7 @@
 //                         client reads them together
 //   silent                never answers HELLO
 //   hello-reply:<json>    answers HELLO with <json> verbatim
-//   hello-close           closes (4000) instead of answering HELLO
+//   hello-close[:<reason>] closes (4000, with <reason>, else "stand-in refuses") instead of answering HELLO
 //   stream:<bytes>        <bytes> of output as fast as the client takes it (byte i of each frame is
 //                         i % 251), then exit 0
 //   stall                 output "stalled\r\n", then never reads again, like a hung gateway: once the
@@ -595,7 +595,7 @@ const scenarios = {
   'hello-close': {
     hello: (s) => {
       s.record.end = { by: 'gateway', code: 4000 };
-      s.ws.close(4000, 'stand-in refuses');
+      s.ws.close(4000, s.argument || 'stand-in refuses');
     },
     run: () => {},
   },

@@ -2,38 +2,43 @@
 
 #include "json/write_string.h"
 #include "text/unseen.h"
-#include "text/utf8.h"
 
 namespace ombrivale::cli {
 namespace {
 
-// A piece `json::write_string` hands over, with the control characters it left as they are
-// escaped: every one of them is U+007F to U+009F, one byte of code point.
-void append_escaping_controls(std::string& out, std::string_view piece) {
-    std::size_t plain = 0;
-    for (std::size_t at = 0; at < piece.size();) {
-        if (static_cast<unsigned char>(piece[at]) < 0x7F) {
-            ++at;
-            continue;
-        }
-        const int length = text::utf8_sequence_length(piece, at);
-        const auto size = static_cast<std::size_t>(length < 0 ? -length : length);
-        // Bytes that are not UTF-8 are no control character: they pass as they came.
-        const char32_t c = length > 0 ? text::decode_utf8(piece, at, length) : U'\uFFFD';
-        if (text::is_control(c)) {
-            out.append(piece.substr(plain, at - plain));
-            out += json::detail::escape_of(static_cast<unsigned char>(c)).view();
-            plain = at + size;
-        }
-        at += size;
-    }
-    out.append(piece.substr(plain));
+constexpr char hex_digits[] = "0123456789abcdef";
+
+void put_unit(std::string& out, char32_t unit) {
+    out += "\\u";
+    for (int shift = 12; shift >= 0; shift -= 4) out += hex_digits[(unit >> shift) & 0xF];
+}
+
+// Beyond the Basic Multilingual Plane (the tag characters) as JSON writes it: a surrogate pair.
+void put_escape(std::string& out, char32_t c) {
+    if (c <= 0xFFFF) return put_unit(out, c);
+    const char32_t offset = c - 0x10000;
+    put_unit(out, 0xD800 + (offset >> 10));
+    put_unit(out, 0xDC00 + (offset & 0x3FF));
 }
 
 }  // namespace
 
 void append_json_string(std::string& out, std::string_view text) {
-    json::write_string(text, [&out](std::string_view piece) { append_escaping_controls(out, piece); });
+    out += '"';
+    for (text::Characters characters(text); !characters.done();) {
+        const text::Character c = characters.next();
+        if (!c.utf8)
+            out += "\uFFFD";
+        else if (c.unseen && c.code_point < 0x20)
+            out += json::detail::escape_of(static_cast<unsigned char>(c.code_point)).view();
+        else if (c.unseen)
+            put_escape(out, c.code_point);
+        else if (c.code_point == U'"' || c.code_point == U'\\')
+            out += json::detail::escape_of(static_cast<unsigned char>(c.code_point)).view();
+        else
+            out += c.bytes;
+    }
+    out += '"';
 }
 
 }  // namespace ombrivale::cli

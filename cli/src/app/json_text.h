@@ -11,9 +11,11 @@
 // read them, and a document tree would cost more than the listing itself for a large catalog.
 namespace ombrivale::cli {
 
-// The text as a JSON string. Besides JSON's own escapes, the control characters JSON lets through
-// (DEL and the C1 range) are written as escapes too ("\u007f", "\u009b"): the line is read on
-// terminals as well, where U+009B starts a command as ESC [ does. A reader gets the same text back.
+// The text as a JSON string. Besides JSON's own escapes, every character of the unseen list
+// (unseen.h) that JSON lets through is written as an escape too: DEL and the C1 range ("\u009b"
+// starts a command on a terminal as ESC [ does), the direction and format controls ("\u202e") and
+// the characters drawn as nothing. The line is read on terminals as well; a JSON reader gets the
+// same text back. Bytes that are not UTF-8, which no JSON string can hold, become U+FFFD.
 void append_json_string(std::string& out, std::string_view text);
 
 inline void append_json_bool(std::string& out, bool value) { out += value ? "true" : "false"; }

@@ -16,6 +16,7 @@
 #include "deep_link/deep_link.h"
 #include "identity/session.h"
 #include "text/unicode.h"
+#include "text/visible.h"
 #include "update/check.h"
 #include "version.h"
 
@@ -41,7 +42,7 @@ Result<void> check_command(const std::string& command) {
 Result<void> check_version(const Config& config, const platform::Clock& clock) {
     const auto minimum = update::min_version_block(config, program_version, clock.now());
     if (minimum)
-        return fail("Esta versão do ombrivale está desatualizada (mínima: " + *minimum +
+        return fail("Esta versão do ombrivale está desatualizada (mínima: " + text::visible(*minimum) +
                     "). Atualize antes de conectar.");
     return {};
 }
@@ -100,7 +101,7 @@ Result<int> connect(const Config& config, const platform::Services& services,
         return terminal_access::run(client, config, *services.keychain, alias, access, stdin_is_tty,
                                     execution_request(args), out, err);
     if (args.command)
-        return fail("\"" + access.name + "\" é um acesso de " + std::string(kind_label(access.type)) +
+        return fail("\"" + text::visible(access.name) + "\" é um acesso de " + std::string(kind_label(access.type)) +
                     ": a execução (-c) só existe em acesso de terminal. Use um acesso de terminal do mesmo device "
                     "(veja `ombrivale ls --json`).");
     return rdp::run(config, services, client, alias, access, stdin_is_tty, out, err);

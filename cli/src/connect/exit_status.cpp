@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "text/visible.h"
+
 namespace ombrivale::cli::terminal_access {
 namespace {
 
@@ -22,7 +24,7 @@ Result<int> exit_status(const conversation::Outcome& outcome) {
     if (*outcome.reason == "IDLE") return fail("Sessão encerrada por inatividade (60 min sem tráfego).");
     if (*outcome.reason == "COMMAND_MISMATCH")
         return fail("O agente recusou o comando: ele não bate com o que a api autorizou.");
-    return fail("Sessão encerrada: " + *outcome.reason + ".");
+    return fail("Sessão encerrada: " + text::visible(*outcome.reason) + ".");
 }
 
 }  // namespace ombrivale::cli::terminal_access

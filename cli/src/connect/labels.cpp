@@ -30,7 +30,7 @@ std::string candidate_text(const api::Access& access) {
 }
 
 std::string no_credential_in_use(std::string_view access_name) {
-    return "\"" + std::string(access_name) +
+    return "\"" + text::visible(access_name) +
            "\" não tem credencial em uso: escolha uma guardada com `-l <usuário>` (veja `ombrivale credential ls`), "
            "guarde uma com `ombrivale credential set`, ou rode num terminal para digitá-la.";
 }

@@ -95,7 +95,7 @@ Result<std::optional<Logon>> next_logon(const SessionOutcome& outcome, const Rou
                 return OMB_TRY(prompt({.offer_store = round.offer.get()}));
             },
             [&](const SessionOutcome::CredentialRequired&) -> Next { return fail("A conexão caiu: conecte de novo."); },
-            [&](const SessionOutcome::Failed& failed) -> Next { return fail(failed.message); },
+            [&](const SessionOutcome::Failed& failed) -> Next { return fail(text::visible(failed.message)); },
         },
         outcome.value);
 }

@@ -5,6 +5,7 @@
 
 #include "connect/labels.h"
 #include "text/ascii.h"
+#include "text/visible.h"
 
 namespace ombrivale::cli {
 namespace {
@@ -24,7 +25,7 @@ Result<api::CredentialRef> match_stored(std::span<const StoredCredential> stored
     for (const StoredCredential& credential : stored)
         if (matches(credential, wanted)) candidates.push_back(&credential);
 
-    const std::string named = "\"" + std::string(user_text) + "\"";
+    const std::string named = "\"" + text::visible(user_text) + "\"";
     if (candidates.empty())
         return fail("Nenhuma credencial guardada para " + named +
                     " neste workspace: guarde uma com `ombrivale credential set`.");
@@ -32,7 +33,7 @@ Result<api::CredentialRef> match_stored(std::span<const StoredCredential> stored
         std::string labels;
         for (const StoredCredential* credential : candidates) {
             if (!labels.empty()) labels += ", ";
-            labels += identity_label(credential->username, credential->domain);
+            labels += text::visible(identity_label(credential->username, credential->domain));
         }
         return fail("Há mais de uma credencial guardada para " + named + ": use `-l DOMÍNIO\\usuário` (" + labels +
                     ").");

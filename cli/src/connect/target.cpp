@@ -8,11 +8,12 @@
 #include "connect/resolve.h"
 #include "prompt/prompt.h"
 #include "text/unicode.h"
+#include "text/visible.h"
 
 namespace ombrivale::cli {
 namespace {
 
-std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string quoted(std::string_view text) { return "\"" + text::visible(text) + "\""; }
 
 Result<const api::Access*> choose(const std::vector<const api::Access*>& candidates, std::string_view query) {
     std::vector<std::string> items;

@@ -116,8 +116,10 @@ Result<Places> places_from_environment() {
 
 Result<void> install(const Places& places, std::ostream& out) {
     const fs::path canonical = places.home / ".agents/skills/ombrivale";
-    OMB_TRY(create_folders(canonical));
-    OMB_TRY(write_guide(canonical));
+    // The system's error alone ("Permission denied") would not say where.
+    const std::string context = "instalar a skill em " + display(canonical);
+    OMB_TRY_CTX(create_folders(canonical), context);
+    OMB_TRY_CTX(write_guide(canonical), context);
     out << display(canonical / "SKILL.md")
         << "  (Codex, Cursor, Gemini CLI, GitHub Copilot, OpenCode e outros que leem ~/.agents/skills)\n";
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "api/secret_body.h"
+#include "text/visible.h"
 
 namespace ombrivale::api {
 
@@ -13,7 +14,7 @@ using Json = nlohmann::ordered_json;
 namespace connection {
 
 std::string ApiError::message() const {
-    return "a api recusou o pedido (" + std::to_string(status_) + ", " + code_ + ")";
+    return "a api recusou o pedido (" + std::to_string(status_) + ", " + text::visible(code_) + ")";
 }
 
 std::string ApiError::debug() const {
@@ -22,7 +23,8 @@ std::string ApiError::debug() const {
 
 std::string ExecutionUnsupported::message() const {
     if (min_agent_version_)
-        return "O agente do device não aceita execução: atualize o agente para ≥ " + *min_agent_version_ + ".";
+        return "O agente do device não aceita execução: atualize o agente para ≥ " +
+               text::visible(*min_agent_version_) + ".";
     return "O agente do device não aceita execução: atualize o agente (a plataforma ainda não informou a "
            "versão mínima).";
 }
@@ -53,7 +55,7 @@ bool is_segment(std::string_view value) { return !value.empty() && std::ranges::
 
 Result<std::string> segment(std::string_view label, std::string_view value) {
     if (is_segment(value)) return std::string(value);
-    return fail(std::string(label) + ": \"" + std::string(value) + "\".");
+    return fail(std::string(label) + ": \"" + text::visible(value) + "\".");
 }
 
 Result<std::string> connection_path(std::string_view workspace, std::string_view connection, std::string_view suffix) {

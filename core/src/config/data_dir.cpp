@@ -29,18 +29,38 @@ std::filesystem::path home_dir() {
     return {};
 }
 
-// mkdir -p with mode 0777 before the umask; an existing directory, also one made by a concurrent
-// caller between our check and our mkdir, is fine.
-std::error_code make_directories(const std::filesystem::path& dir) {
+// mkdir -p, the parents with mode 0777 before the umask as any folder of the user's, `dir` itself
+// with 0700; an existing directory, also one made by a concurrent caller between our check and our
+// mkdir, is fine. Whether `dir` was made here is told in `made`.
+std::error_code make_directories(const std::filesystem::path& dir, bool& made) {
     std::filesystem::path partial;
     for (const auto& part : dir) {
         partial /= part;
-        if (::mkdir(partial.c_str(), 0777) == 0 || errno == EEXIST) continue;
+        made = ::mkdir(partial.c_str(), partial == dir ? 0700 : 0777) == 0;
+        if (made || errno == EEXIST) continue;
         return {errno, std::generic_category()};
     }
+    return {};
+}
+
+// The folder tells what the user does: the commands run, the workspaces used, the service's paths in
+// the log. A new one is the owner's alone (0700) whatever the umask; one made earlier, or by hand,
+// loses what the group and others could do with it, while the owner keeps what they chose (a folder
+// made read-only stays so). A folder that is not the user's, or on a read-only file system, is used
+// as it is: it can still be read.
+void keep_private(const std::filesystem::path& dir, const struct stat& st, bool made) {
+    const mode_t mode = st.st_mode & 07777;
+    const mode_t wanted = made ? 0700 : mode & ~mode_t{077};
+    if (mode != wanted) ::chmod(dir.c_str(), wanted);
+}
+
+std::error_code make_private_folder(const std::filesystem::path& dir) {
+    bool made = false;
+    if (auto ec = make_directories(dir, made)) return ec;
     struct stat st {};
     if (::stat(dir.c_str(), &st) != 0) return {errno, std::generic_category()};
     if (!S_ISDIR(st.st_mode)) return std::make_error_code(std::errc::not_a_directory);
+    keep_private(dir, st, made);
     return {};
 }
 
@@ -57,7 +77,7 @@ Result<std::filesystem::path> data_dir() {
     auto config = user_config_dir();
     if (config.empty()) return fail("diretório de dados do usuário não encontrado");
     auto dir = config / "ombrivale";
-    if (auto ec = make_directories(dir))
+    if (auto ec = make_private_folder(dir))
         return fail(Error::msg(ec.message()).context("não foi possível criar " + dir.string()));
     return dir;
 }

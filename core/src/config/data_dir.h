@@ -9,7 +9,8 @@ namespace ombrivale {
 
 // The per-user folder that holds the state file, the vault's overflow file, the update files and the
 // log: the user's configuration directory followed by "ombrivale". Created, with its parents, on
-// every call.
+// every call, and kept private: only its owner may enter it (0700 when made, and a folder made
+// earlier loses its group's and others' rights).
 Result<std::filesystem::path> data_dir();
 
 // The log file's path as text for messages (bytes that are not UTF-8 become U+FFFD);

@@ -85,33 +85,16 @@ Result<void> sync_folder(const std::filesystem::path& folder) {
     return {};
 }
 
-// The mode the new file must end up with, when the umask must not decide it.
-std::optional<mode_t> forced_mode(const std::filesystem::path& path, mode_t mode, ModeRule rule) {
-    switch (rule) {
-        case ModeRule::ApplyUmask: return std::nullopt;
-        case ModeRule::Exact: return mode;
-        case ModeRule::KeepExisting: {
-            // The owner always keeps reading and writing: a file replaced keeping mode 000 would
-            // report the change as made and then be unreadable by the next command.
-            struct stat st {};
-            if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return (st.st_mode & 07777) | S_IRUSR | S_IWUSR;
-            return std::nullopt;
-        }
-    }
-    return std::nullopt;
-}
-
 }  // namespace
 
-ReplacementFile::ReplacementFile(UniqueFd fd, std::filesystem::path temporary, std::filesystem::path path,
-                                 std::optional<mode_t> forced)
-    : fd_(std::move(fd)), temporary_(std::move(temporary)), path_(std::move(path)), forced_mode_(forced) {}
+ReplacementFile::ReplacementFile(UniqueFd fd, std::filesystem::path temporary, std::filesystem::path path, mode_t mode)
+    : fd_(std::move(fd)), temporary_(std::move(temporary)), path_(std::move(path)), mode_(mode) {}
 
 ReplacementFile::ReplacementFile(ReplacementFile&& other) noexcept
     : fd_(std::move(other.fd_)),
       temporary_(std::move(other.temporary_)),
       path_(std::move(other.path_)),
-      forced_mode_(other.forced_mode_),
+      mode_(other.mode_),
       committed_(std::exchange(other.committed_, true)) {}
 
 ReplacementFile::~ReplacementFile() {
@@ -119,18 +102,18 @@ ReplacementFile::~ReplacementFile() {
     if (!committed_) ::unlink(temporary_.c_str());
 }
 
-Result<ReplacementFile> ReplacementFile::create(const std::filesystem::path& path, mode_t mode, ModeRule rule) {
+Result<ReplacementFile> ReplacementFile::create(const std::filesystem::path& path, mode_t mode) {
     remove_leftovers(path);
-    const auto forced = forced_mode(path, mode, rule);
     auto created = OMB_TRY(create_temporary_beside(path, mode));
-    ReplacementFile file(std::move(created.fd), std::move(created.path), path, forced);
+    ReplacementFile file(std::move(created.fd), std::move(created.path), path, mode);
     return file;
 }
 
 Result<void> ReplacementFile::write(std::span<const unsigned char> bytes) { return write_all(fd_.get(), bytes); }
 
 Result<void> ReplacementFile::commit() && {
-    if (forced_mode_ && ::fchmod(fd_.get(), *forced_mode_) != 0) return os_error(errno);
+    // The umask has narrowed the mode the file was created with, or taken the owner's own rights.
+    if (::fchmod(fd_.get(), mode_) != 0) return os_error(errno);
     if (::fsync(fd_.get()) != 0) return os_error(errno);
     // Keeps the lock past the checked close until the file has its name, so no other writer takes
     // it for a leftover in between.
@@ -142,10 +125,9 @@ Result<void> ReplacementFile::commit() && {
     return sync_folder(path_.parent_path());
 }
 
-Result<void> replace_file(const std::filesystem::path& path, std::span<const unsigned char> bytes, mode_t mode,
-                          ModeRule rule) {
+Result<void> replace_file(const std::filesystem::path& path, std::span<const unsigned char> bytes, mode_t mode) {
     const std::string context = unwritable(path);
-    auto file = OMB_TRY_CTX(ReplacementFile::create(path, mode, rule), context);
+    auto file = OMB_TRY_CTX(ReplacementFile::create(path, mode), context);
     OMB_TRY_CTX(file.write(bytes), context);
     OMB_TRY_CTX(std::move(file).commit(), context);
     return {};

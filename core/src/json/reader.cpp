@@ -80,10 +80,12 @@ std::string shortest_float_text(double value) {
     return out;
 }
 
-// A text as messages quote it: in double quotes, with quotes, backslashes and control characters
-// escaped.
-std::string quoted(std::string_view text) {
-    std::string out = "\"";
+std::string quoted(std::string_view text) { return "\"" + escaped(text) + "\""; }
+
+}  // namespace
+
+std::string escaped(std::string_view text) {
+    std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
         std::uint32_t control = 0x100;  // none
@@ -112,11 +114,8 @@ std::string quoted(std::string_view text) {
         }
         if (control >= 0x80) ++i;  // both bytes of the two-byte form were shown
     }
-    out += '"';
     return out;
 }
-
-}  // namespace
 
 std::string describe(const Number& number) {
     switch (number.kind) {

@@ -50,6 +50,10 @@ struct Number {
 // "integer `5`", "integer `-5`", "floating point `2.0`": the number as failure messages show it.
 std::string describe(const Number& number);
 
+// A text that was read, as failure messages show it: quotes, backslashes and control characters
+// escaped ("\n", "\u{9b}"), so that a peer's text cannot break the message's line.
+std::string escaped(std::string_view text);
+
 // "msg at line L column C": lines count from 1, the column is the number of bytes taken on the
 // failing line (0 before its first byte).
 std::string located(std::string_view text, const Failure& failure);

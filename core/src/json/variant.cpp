@@ -21,7 +21,7 @@ Parsed<std::size_t> read_variant_name(Reader& in, std::span<const std::string_vi
     for (std::size_t i = 0; i < texts.size(); ++i) {
         if (texts[i] == name) return i;
     }
-    return in.fail_here("unknown variant `" + std::string(name) + "`, expected " + one_of(texts));
+    return in.fail_here("unknown variant `" + escaped(name) + "`, expected " + one_of(texts));
 }
 
 // The object form: its one key names the variant, and that variant carries no value but null.

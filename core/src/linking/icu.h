@@ -12,10 +12,15 @@
 #include "linking/function_table.h"
 
 // ICU's functions as this program calls them. ICU is opened the first time a text needs the Unicode
-// rules or a domain needs IDNA, not by the loader at start-up: most commands never need it.
+// rules (case, white space, which characters are unseen) or a domain needs IDNA, not by the loader
+// at start-up: most commands never need it.
 // clang-format off
 #define OMBRIVALE_ICU_FUNCTIONS(function)                      \
     function(is_white_space, u_isUWhiteSpace)                  \
+    function(char_type, u_charType)                            \
+    function(has_binary_property, u_hasBinaryProperty)         \
+    function(int_property_value, u_getIntPropertyValue)        \
+    function(combining_class, u_getCombiningClass)             \
     function(to_lower, u_tolower)                              \
     function(case_map_open, ucasemap_open)                     \
     function(utf8_to_lower, ucasemap_utf8ToLower)              \

@@ -16,8 +16,8 @@ namespace {
 
 constexpr std::string_view log_target = "ombrivale_core::state";
 
-// Like any new file of the user's (0666 under the umask): nothing in it is secret.
-constexpr mode_t file_mode = 0666;
+// The workspaces the user works in are nobody else's business.
+constexpr mode_t file_mode = 0600;
 // A few hundred bytes in use; even thousands of collapsed sections stay far below. Anything longer
 // is not a file this program wrote.
 constexpr std::size_t max_file_bytes = 1024 * 1024;
@@ -53,7 +53,7 @@ LocalState read_at(const std::filesystem::path& path) {
 Result<void> write_at(const std::filesystem::path& path, const LocalState& state) {
     const std::string text = local_state_json(state);
     const std::span bytes(reinterpret_cast<const unsigned char*>(text.data()), text.size());
-    return fs::replace_file(path, bytes, file_mode, fs::ModeRule::KeepExisting);
+    return fs::replace_file(path, bytes, file_mode);
 }
 
 Result<Preferences> preferences() {

@@ -7,10 +7,17 @@ namespace ombrivale::net {
 
 namespace {
 
-// A base address is the start of every request URL: a query or a fragment would end up in the
-// middle of them, and a user name or password would travel in the clear to wherever they go.
-bool has_only_a_base(const Url& url) {
-    return url.username().empty() && url.password().empty() && !url.query() && !url.fragment();
+// What keeps the URL from being a base address, or none. A base address is the start of every
+// request URL: a query or a fragment would end up in the middle of them, and a user name or
+// password would travel in the clear to wherever they go.
+const char* fault_of(const Url& url) {
+    if (url.scheme() != "https" && (url.scheme() != "http" || !is_loopback(url)))
+        return "use https (http só em 127.0.0.1/localhost)";
+    if (!url.username().empty() || !url.password().empty())
+        return "tire o usuário e a senha do endereço (a parte antes de @)";
+    if (url.query()) return "tire a consulta do endereço (a parte a partir de ?)";
+    if (url.fragment()) return "tire o fragmento do endereço (a parte a partir de #)";
+    return nullptr;
 }
 
 // The text as the caller gave it, with the password of its user information hidden: a refused
@@ -42,9 +49,9 @@ Result<Url> base_url(std::string_view text) {
     std::string_view trimmed = text;
     while (trimmed.ends_with('/')) trimmed.remove_suffix(1);
     Url url = OMB_TRY(Url::parse(trimmed));
-    const bool allowed_scheme = url.scheme() == "https" || (url.scheme() == "http" && is_loopback(url));
-    if (allowed_scheme && has_only_a_base(url)) return url;
-    return fail(shown(text, url) + ": use https (http só em 127.0.0.1/localhost)");
+    const char* fault = fault_of(url);
+    if (!fault) return url;
+    return fail(shown(text, url) + ": " + fault);
 }
 
 }  // namespace ombrivale::net

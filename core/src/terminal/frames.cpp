@@ -7,6 +7,7 @@
 
 #include "json/document.h"
 #include "json/lenient.h"
+#include "text/visible.h"
 
 namespace ombrivale::terminal {
 
@@ -144,8 +145,8 @@ Json hello(std::string_view grant, const PublicKey& public_key) {
 Result<void> judge_hello_reply(std::span<const unsigned char> body) {
     if (body.size() > max_json_size) return fail("terminal: payload JSON acima do teto");
     const HelloReply reply = OMB_TRY(json::read_document<HelloReply>(as_text(body)));
-    if (reply.code) return fail("HELLO_ERR: " + *reply.code);
-    if (reply.v != 1) return fail("HELLO_OK inválido: " + compact(as_text(body)));
+    if (reply.code) return fail("HELLO_ERR: " + text::visible(*reply.code));
+    if (reply.v != 1) return fail("HELLO_OK inválido: " + text::visible(compact(as_text(body))));
     return {};
 }
 

@@ -7,6 +7,7 @@
 
 #include "net/byte_stream.h"
 #include "terminal/websocket_ops.h"
+#include "text/visible.h"
 
 namespace ombrivale::terminal {
 
@@ -28,7 +29,7 @@ std::unexpected<Error> timed_out(std::chrono::milliseconds limit) {
 std::string close_frame_text(const websocket::close_reason& reason) {
     if (reason.code == websocket::close_code::none) return "None";
     const std::string text(reason.reason.data(), reason.reason.size());
-    return "código " + std::to_string(reason.code) + ", motivo \"" + text + "\"";
+    return "código " + std::to_string(reason.code) + ", motivo \"" + text::visible(text) + "\"";
 }
 
 }  // namespace

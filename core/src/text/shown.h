@@ -8,10 +8,11 @@
 namespace ombrivale::text {
 
 // The text on one line, with no say over the direction of anything: each line break or tab
-// becomes a space, other control characters are dropped, and so are the explicit direction
-// controls (U+202A to U+202E, U+2066 to U+2069), so that "invoice\u202Eexe.pdf" reads as it is
-// stored rather than as "invoicefdp.exe". Letters of right-to-left scripts keep their own order.
-// Bytes that are not UTF-8 pass through.
+// becomes a space, and every other character of the unseen list (unseen.h) is dropped: controls,
+// the explicit direction controls and marks, so that "invoice\u202Eexe.pdf" reads as it is stored
+// rather than as "invoicefdp.exe", and characters drawn as nothing, so that two names that look
+// the same are the same. The joiners that spell a word or an emoji stay. Letters of right-to-left
+// scripts keep their own order. Bytes that are not UTF-8 pass through.
 std::string one_line(std::string_view text);
 
 // `one_line`, then isolated from the sentence around it (between U+2068 and U+2069): a name

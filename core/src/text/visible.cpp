@@ -1,65 +1,48 @@
 #include "text/visible.h"
 
 #include "text/unseen.h"
-#include "text/utf8.h"
 
 namespace ombrivale::text {
 namespace {
 
 constexpr char hex_digits[] = "0123456789abcdef";
 
-void put_hex(std::string& out, unsigned char value) {
-    out += hex_digits[value >> 4];
-    out += hex_digits[value & 0xF];
+void put_hex(std::string& out, char32_t value, int digits) {
+    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) out += hex_digits[(value >> shift) & 0xF];
 }
 
 enum class LineBreaks { escaped, kept };
 
-void put_ascii(std::string& out, char byte, LineBreaks line_breaks) {
-    if (byte == '\n') {
+void put_ascii_control(std::string& out, char32_t c, LineBreaks line_breaks) {
+    if (c == '\n') {
         out += line_breaks == LineBreaks::kept ? "\n" : "\\n";
-    } else if (byte == '\r') {
+    } else if (c == '\r') {
         out += "\\r";
-    } else if (byte == '\t') {
+    } else if (c == '\t') {
         out += "\\t";
-    } else if (is_control(static_cast<unsigned char>(byte))) {
-        out += "\\x";
-        put_hex(out, static_cast<unsigned char>(byte));
     } else {
-        out += byte;
+        out += "\\x";
+        put_hex(out, c, 2);
     }
 }
 
-bool unseen(char32_t c) { return is_control(c) || is_direction_control(c) || is_direction_mark(c) || is_zero_width(c); }
-
-// Every character `unseen` names lies in the Basic Multilingual Plane: four digits hold it.
+// Four digits in the Basic Multilingual Plane, eight beyond it (the tag characters).
 void put_code_point(std::string& out, char32_t c) {
-    out += "\\u";
-    put_hex(out, static_cast<unsigned char>(c >> 8));
-    put_hex(out, static_cast<unsigned char>(c & 0xFF));
+    out += c <= 0xFFFF ? "\\u" : "\\U";
+    put_hex(out, c, c <= 0xFFFF ? 4 : 8);
 }
 
 std::string escaped(std::string_view text, LineBreaks line_breaks) {
     std::string out;
     out.reserve(text.size());
-    for (std::size_t at = 0; at < text.size();) {
-        if (static_cast<unsigned char>(text[at]) < 0x80) {
-            put_ascii(out, text[at], line_breaks);
-            ++at;
-            continue;
-        }
-        const int length = utf8_sequence_length(text, at);
-        if (length < 0) {
-            out.append(text.substr(at, static_cast<std::size_t>(-length)));
-            at += static_cast<std::size_t>(-length);
-            continue;
-        }
-        const char32_t c = decode_utf8(text, at, length);
-        if (unseen(c))
-            put_code_point(out, c);
+    for (Characters characters(text); !characters.done();) {
+        const Character c = characters.next();
+        if (!c.unseen)
+            out += c.bytes;
+        else if (c.code_point < 0x80)
+            put_ascii_control(out, c.code_point, line_breaks);
         else
-            out.append(text.substr(at, static_cast<std::size_t>(length)));
-        at += static_cast<std::size_t>(length);
+            put_code_point(out, c.code_point);
     }
     return out;
 }

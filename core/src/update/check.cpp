@@ -23,8 +23,9 @@ namespace {
 constexpr std::string_view log_target = "ombrivale_core::update";
 constexpr std::string_view version_path = "/api/desktop/version";
 constexpr std::size_t max_document_bytes = 10 * 1024 * 1024;
-// Like any new file of the user's: the document is public.
-constexpr mode_t cache_mode = 0666;
+// The document is public, but it names the service the user works with, and the data folder is
+// theirs alone.
+constexpr mode_t cache_mode = 0600;
 // One document, read with the limit above, and room for the time and the service address.
 constexpr std::size_t max_cache_bytes = max_document_bytes + 1024 * 1024;
 
@@ -62,7 +63,7 @@ Result<void> store_cache(const Cache& cache) {
     const auto path = OMB_TRY(cache_path());
     const std::string text = cache_json(cache);
     const std::span bytes(reinterpret_cast<const unsigned char*>(text.data()), text.size());
-    return fs::replace_file(path, bytes, cache_mode, fs::ModeRule::KeepExisting);
+    return fs::replace_file(path, bytes, cache_mode);
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ private:
 Result<void> write_pending(const Pending& pending) {
     const auto path = OMB_TRY(data_dir()) / "update-pending.json";
     const std::string text = OMB_TRY(pending_json(pending));
-    return fs::replace_file(path, bytes_of(text), private_file_mode, fs::ModeRule::Exact);
+    return fs::replace_file(path, bytes_of(text), private_file_mode);
 }
 
 }  // namespace
@@ -92,8 +92,7 @@ Result<void> download_and_verify(const PlatformInfo& entry, const std::filesyste
     std::error_code error;
     std::filesystem::create_directories(destination.parent_path(), error);
     if (error) return fail(error.message());
-    auto file = OMB_TRY_CTX(fs::ReplacementFile::create(destination, private_file_mode, fs::ModeRule::Exact),
-                            fs::unwritable(destination));
+    auto file = OMB_TRY_CTX(fs::ReplacementFile::create(destination, private_file_mode), fs::unwritable(destination));
     auto hasher = OMB_TRY(Sha256Hasher::create());
     ImageReceiver receiver(file, hasher);
 

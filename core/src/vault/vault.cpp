@@ -114,7 +114,7 @@ Result<void> save_overflow(platform::Keychain& keychain, const std::filesystem::
     auto sealed = OMB_TRY(seal(key.span(), nonce.span(), as_bytes(secret)));
     // Written whole and renamed into place, so a crash or a concurrent save never leaves a torn
     // file; always 0600 because it is only as safe as its mode.
-    OMB_TRY(fs::replace_file(path, sealed, overflow_mode, fs::ModeRule::Exact));
+    OMB_TRY(fs::replace_file(path, sealed, overflow_mode));
     SecretString reference(reference_prefix);
     reference.append(SecretString::adopt(encoding::encode_base64(key.span())).view());
     return set(keychain, reference.view());
