@@ -45,10 +45,16 @@ Menu {
     Component {
         id: copyLinkEntry
         Entry {
+            id: copyLink
             required property string link
             objectName: "menuCopyLink"
             text: catalog.tr.t("catalog.item.copyLink")
-            onTriggered: catalog.copyText(link)
+            onTriggered: {
+                catalog.copyText(link)
+                // Copying shows nothing: a screen reader hears that it was done.
+                const main = copyLink.Window.window as Main
+                main.announce(catalog.tr.t("catalog.linkCopied"))
+            }
         }
     }
     Component {

@@ -80,6 +80,7 @@ Item {
                     catalog: row.catalog
                     value: row.publicKey
                     label: row.tr.t("credentials.copyPublicKey")
+                    copiedMessage: row.tr.t("credentials.copied")
                 }
             }
             Note {

@@ -126,6 +126,7 @@ Sheet {
                 catalog: sheet.catalog
                 value: key.publicKey
                 label: sheet.tr.t("credentials.copyPublicKey")
+                copiedMessage: sheet.tr.t("credentials.copied")
             }
         }
         RowLayout {

@@ -62,6 +62,34 @@ CatalogHarness {
         }
     }
 
+    // When the browser does not open, the sign-in page's address is a stop of the Tab key whose
+    // text the keys select and copy; the button beside it copies the address alone, and a screen
+    // reader hears that it did.
+    function test_the_sign_in_address_is_reached_and_copied_with_the_keys() {
+        const address = "https://idp/auth?x=1&state=abc"
+        show({status: "loggingIn", url: address})
+        const description = find("stateDescription")
+        find("stateButton").forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+        verify(find("copyAddress").activeFocus)
+        keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+        verify(description.activeFocus)
+        verify(findChild(description, "focusRing").visible)
+        keyClick(Qt.Key_A, Qt.ControlModifier)
+        keyClick(Qt.Key_C, Qt.ControlModifier)
+        compare(scripted.clipboard(), description.text)
+        keyClick(Qt.Key_Tab)
+        keyClick(Qt.Key_Space)
+        compare(scripted.clipboard(), address)
+        compare(find("announcer").told, "Link copiado")
+        keyClick(Qt.Key_Tab)
+        verify(find("stateButton").activeFocus)
+        // Without an address there is nothing to copy, and the description is no stop of the Tab key.
+        show({status: "loggedOut"})
+        verify(!find("copyAddress").visible)
+        verify(!description.activeFocusOnTab)
+    }
+
     function test_return_presses_the_prominent_button_unless_a_button_has_the_focus() {
         show({status: "loggedOut"})
         keyClick(Qt.Key_Return)
