@@ -4,8 +4,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 
 // A key pair for a user name: a private key pasted in (with its passphrase) or one the service
-// generates; then the public key to install on the host, with a copy button. Only the default
-// button submits the form.
+// generates; then the public key to install on the host, with a copy button, where the keyboard
+// goes as it shows. Only the default button submits the form.
 Sheet {
     id: sheet
 
@@ -18,7 +18,7 @@ Sheet {
     accessibleName: key.title
     defaultButton: key.outcome ? doneButton : submitButton
     // Qt 6.4's qmllint types a choice between two kinds of item as a plain object; both are items.
-    firstFocus: key.outcome ? doneButton : username // qmllint disable type
+    firstFocus: key.outcome ? publicKey : username // qmllint disable type
     onDismissed: key.close()
 
     NewKey {
@@ -105,20 +105,21 @@ Sheet {
         RowLayout {
             Layout.fillWidth: true
             spacing: 6
-            TextEdit {
+            // The result takes the keyboard, named by what to do with it, so that a screen reader
+            // reads both.
+            SelectableText {
+                id: publicKey
                 objectName: "publicKey"
                 Layout.fillWidth: true
                 text: key.publicKey
-                textFormat: TextEdit.PlainText
-                readOnly: true
-                selectByMouse: true
+                activeFocusOnTab: true
                 wrapMode: TextEdit.WrapAnywhere
                 color: Style.text
                 selectionColor: Style.selection
                 font.family: "monospace"
                 font.pixelSize: Style.caption
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
+                Accessible.role: Accessible.EditableText
+                Accessible.name: sheet.tr.t("credentials.keyDialog.resultDescription")
             }
             CopyButton {
                 objectName: "copyNewPublicKey"

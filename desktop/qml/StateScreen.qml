@@ -55,31 +55,19 @@ Item {
             Layout.maximumWidth: 420 + (copyAddress.visible ? copyAddress.implicitWidth + spacing : 0)
             Layout.fillWidth: true
             spacing: 6
-            TextEdit {
+            SelectableText {
                 id: description
                 objectName: "stateDescription"
                 Layout.fillWidth: true
                 text: state.screen.description
-                textFormat: TextEdit.PlainText
-                readOnly: true
-                selectByMouse: true
-                selectByKeyboard: true
                 activeFocusOnTab: copyAddress.visible
                 wrapMode: TextEdit.Wrap
                 horizontalAlignment: TextEdit.AlignHCenter
                 color: Style.secondaryText
                 selectionColor: Style.brandAccent
-                selectedTextColor: Style.onAccent
                 font.pixelSize: Style.body
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
-                Accessible.focusable: copyAddress.visible
-                Accessible.readOnly: true
-
-                FocusRing {
-                    control: description
-                    cornerRadius: 4
-                }
             }
             CopyButton {
                 id: copyAddress

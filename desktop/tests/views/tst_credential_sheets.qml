@@ -443,8 +443,13 @@ CatalogHarness {
         show(manager({newKeyDialog: {mode: "generate", username: "d", result: {publicKey: "ssh-ed25519 BBBB"}}}))
         tryVerify(() => find("newKeyOutcome").visible)
         compare(find("publicKey").text, "ssh-ed25519 BBBB")
-        mouseClick(findBuilt("newKeyDone"))
+        // The result takes the keyboard, told with what to do with it; Return still means Done.
+        tryVerify(() => find("publicKey").activeFocus)
+        compare(reader.name(find("publicKey")), "Adicione esta chave pública às chaves autorizadas do servidor.")
+        keyClick(Qt.Key_Return)
         compare(lastAction(), "newKeyClosed")
+        mouseClick(findBuilt("newKeyDone"))
+        compare(scripted.actions.slice(-2), ["newKeyClosed", "newKeyClosed"])
     }
 
     // A dimmed button does nothing, and a screen reader is told so: disabled, with nothing to press.
