@@ -102,6 +102,9 @@ Item {
             rightPadding: 22
             topPadding: 8
             bottomPadding: 8
+            // The button takes the keyboard as the screen shows: a screen reader hears what the screen
+            // is about with it.
+            Accessible.description: state.screen.title
             onClicked: state.activated()
         }
     }

@@ -280,7 +280,10 @@ app.focus_window()
 # panel still offers signing out, which works.
 script_answer(SERVICE, "GET", "/api/v1/me/context", 500)
 press(button("Entrar"))
-eventually("the error screen", lambda: app.controls(pyatspi.ROLE_PUSH_BUTTON, "Tentar de novo"))
+retry = eventually("the error screen", lambda: app.controls(pyatspi.ROLE_PUSH_BUTTON, "Tentar de novo"))[0]
+# The button a keyboard user meets first tells what went wrong.
+if retry.description != "Não foi possível carregar o catálogo":
+    sys.exit(f"the retry button is described as {retry.description!r}")
 press(button("Conta"))
 press(button("Sair"))
 eventually("the sign-in screen after signing out", lambda: app.controls(pyatspi.ROLE_PUSH_BUTTON, "Entrar"))

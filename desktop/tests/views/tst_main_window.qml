@@ -1,9 +1,14 @@
 import QtQuick
 import QtTest
 import Ombrivale
+import OmbrivaleTest
 
 CatalogHarness {
     name: "MainWindow"
+
+    ScreenReader {
+        id: reader
+    }
 
     function test_each_state_has_its_screen_data() {
         return [
@@ -56,6 +61,9 @@ CatalogHarness {
             compare(button.visible, data.button !== "")
         if (data.button)
             compare(button.text, data.button)
+        // Told with the screen's heading, which a screen reader would not otherwise hear.
+        if (button.visible)
+            compare(reader.description(button), find("stateTitle").text)
         if (data.sends) {
             mouseClick(button)
             compare(scripted.actions, [data.sends])
