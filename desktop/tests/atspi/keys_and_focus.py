@@ -167,6 +167,21 @@ app.keys("Return")
 eventually("the strip to go", gone(pyatspi.ROLE_PUSH_BUTTON, "Ok"))
 focus_in_catalog("the strip's Ok")
 
+# Shift+F10 on a card opens its menu, named after the access, with its first entry holding the
+# keyboard.
+if app.focused().name.startswith("\u2068"):  # a section's heading: the card below it
+    app.keys("Down")
+eventually("a card to hold the keyboard", lambda: not app.focused().name.startswith("\u2068"))
+card = app.focused().name
+app.keys("shift+F10")
+eventually("the menu's first entry to hold the keyboard", lambda: app.focused().getRole() == pyatspi.ROLE_MENU_ITEM,
+           seen=lambda: app.focused() and (app.focused().name, app.focused().getRoleName()))
+menus = [node.name for node in app.controls(pyatspi.ROLE_POPUP_MENU)]
+if menus != [card]:
+    sys.exit(f"the menu of {card!r} is named {menus!r}")
+app.keys("Escape")
+focus_on("the card again", pyatspi.ROLE_PUSH_BUTTON, card)
+
 # Ctrl+, opens the preferences; Ctrl+W closes them.
 app.keys("ctrl+comma")
 eventually("the preferences", lambda: app.controls(pyatspi.ROLE_FRAME, "Preferências"))

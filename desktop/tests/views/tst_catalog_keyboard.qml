@@ -341,6 +341,11 @@ CatalogHarness {
         enterResults()
         keyClick(Qt.Key_F10, Qt.ShiftModifier)
         tryVerify(() => menu.opened)
+        // Its first entry holds the keyboard, and the arrows walk the entries.
+        tryVerify(() => menu.itemAt(0).activeFocus)
+        keyClick(Qt.Key_Down)
+        verify(menu.itemAt(1).activeFocus)
+        keyClick(Qt.Key_Up)
         // What the menu holds stays while it is open, whenever the collector runs.
         for (let collection = 0; collection < 2; ++collection) {
             gc()
