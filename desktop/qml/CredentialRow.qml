@@ -16,6 +16,8 @@ Item {
     required property string fingerprint
     required property string lastUsed
     required property bool changePassword
+    required property string changePasswordName
+    required property string removeName
     required property CatalogModel catalog
     required property CredentialsManager manager
     readonly property translator tr: catalog.tr
@@ -105,12 +107,14 @@ Item {
                 visible: row.changePassword
                 Layout.alignment: Qt.AlignRight
                 text: row.tr.t("credentials.changePassword")
+                Accessible.name: row.changePasswordName
                 onClicked: row.manager.changePassword(row.credentialId)
             }
             FlatButton {
                 objectName: "removeCredential"
                 Layout.alignment: Qt.AlignRight
                 text: row.tr.t("credentials.remove")
+                Accessible.name: row.removeName
                 onClicked: row.manager.remove(row.credentialId)
             }
         }

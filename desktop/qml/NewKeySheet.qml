@@ -40,38 +40,47 @@ Sheet {
             text: sheet.tr.t("credentials.keyDialog.description")
             font.pixelSize: Style.callout
         }
-        SheetTextField {
-            id: username
-            objectName: "newKeyUsername"
-            Layout.fillWidth: true
-            source: key
-            field: "username"
-            placeholderText: sheet.tr.t("credentials.keyDialog.username")
-        }
-        ScrollView {
-            objectName: "privateKeyEditor"
-            visible: key.pasteFields
-            Layout.fillWidth: true
-            Layout.preferredHeight: 100
-            background: FieldFrame {
-                field: privateKey
-                radius: 6
-            }
-            SheetTextArea {
-                id: privateKey
-                objectName: "privateKey"
+        LabelledField {
+            label: sheet.tr.t("credentials.keyDialog.username")
+            SheetTextField {
+                id: username
+                objectName: "newKeyUsername"
+                Layout.fillWidth: true
                 source: key
-                field: "privateKey"
-                accessibleName: sheet.tr.t("credentials.keyDialog.privateKey")
+                field: "username"
+                label: sheet.tr.t("credentials.keyDialog.username")
             }
         }
-        PasswordField {
-            objectName: "passphrase"
+        LabelledField {
             visible: key.pasteFields
-            Layout.fillWidth: true
-            source: key
-            field: "passphrase"
-            placeholderText: sheet.tr.t("credentials.keyDialog.passphrase")
+            label: sheet.tr.t("credentials.keyDialog.privateKey")
+            ScrollView {
+                objectName: "privateKeyEditor"
+                Layout.fillWidth: true
+                Layout.preferredHeight: 100
+                background: FieldFrame {
+                    field: privateKey
+                    radius: 6
+                }
+                SheetTextArea {
+                    id: privateKey
+                    objectName: "privateKey"
+                    source: key
+                    field: "privateKey"
+                    accessibleName: sheet.tr.t("credentials.keyDialog.privateKey")
+                }
+            }
+        }
+        LabelledField {
+            visible: key.pasteFields
+            label: sheet.tr.t("credentials.keyDialog.passphrase")
+            PasswordField {
+                objectName: "passphrase"
+                Layout.fillWidth: true
+                source: key
+                field: "passphrase"
+                label: sheet.tr.t("credentials.keyDialog.passphrase")
+            }
         }
         RowLayout {
             Layout.fillWidth: true

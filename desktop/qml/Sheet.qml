@@ -96,6 +96,8 @@ Dialog {
     onOpened: {
         lastHolder = null
         focusFirst()
+        // Once the snapshot that opened the sheet has reached all it shows: it may start elsewhere.
+        Qt.callLater(focusFirst) // qmllint disable type
     }
     onCoveredChanged: returnKeyboard()
     onKeyboardHolderNowChanged: {

@@ -200,10 +200,12 @@ app.keys("ctrl+w")
 eventually("the preferences to close again", gone(pyatspi.ROLE_FRAME, "Preferências"))
 app.focus_window()
 
-# A new password typed twice, then Return on Cancel: nothing reaches the service.
+# A new password typed twice, then Return on Cancel: nothing reaches the service. The rows' buttons
+# are named after their credentials.
+CHANGE_ANA = "Trocar senha de \u2068ACME\\ana\u2069"
 press(button("Conta"))
 press(button("Credenciais"))
-tab_to("the manager's Change password", pyatspi.ROLE_PUSH_BUTTON, "Trocar senha")
+tab_to("the manager's Change password", pyatspi.ROLE_PUSH_BUTTON, CHANGE_ANA)
 app.keys("Return")
 focus_on("the new password", pyatspi.ROLE_PASSWORD_TEXT, "Nova senha")
 app.type("nova-senha-1")
@@ -214,7 +216,7 @@ focus_on("the sheet's Cancel", pyatspi.ROLE_PUSH_BUTTON, "Cancelar")
 app.keys("Return")
 eventually("the change-password sheet to close", gone(pyatspi.ROLE_PUSH_BUTTON, "Trocar"))
 # Back in the manager, the keyboard is on the button that opened the sheet.
-focus_on("the manager's Change password", pyatspi.ROLE_PUSH_BUTTON, "Trocar senha")
+focus_on("the manager's Change password", pyatspi.ROLE_PUSH_BUTTON, CHANGE_ANA)
 
 # A key to generate, then Space on Cancel: nothing reaches the service either.
 tab_to("the manager's Generate key", pyatspi.ROLE_PUSH_BUTTON, "Gerar chave")
