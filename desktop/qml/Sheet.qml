@@ -91,6 +91,9 @@ Dialog {
     closePolicy: dismissable ? Popup.CloseOnEscape : Popup.NoAutoClose
     padding: 20
     spacing: 12
+    // Not drawn (no header): the dialog's name for screen readers, which meet the dialog itself, not
+    // the column inside it.
+    title: accessibleName
     header: null
     footer: null
     onOpened: {
@@ -131,8 +134,7 @@ Dialog {
     // What a sheet holds goes into this column (the dialog's default property).
     contentItem: ColumnLayout {
         spacing: sheet.spacing
-        Accessible.role: Accessible.Dialog
-        Accessible.name: sheet.accessibleName
+        Accessible.ignored: true
         Keys.onReturnPressed: event => sheet.returnPressed(event)
         Keys.onEnterPressed: event => sheet.returnPressed(event)
     }

@@ -378,6 +378,8 @@ CatalogHarness {
         const cut = findBuilt("card:long")
         const whole = findBuilt("card:short")
         tryVerify(() => findChild(cut, "cardName").truncated)
+        // A screen reader hears the name whole.
+        compare(reader.name(cut), longName)
         const tip = find("nameTip")
         const shows = (card, text) => tip.visible && tip.card === card && tip.text === text
         verify(!tip.visible)

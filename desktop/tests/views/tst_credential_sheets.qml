@@ -419,6 +419,10 @@ CatalogHarness {
         compare(reader.name(findChild(passwordRow, "removeCredential")), "Remover \u2068CORP\\ana\u2069")
         compare(reader.name(findChild(keyRow, "removeCredential")), "Remover \u2068<b>deploy</b>\u2069")
         const copy = findChild(keyRow, "copyPublicKey")
+        // The Tab key meets the buttons in the order they are drawn: Remove, above, before the copy.
+        findChild(keyRow, "removeCredential").forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Tab)
+        verify(copy.activeFocus, "Tab from Remove reached " + window.activeFocusItem)
         clickDrawn(copy)
         compare(scripted.clipboard(), "ssh-ed25519 AAAA deploy")
         compare(copy.symbol, "checkmark")
