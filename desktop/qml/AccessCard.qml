@@ -46,7 +46,7 @@ AccessibleCard {
         catalog.rows.cursor.placeAt(rowIndex, place)
         catalog.accessClicked(accessId)
     }
-    function showMenu(x, y) { menu.openFor(card, accessId, x, y) }
+    function showMenu(x: real, y: real, byKeys: bool) { menu.openFor(card, accessId, name, x, y, byKeys) }
     function toggleFavorite() { catalog.toggleFavorite(accessId) }
 
     objectName: present ? "card:" + accessId : ""
@@ -85,11 +85,11 @@ AccessibleCard {
     Keys.onReturnPressed: open()
     Keys.onEnterPressed: open()
     Keys.onSpacePressed: open()
-    Keys.onMenuPressed: showMenu(width / 2, height / 2)
+    Keys.onMenuPressed: showMenu(width / 2, height / 2, true)
     Keys.onPressed: event => {
         if (event.key === Qt.Key_F10 && event.modifiers & Qt.ShiftModifier) {
             event.accepted = true
-            showMenu(width / 2, height / 2)
+            showMenu(width / 2, height / 2, true)
             return
         }
         keyboard.leaveBackwardOn(event)
@@ -114,7 +114,7 @@ AccessibleCard {
             cursorShape: Qt.PointingHandCursor
             onClicked: mouse => {
                 if (mouse.button === Qt.RightButton)
-                    card.showMenu(mouse.x, mouse.y)
+                    card.showMenu(mouse.x, mouse.y, false)
                 else
                     card.open()
             }

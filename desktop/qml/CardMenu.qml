@@ -4,13 +4,14 @@ import Ombrivale
 
 // The context menu of an access card, one for the whole list. Its entries are worked out when it
 // opens (absent ones are not there at all) and act on the access it opened for, whatever the
-// snapshots do meanwhile.
+// snapshots do meanwhile. A screen reader meets it named after the access; opened from the keys,
+// its first entry holds the keyboard, so that the reader hears more than "menu".
 Menu {
     id: menu
 
     required property CatalogModel catalog
 
-    function openFor(card: Item, id: string, x: real, y: real) {
+    function openFor(card: Item, id: string, name: string, x: real, y: real, byKeys: bool) {
         while (count > 0)
             takeItem(0).destroy()
         const entries = catalog.cardMenu(id)
@@ -26,6 +27,9 @@ Menu {
         if (entries.useOtherCredential)
             addItem(otherCredentialEntry.createObject(list, acting))
         popup(card, x, y)
+        AccessibleName.give(contentItem.parent, name)
+        if (byKeys)
+            currentIndex = 0
     }
 
     // An entry acts on the access the menu opened for.
@@ -45,10 +49,16 @@ Menu {
     Component {
         id: copyLinkEntry
         Entry {
+            id: copyLink
             required property string link
             objectName: "menuCopyLink"
             text: catalog.tr.t("catalog.item.copyLink")
-            onTriggered: catalog.copyText(link)
+            onTriggered: {
+                catalog.copyText(link)
+                // Copying shows nothing: a screen reader hears that it was done.
+                const main = copyLink.Window.window as Main
+                main.announce(catalog.tr.t("catalog.linkCopied"))
+            }
         }
     }
     Component {

@@ -42,6 +42,7 @@ Item {
         objectName: "stateScreen"
         anchors.fill: parent
         visible: content.screen.kind === MainScreen.Message
+        catalog: content.catalog
         screen: content.screen
         onActivated: content.catalog.screenButtonPressed()
     }

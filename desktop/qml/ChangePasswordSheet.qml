@@ -27,24 +27,30 @@ Sheet {
         Layout.fillWidth: true
         text: change.title
     }
-    PasswordField {
-        id: newPassword
-        objectName: "newPassword"
-        Layout.fillWidth: true
-        source: change
-        field: "password"
-        placeholderText: sheet.tr.t("credentials.changePasswordDialog.password")
-        Keys.onReturnPressed: change.submit()
-        Keys.onEnterPressed: change.submit()
+    LabelledField {
+        label: sheet.tr.t("credentials.changePasswordDialog.password")
+        PasswordField {
+            id: newPassword
+            objectName: "newPassword"
+            Layout.fillWidth: true
+            source: change
+            field: "password"
+            label: sheet.tr.t("credentials.changePasswordDialog.password")
+            Keys.onReturnPressed: change.submit()
+            Keys.onEnterPressed: change.submit()
+        }
     }
-    PasswordField {
-        objectName: "confirmPassword"
-        Layout.fillWidth: true
-        source: change
-        field: "confirm"
-        placeholderText: sheet.tr.t("credentials.changePasswordDialog.confirm")
-        Keys.onReturnPressed: change.submit()
-        Keys.onEnterPressed: change.submit()
+    LabelledField {
+        label: sheet.tr.t("credentials.changePasswordDialog.confirm")
+        PasswordField {
+            objectName: "confirmPassword"
+            Layout.fillWidth: true
+            source: change
+            field: "confirm"
+            label: sheet.tr.t("credentials.changePasswordDialog.confirm")
+            Keys.onReturnPressed: change.submit()
+            Keys.onEnterPressed: change.submit()
+        }
     }
     PlainLabel {
         objectName: "mismatch"

@@ -17,7 +17,7 @@ Sheet {
     accessibleName: tr.t("dialogs.credential.title")
     defaultButton: submitButton
     // Qt 6.4's qmllint types a choice between two kinds of item as a plain object; both are items.
-    firstFocus: prompt.typedFields ? username : picker // qmllint disable type
+    firstFocus: !prompt.typedFields ? picker : prompt.startsOnPassword ? password : username // qmllint disable type
     onDismissed: prompt.cancel()
 
     CredentialPrompt {
@@ -78,33 +78,44 @@ Sheet {
         visible: prompt.typedFields
         Layout.fillWidth: true
         spacing: 12
-        SheetTextField {
-            id: username
-            objectName: "promptUsername"
-            Layout.fillWidth: true
-            source: prompt
-            field: "username"
-            placeholderText: sheet.tr.t("dialogs.credential.username")
-            Keys.onReturnPressed: prompt.submit()
-            Keys.onEnterPressed: prompt.submit()
+        LabelledField {
+            label: sheet.tr.t("dialogs.credential.username")
+            SheetTextField {
+                id: username
+                objectName: "promptUsername"
+                Layout.fillWidth: true
+                source: prompt
+                field: "username"
+                label: sheet.tr.t("dialogs.credential.username")
+                Keys.onReturnPressed: prompt.submit()
+                Keys.onEnterPressed: prompt.submit()
+            }
         }
-        PasswordField {
-            objectName: "promptPassword"
-            Layout.fillWidth: true
-            source: prompt
-            field: "password"
-            placeholderText: sheet.tr.t("dialogs.credential.password")
-            Keys.onReturnPressed: prompt.submit()
-            Keys.onEnterPressed: prompt.submit()
+        LabelledField {
+            label: sheet.tr.t("dialogs.credential.password")
+            PasswordField {
+                id: password
+                objectName: "promptPassword"
+                invalidReason: prompt.passwordInvalid ? prompt.error : ""
+                Layout.fillWidth: true
+                source: prompt
+                field: "password"
+                label: sheet.tr.t("dialogs.credential.password")
+                Keys.onReturnPressed: prompt.submit()
+                Keys.onEnterPressed: prompt.submit()
+            }
         }
-        SheetTextField {
-            objectName: "promptDomain"
-            Layout.fillWidth: true
-            source: prompt
-            field: "domain"
-            placeholderText: sheet.tr.t("dialogs.credential.domain")
-            Keys.onReturnPressed: prompt.submit()
-            Keys.onEnterPressed: prompt.submit()
+        LabelledField {
+            label: sheet.tr.t("dialogs.credential.domain")
+            SheetTextField {
+                objectName: "promptDomain"
+                Layout.fillWidth: true
+                source: prompt
+                field: "domain"
+                label: sheet.tr.t("dialogs.credential.domain")
+                Keys.onReturnPressed: prompt.submit()
+                Keys.onEnterPressed: prompt.submit()
+            }
         }
         CheckField {
             objectName: "promptStore"

@@ -16,6 +16,8 @@ Item {
     required property string fingerprint
     required property string lastUsed
     required property bool changePassword
+    required property string changePasswordName
+    required property string removeName
     required property CatalogModel catalog
     required property CredentialsManager manager
     readonly property translator tr: catalog.tr
@@ -38,7 +40,31 @@ Item {
         anchors.leftMargin: 12
         anchors.rightMargin: 12
         spacing: 12
+        // The buttons drawn at the top of the row come first for the Tab key and screen readers,
+        // before the public key's copy button drawn below them: the row is laid out from its
+        // trailing edge.
+        layoutDirection: Qt.RightToLeft
 
+        ColumnLayout {
+            Layout.alignment: Qt.AlignTop | Qt.AlignRight
+            Layout.leftMargin: 8
+            spacing: 4
+            FlatButton {
+                objectName: "changePassword"
+                visible: row.changePassword
+                Layout.alignment: Qt.AlignRight
+                text: row.tr.t("credentials.changePassword")
+                Accessible.name: row.changePasswordName
+                onClicked: row.manager.changePassword(row.credentialId)
+            }
+            FlatButton {
+                objectName: "removeCredential"
+                Layout.alignment: Qt.AlignRight
+                text: row.tr.t("credentials.remove")
+                Accessible.name: row.removeName
+                onClicked: row.manager.remove(row.credentialId)
+            }
+        }
         ColumnLayout {
             Layout.fillWidth: true
             Layout.alignment: Qt.AlignTop
@@ -80,6 +106,7 @@ Item {
                     catalog: row.catalog
                     value: row.publicKey
                     label: row.tr.t("credentials.copyPublicKey")
+                    copiedMessage: row.tr.t("credentials.copied")
                 }
             }
             Note {
@@ -93,24 +120,6 @@ Item {
                 objectName: "credentialLastUsed"
                 text: row.lastUsed
                 font.pixelSize: Style.caption2
-            }
-        }
-        ColumnLayout {
-            Layout.alignment: Qt.AlignTop | Qt.AlignRight
-            Layout.leftMargin: 8
-            spacing: 4
-            FlatButton {
-                objectName: "changePassword"
-                visible: row.changePassword
-                Layout.alignment: Qt.AlignRight
-                text: row.tr.t("credentials.changePassword")
-                onClicked: row.manager.changePassword(row.credentialId)
-            }
-            FlatButton {
-                objectName: "removeCredential"
-                Layout.alignment: Qt.AlignRight
-                text: row.tr.t("credentials.remove")
-                onClicked: row.manager.remove(row.credentialId)
             }
         }
     }

@@ -19,6 +19,9 @@ ApplicationWindow {
     // Read from the start, so that the first press is seen.
     readonly property bool keysInUse: KeyboardUse.inUse
 
+    // Tells a screen reader the outcome of an action that shows none, or none where the reader is.
+    function announce(message: string) { announcer.tell(message) }
+
     function openPreferences() {
         if (!preferencesWindow)
             return
@@ -179,6 +182,10 @@ ApplicationWindow {
         }
     }
     CredentialSheets { catalog: window.catalog }
+    Announcer {
+        id: announcer
+        objectName: "announcer"
+    }
 
     Shortcut {
         sequence: "Ctrl+Q"

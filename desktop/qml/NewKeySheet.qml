@@ -4,8 +4,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 
 // A key pair for a user name: a private key pasted in (with its passphrase) or one the service
-// generates; then the public key to install on the host, with a copy button. Only the default
-// button submits the form.
+// generates; then the public key to install on the host, with a copy button, where the keyboard
+// goes as it shows. Only the default button submits the form.
 Sheet {
     id: sheet
 
@@ -18,7 +18,7 @@ Sheet {
     accessibleName: key.title
     defaultButton: key.outcome ? doneButton : submitButton
     // Qt 6.4's qmllint types a choice between two kinds of item as a plain object; both are items.
-    firstFocus: key.outcome ? doneButton : username // qmllint disable type
+    firstFocus: key.outcome ? publicKey : username // qmllint disable type
     onDismissed: key.close()
 
     NewKey {
@@ -40,38 +40,47 @@ Sheet {
             text: sheet.tr.t("credentials.keyDialog.description")
             font.pixelSize: Style.callout
         }
-        SheetTextField {
-            id: username
-            objectName: "newKeyUsername"
-            Layout.fillWidth: true
-            source: key
-            field: "username"
-            placeholderText: sheet.tr.t("credentials.keyDialog.username")
-        }
-        ScrollView {
-            objectName: "privateKeyEditor"
-            visible: key.pasteFields
-            Layout.fillWidth: true
-            Layout.preferredHeight: 100
-            background: FieldFrame {
-                field: privateKey
-                radius: 6
-            }
-            SheetTextArea {
-                id: privateKey
-                objectName: "privateKey"
+        LabelledField {
+            label: sheet.tr.t("credentials.keyDialog.username")
+            SheetTextField {
+                id: username
+                objectName: "newKeyUsername"
+                Layout.fillWidth: true
                 source: key
-                field: "privateKey"
-                accessibleName: sheet.tr.t("credentials.keyDialog.privateKey")
+                field: "username"
+                label: sheet.tr.t("credentials.keyDialog.username")
             }
         }
-        PasswordField {
-            objectName: "passphrase"
+        LabelledField {
             visible: key.pasteFields
-            Layout.fillWidth: true
-            source: key
-            field: "passphrase"
-            placeholderText: sheet.tr.t("credentials.keyDialog.passphrase")
+            label: sheet.tr.t("credentials.keyDialog.privateKey")
+            ScrollView {
+                objectName: "privateKeyEditor"
+                Layout.fillWidth: true
+                Layout.preferredHeight: 100
+                background: FieldFrame {
+                    field: privateKey
+                    radius: 6
+                }
+                SheetTextArea {
+                    id: privateKey
+                    objectName: "privateKey"
+                    source: key
+                    field: "privateKey"
+                    accessibleName: sheet.tr.t("credentials.keyDialog.privateKey")
+                }
+            }
+        }
+        LabelledField {
+            visible: key.pasteFields
+            label: sheet.tr.t("credentials.keyDialog.passphrase")
+            PasswordField {
+                objectName: "passphrase"
+                Layout.fillWidth: true
+                source: key
+                field: "passphrase"
+                label: sheet.tr.t("credentials.keyDialog.passphrase")
+            }
         }
         RowLayout {
             Layout.fillWidth: true
@@ -105,21 +114,22 @@ Sheet {
         RowLayout {
             Layout.fillWidth: true
             spacing: 6
-            TextEdit {
+            // The result takes the keyboard, named by what to do with it, so that a screen reader
+            // reads both.
+            SelectableText {
+                id: publicKey
                 objectName: "publicKey"
                 Layout.fillWidth: true
                 text: key.publicKey
-                textFormat: TextEdit.PlainText
-                readOnly: true
-                selectByMouse: true
+                activeFocusOnTab: true
                 wrapMode: TextEdit.WrapAnywhere
                 color: Style.text
                 selectionColor: Style.accentFill
                 selectedTextColor: Style.accentFillText
                 font.family: "monospace"
                 font.pixelSize: Style.caption
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
+                Accessible.role: Accessible.EditableText
+                Accessible.name: sheet.tr.t("credentials.keyDialog.resultDescription")
             }
             CopyButton {
                 objectName: "copyNewPublicKey"
@@ -127,6 +137,7 @@ Sheet {
                 catalog: sheet.catalog
                 value: key.publicKey
                 label: sheet.tr.t("credentials.copyPublicKey")
+                copiedMessage: sheet.tr.t("credentials.copied")
             }
         }
         RowLayout {

@@ -2,15 +2,21 @@ import QtQuick
 import Ombrivale
 import QtQuick.Controls
 
-// A masked field for a password, in step with its view model. Screen readers get what a password
-// field must give them (its name, its role, one mask per character), never the password: the
-// accessibility bridge reads the field's `text` property, which here is shadowed by the masked
-// text. The password itself stays inside the field and leaves it only as an edit.
+// A masked field for a password, in step with its view model, under its label (LabelledField),
+// which is its name. Screen readers get what a password field must give them (its name, its role,
+// one mask per character), never the password: the accessibility bridge reads the field's `text`
+// property, which here is shadowed by the masked text. The password itself stays inside the field
+// and leaves it only as an edit.
 TextField {
     id: control
 
     required property SheetModel source
     required property string field
+    property string label
+    // Why what the field holds is wrong (a password the service refused), or empty: the field is
+    // outlined as wrong, and a screen reader hears why with it. Qt Quick 6.4 offers no state to
+    // tell a field invalid.
+    property string invalidReason
     readonly property string text: displayText
     property bool adopting: false
 
@@ -29,12 +35,13 @@ TextField {
     inputMethodHints: Qt.ImhHiddenText | Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
     selectByMouse: true
     color: Style.text
-    placeholderTextColor: Style.secondaryText
     background: FieldFrame {
         field: control
+        invalid: control.invalidReason !== ""
     }
     Accessible.role: Accessible.EditableText
-    Accessible.name: placeholderText
+    Accessible.name: label
+    Accessible.description: invalidReason
     // The echo mode alone makes the bridge present a password field. Qt also raises this flag as a
     // screen reader turns up, and with it raised the field has no name at all: a password field must
     // still tell what it is for.

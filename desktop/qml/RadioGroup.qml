@@ -3,7 +3,8 @@ import QtQuick
 import QtQuick.Templates as T
 
 // The arrow keys in a group of radio buttons, as on Linux: Left and Up move to the option before,
-// Right and Down to the option after, and choose it; past the first or the last nothing moves.
+// Right and Down to the option after, and choose it, passing over an option that cannot be chosen;
+// past the first or the last nothing moves.
 // Tab stops once in such a group, on the chosen option, so the others take the keyboard from the
 // arrows or a click alone. The options of one group are the buttons that stand side by side in
 // one parent, in their order, with no other button among them.
@@ -15,7 +16,7 @@ QtObject {
         if (step === 0)
             return
         const options = Array.from(option.parent.children)
-                             .filter(item => item instanceof T.AbstractButton && item.visible)
+                             .filter(item => item instanceof T.AbstractButton && item.visible && item.enabled)
         const neighbour = options[options.indexOf(option) + step] as T.AbstractButton
         if (!neighbour)
             return

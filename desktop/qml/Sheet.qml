@@ -91,11 +91,16 @@ Dialog {
     closePolicy: dismissable ? Popup.CloseOnEscape : Popup.NoAutoClose
     padding: 20
     spacing: 12
+    // Not drawn (no header): the dialog's name for screen readers, which meet the dialog itself, not
+    // the column inside it.
+    title: accessibleName
     header: null
     footer: null
     onOpened: {
         lastHolder = null
         focusFirst()
+        // Once the snapshot that opened the sheet has reached all it shows: it may start elsewhere.
+        Qt.callLater(focusFirst) // qmllint disable type
     }
     onCoveredChanged: returnKeyboard()
     onKeyboardHolderNowChanged: {
@@ -129,8 +134,7 @@ Dialog {
     // What a sheet holds goes into this column (the dialog's default property).
     contentItem: ColumnLayout {
         spacing: sheet.spacing
-        Accessible.role: Accessible.Dialog
-        Accessible.name: sheet.accessibleName
+        Accessible.ignored: true
         Keys.onReturnPressed: event => sheet.returnPressed(event)
         Keys.onEnterPressed: event => sheet.returnPressed(event)
     }

@@ -2,21 +2,22 @@ import QtQuick
 import Ombrivale
 import QtQuick.Controls
 
-// A one-line text field of a sheet, in step with its view model. Its placeholder is its name.
+// A one-line text field of a sheet, in step with its view model, under its label (LabelledField),
+// which is its name.
 TextField {
     id: control
 
     required property SheetModel source
     required property string field
+    property string label
 
     selectByMouse: true
     color: Style.text
-    placeholderTextColor: Style.secondaryText
     background: FieldFrame {
         field: control
     }
     Accessible.role: Accessible.EditableText
-    Accessible.name: placeholderText
+    Accessible.name: label
     // Setting `text` from the model is no edit of the user's: textEdited stays quiet.
     onTextEdited: sync.edited(text)
 

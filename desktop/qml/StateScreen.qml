@@ -4,10 +4,13 @@ import QtQuick.Controls
 import QtQuick.Layouts
 
 // A centred full-window state: a symbol or a progress indicator, a title, a description, the
-// engine's notice and one button (filled, and answering Return, when prominent).
+// engine's notice and one button (filled, and answering Return, when prominent). A description that
+// holds an address to copy (the sign-in page's, when the browser does not open) is a stop of the
+// Tab key, whose text the keys select and copy, and has a copy button beside it.
 Item {
     id: state
 
+    required property CatalogModel catalog
     property screenRecord screen
     signal activated()
 
@@ -46,24 +49,37 @@ Item {
             wrapMode: Text.Wrap
             Accessible.role: Accessible.Heading
         }
-        TextEdit {
-            objectName: "stateDescription"
+        RowLayout {
             visible: state.screen.description !== ""
             Layout.alignment: Qt.AlignHCenter
-            Layout.maximumWidth: 420
+            Layout.maximumWidth: 420 + (copyAddress.visible ? copyAddress.implicitWidth + spacing : 0)
             Layout.fillWidth: true
-            text: state.screen.description
-            textFormat: TextEdit.PlainText
-            readOnly: true
-            selectByMouse: true
-            wrapMode: TextEdit.Wrap
-            horizontalAlignment: TextEdit.AlignHCenter
-            color: Style.secondaryText
-            selectionColor: Style.accentFill
-            selectedTextColor: Style.accentFillText
-            font.pixelSize: Style.body
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text
+            spacing: 6
+            SelectableText {
+                id: description
+                objectName: "stateDescription"
+                Layout.fillWidth: true
+                text: state.screen.description
+                activeFocusOnTab: copyAddress.visible
+                wrapMode: TextEdit.Wrap
+                horizontalAlignment: TextEdit.AlignHCenter
+                color: Style.secondaryText
+                selectionColor: Style.accentFill
+                selectedTextColor: Style.accentFillText
+                font.pixelSize: Style.body
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+            CopyButton {
+                id: copyAddress
+                objectName: "copyAddress"
+                visible: state.screen.address !== ""
+                Layout.alignment: Qt.AlignTop
+                catalog: state.catalog
+                value: state.screen.address
+                label: state.catalog.tr.t("catalog.states.loggingIn.copy")
+                copiedMessage: state.catalog.tr.t("catalog.linkCopied")
+            }
         }
         PlainLabel {
             objectName: "stateNotice"
@@ -87,6 +103,9 @@ Item {
             rightPadding: 22
             topPadding: 8
             bottomPadding: 8
+            // The button takes the keyboard as the screen shows: a screen reader hears what the screen
+            // is about with it.
+            Accessible.description: state.screen.title
             onClicked: state.activated()
         }
     }

@@ -113,6 +113,36 @@ TEST(CredentialPrompt, ShowsTheStoredCredentialsOrTheTypedFields) {
     EXPECT_EQ(picker_choice(other), Action(Action::credentialSelected{.credentialId = std::nullopt}));
 }
 
+TEST(CredentialPrompt, StartsOnTheFieldToFillAndMarksARefusedPassword) {
+    struct Case {
+        const char* name;
+        std::string username;
+        std::string password;
+        std::optional<std::string> error;
+        bool starts_on_password;
+        bool password_invalid;
+    };
+    const Case cases[] = {
+        {"a new prompt starts on the user name", "", "", std::nullopt, false, false},
+        {"opened again after a refusal: the password to type again, marked", "ana", "",
+         "O servidor recusou a credencial.", true, true},
+        {"the password typed again is no longer marked", "ana", "nova", "O servidor recusou a credencial.", false,
+         false},
+        {"a name typed, no error", "ana", "", std::nullopt, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        interface::CredentialDialog dialog;
+        dialog.stored = std::vector<StoredCredential>{};
+        dialog.username = c.username;
+        dialog.password = state::SecretText(c.password);
+        dialog.error = c.error;
+        const PromptLook look = prompt_look(dialog);
+        EXPECT_EQ(look.starts_on_password, c.starts_on_password);
+        EXPECT_EQ(look.password_invalid, c.password_invalid);
+    }
+}
+
 TEST(CredentialsManager, ContentAndNewKeysFollowTheListsState) {
     using Status = interface::CredentialsStatus;
     struct Case {
@@ -155,19 +185,46 @@ TEST(CredentialsManager, RowsShowKindKeyAndDomain) {
         StoredCredential credential;
         CredentialRowLook row;
     };
+    const auto named = [](const char* key, const char* identity) {
+        return TextRef{key, {{"identity", std::string("\u2068") + identity + "\u2069"}}};
+    };
     const Case cases[] = {
         {"a password, the only kind that changes",
          password,
-         {"ana", "CORP", {"credentials.kind.password", {}}, std::nullopt, std::nullopt, true}},
+         {"ana",
+          "CORP",
+          {"credentials.kind.password", {}},
+          std::nullopt,
+          std::nullopt,
+          named("credentials.changePasswordDialog.title", "CORP\\ana"),
+          named("credentials.removeNamed", "CORP\\ana")}},
         {"a generated key with its public half",
          generated,
-         {"deploy", std::nullopt, {"credentials.kind.keyGenerated", {}}, "ssh-ed25519 AAAA", "SHA256:x", false}},
+         {"deploy",
+          std::nullopt,
+          {"credentials.kind.keyGenerated", {}},
+          "ssh-ed25519 AAAA",
+          "SHA256:x",
+          std::nullopt,
+          named("credentials.removeNamed", "deploy")}},
         {"a key without origin reads as imported, and without a public key shows no fingerprint",
          no_origin,
-         {"ops", "CORP", {"credentials.kind.keyImported", {}}, std::nullopt, std::nullopt, false}},
+         {"ops",
+          "CORP",
+          {"credentials.kind.keyImported", {}},
+          std::nullopt,
+          std::nullopt,
+          std::nullopt,
+          named("credentials.removeNamed", "CORP\\ops")}},
         {"an imported key",
          imported,
-         {"ops", "CORP", {"credentials.kind.keyImported", {}}, std::nullopt, std::nullopt, false}},
+         {"ops",
+          "CORP",
+          {"credentials.kind.keyImported", {}},
+          std::nullopt,
+          std::nullopt,
+          std::nullopt,
+          named("credentials.removeNamed", "CORP\\ops")}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -253,6 +310,7 @@ TEST(CredentialScreens, ServiceTextIsShownOnOneLineAndIsolatedInSentences) {
         EXPECT_EQ(row.domain, c.row_domain);
         const std::string isolated = "\u2068" + c.identity + "\u2069";
         EXPECT_EQ(remove_title(credential), (TextRef{"credentials.removeTitle", {{"identity", isolated}}}));
+        EXPECT_EQ(row.remove, (TextRef{"credentials.removeNamed", {{"identity", isolated}}}));
         interface::ChangePasswordDialog change;
         change.username = c.username;
         change.domain = c.domain;

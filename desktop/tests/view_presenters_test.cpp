@@ -67,6 +67,7 @@ TEST(StateScreen, OneScreenForEachStateOfTheCatalog) {
          {.kind = Screen::Message,
           .title = key("catalog.states.loggingIn.title"),
           .description = TextRef{"catalog.states.loggingIn.hint", {{"url", "https://idp/auth?x=1"}}},
+          .address = "https://idp/auth?x=1",
           .button = key("catalog.states.loggingIn.cancel"),
           .progress = true,
           .action = Action::cancelLogin{}}},

@@ -8,14 +8,6 @@ namespace ombrivale::desktop {
 
 namespace {
 
-// What the item's `Accessible` properties in QML hold: the attached object Qt Quick keeps beside
-// the item, as its child.
-QObject* accessible_properties(const QQuickItem& item) {
-    for (QObject* child : item.children())
-        if (qstrcmp(child->metaObject()->className(), "QQuickAccessibleAttached") == 0) return child;
-    return nullptr;
-}
-
 class ButtonAccessible : public ItemAccessible {
 public:
     // Tells those who listen each time the button comes to work or stops, which Qt Quick tells no one.

@@ -61,6 +61,12 @@ void ItemAccessible::doAction(const QString& name) {
     if (name == setFocusAction()) item().forceActiveFocus(Qt::OtherFocusReason);
 }
 
+QObject* accessible_properties(const QQuickItem& item) {
+    for (QObject* child : item.children())
+        if (qstrcmp(child->metaObject()->className(), "QQuickAccessibleAttached") == 0) return child;
+    return nullptr;
+}
+
 void tell_accessibility(QQuickItem* item, QAccessible::Event event) {
     if (!QAccessible::isActive()) return;
     QAccessibleEvent change(item, event);

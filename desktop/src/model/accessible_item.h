@@ -33,6 +33,10 @@ protected:
     QQuickItem& item() const { return *static_cast<QQuickItem*>(object()); }
 };
 
+// What the item's `Accessible` properties in QML hold: the attached object Qt Quick keeps beside
+// the item, as its child; none until someone set one or the accessibility turned on.
+QObject* accessible_properties(const QQuickItem& item);
+
 // Tells a screen reader that may be reading the item what changed on it; the states that Qt's bridge
 // leaves out it tells directly (atspi_events.h).
 void tell_accessibility(QQuickItem* item, QAccessible::Event event);

@@ -38,6 +38,7 @@ ScreenRecord screen_of(const interface::Snapshot* snapshot) {
     record.symbol = qt_text(screen.symbol);
     record.title = translated(snapshot, screen.title);
     if (screen.description) record.description = translated(snapshot, *screen.description);
+    if (screen.address) record.address = qt_text(*screen.address);
     if (screen.notice) record.notice = qt_text(*screen.notice);
     if (screen.button) record.button = translated(snapshot, *screen.button);
     record.prominent = screen.prominent;

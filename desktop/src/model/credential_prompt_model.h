@@ -21,6 +21,9 @@ class CredentialPromptModel : public ombrivale::desktop::SheetModel {
     // -1 when the chosen credential is not listed.
     Q_PROPERTY(int pickerIndex READ picker_index NOTIFY changed)
     Q_PROPERTY(bool typedFields READ typed_fields NOTIFY changed)
+    // The keyboard starts on the password rather than the user name.
+    Q_PROPERTY(bool startsOnPassword READ starts_on_password NOTIFY changed)
+    Q_PROPERTY(bool passwordInvalid READ password_invalid NOTIFY changed)
     Q_PROPERTY(bool storeToggle READ store_toggle NOTIFY changed)
     Q_PROPERTY(QString storeLabel READ store_label NOTIFY changed)
     Q_PROPERTY(bool store READ store NOTIFY changed)
@@ -39,6 +42,8 @@ public:
     QStringList picker_labels() const;
     int picker_index() const;
     bool typed_fields() const;
+    bool starts_on_password() const { return look().starts_on_password; }
+    bool password_invalid() const { return look().password_invalid; }
     bool store_toggle() const;
     QString store_label() const;
     bool store() const;

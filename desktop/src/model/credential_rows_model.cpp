@@ -54,15 +54,26 @@ QVariant CredentialRowsModel::data(const QModelIndex& index, int role) const {
         case PublicKeyRole: return row.public_key ? qt_text(*row.public_key) : QString();
         case FingerprintRole: return row.fingerprint ? qt_text(*row.fingerprint) : QString();
         case LastUsedRole: return qt_text(translate(language, last_used_label(credential.last_used_at, local_date)));
-        case ChangePasswordRole: return row.change_password;
+        case ChangePasswordRole: return row.change_password.has_value();
+        case ChangePasswordNameRole:
+            return row.change_password ? qt_text(translate(language, *row.change_password)) : QString();
+        case RemoveNameRole: return qt_text(translate(language, row.remove));
         default: return {};
     }
 }
 
 QHash<int, QByteArray> CredentialRowsModel::roleNames() const {
-    return {{IdRole, "credentialId"},         {UsernameRole, "username"}, {DomainRole, "domain"},
-            {HasDomainRole, "hasDomain"},     {KindRole, "kind"},         {PublicKeyRole, "publicKey"},
-            {FingerprintRole, "fingerprint"}, {LastUsedRole, "lastUsed"}, {ChangePasswordRole, "changePassword"}};
+    return {{IdRole, "credentialId"},
+            {UsernameRole, "username"},
+            {DomainRole, "domain"},
+            {HasDomainRole, "hasDomain"},
+            {KindRole, "kind"},
+            {PublicKeyRole, "publicKey"},
+            {FingerprintRole, "fingerprint"},
+            {LastUsedRole, "lastUsed"},
+            {ChangePasswordRole, "changePassword"},
+            {ChangePasswordNameRole, "changePasswordName"},
+            {RemoveNameRole, "removeName"}};
 }
 
 }  // namespace ombrivale::desktop

@@ -31,6 +31,9 @@ public:
         FingerprintRole,
         LastUsedRole,
         ChangePasswordRole,
+        // What screen readers call the row's buttons, each naming the credential.
+        ChangePasswordNameRole,
+        RemoveNameRole,
     };
 
     using KeyedListModel::KeyedListModel;

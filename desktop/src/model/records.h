@@ -70,6 +70,8 @@ class ScreenRecord {
     Q_PROPERTY(QString symbol MEMBER symbol CONSTANT)
     Q_PROPERTY(QString title MEMBER title CONSTANT)
     Q_PROPERTY(QString description MEMBER description CONSTANT)
+    // An address within the description to copy, or empty.
+    Q_PROPERTY(QString address MEMBER address CONSTANT)
     Q_PROPERTY(QString notice MEMBER notice CONSTANT)
     Q_PROPERTY(QString button MEMBER button CONSTANT)
     Q_PROPERTY(bool prominent MEMBER prominent CONSTANT)
@@ -80,6 +82,7 @@ public:
     QString symbol;
     QString title;
     QString description;
+    QString address;
     QString notice;
     QString button;
     bool prominent = false;

@@ -9,6 +9,8 @@ PromptLook prompt_look(const interface::CredentialDialog& dialog) {
     PromptLook look;
     look.typed_fields = !dialog.selectedId;
     look.store_toggle = look.typed_fields && dialog.storeAvailable;
+    look.starts_on_password = !dialog.username.empty() && dialog.password.empty();
+    look.password_invalid = dialog.error.has_value() && dialog.password.empty();
     if (!dialog.stored) return look;
     if (dialog.stored->empty()) {
         look.stored = PromptLook::Stored::Nothing;

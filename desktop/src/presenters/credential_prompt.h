@@ -37,6 +37,11 @@ struct PromptLook {
     // The user name, password and domain fields: only while no stored credential is chosen.
     bool typed_fields = true;
     bool store_toggle = false;
+    // Among the typed fields the keyboard starts on the first to fill: the password once the user
+    // name is there (a prompt opened again after the service refused a credential), else the name.
+    bool starts_on_password = false;
+    // The password is what the prompt's error is about: marked as wrong while it is empty.
+    bool password_invalid = false;
 
     bool operator==(const PromptLook&) const = default;
 };

@@ -91,7 +91,9 @@ CredentialRowLook credential_row(const interface::StoredCredential& credential) 
         row.public_key = credential.public_key;
         row.fingerprint = credential.fingerprint;
     }
-    row.change_password = !key;
+    const std::string identity = text::isolated(state::identity_of(credential.domain, credential.username));
+    if (!key) row.change_password = TextRef{"credentials.changePasswordDialog.title", {{"identity", identity}}};
+    row.remove = {"credentials.removeNamed", {{"identity", identity}}};
     return row;
 }
 

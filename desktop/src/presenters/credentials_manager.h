@@ -38,8 +38,11 @@ struct CredentialRowLook {
     // Key credentials with a public key: the key, its copy button and the fingerprint.
     std::optional<std::string> public_key;
     std::optional<std::string> fingerprint;
-    // Only a password can be changed.
-    bool change_password = false;
+    // Only a password can be changed: its button, named for screen readers after the credential,
+    // since every row has buttons alike.
+    std::optional<TextRef> change_password;
+    // The remove button, named so too.
+    TextRef remove;
 
     bool operator==(const CredentialRowLook&) const = default;
 };

@@ -34,6 +34,7 @@ StateScreen screen_for(const interface::Snapshot&, const Status::loggingIn& stat
     return {.kind = StateScreen::Kind::Message,
             .title = key("catalog.states.loggingIn.title"),
             .description = std::move(hint),
+            .address = status.url,
             .button = key("catalog.states.loggingIn.cancel"),
             .progress = true,
             .action = Action::cancelLogin{}};

@@ -23,6 +23,9 @@ struct StateScreen {
     std::string symbol;
     TextRef title;
     std::optional<TextRef> description;
+    // An address inside the description that the user may need to copy (the sign-in page's, when
+    // the browser does not open).
+    std::optional<std::string> address;
     // Already translated by the engine.
     std::optional<std::string> notice;
     std::optional<TextRef> button;

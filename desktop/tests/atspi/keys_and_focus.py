@@ -167,6 +167,21 @@ app.keys("Return")
 eventually("the strip to go", gone(pyatspi.ROLE_PUSH_BUTTON, "Ok"))
 focus_in_catalog("the strip's Ok")
 
+# Shift+F10 on a card opens its menu, named after the access, with its first entry holding the
+# keyboard.
+if app.focused().name.startswith("\u2068"):  # a section's heading: the card below it
+    app.keys("Down")
+eventually("a card to hold the keyboard", lambda: not app.focused().name.startswith("\u2068"))
+card = app.focused().name
+app.keys("shift+F10")
+eventually("the menu's first entry to hold the keyboard", lambda: app.focused().getRole() == pyatspi.ROLE_MENU_ITEM,
+           seen=lambda: app.focused() and (app.focused().name, app.focused().getRoleName()))
+menus = [node.name for node in app.controls(pyatspi.ROLE_POPUP_MENU)]
+if menus != [card]:
+    sys.exit(f"the menu of {card!r} is named {menus!r}")
+app.keys("Escape")
+focus_on("the card again", pyatspi.ROLE_PUSH_BUTTON, card)
+
 # Ctrl+, opens the preferences; Ctrl+W closes them.
 app.keys("ctrl+comma")
 eventually("the preferences", lambda: app.controls(pyatspi.ROLE_FRAME, "Preferências"))
@@ -185,10 +200,12 @@ app.keys("ctrl+w")
 eventually("the preferences to close again", gone(pyatspi.ROLE_FRAME, "Preferências"))
 app.focus_window()
 
-# A new password typed twice, then Return on Cancel: nothing reaches the service.
+# A new password typed twice, then Return on Cancel: nothing reaches the service. The rows' buttons
+# are named after their credentials.
+CHANGE_ANA = "Trocar senha de \u2068ACME\\ana\u2069"
 press(button("Conta"))
 press(button("Credenciais"))
-tab_to("the manager's Change password", pyatspi.ROLE_PUSH_BUTTON, "Trocar senha")
+tab_to("the manager's Change password", pyatspi.ROLE_PUSH_BUTTON, CHANGE_ANA)
 app.keys("Return")
 focus_on("the new password", pyatspi.ROLE_PASSWORD_TEXT, "Nova senha")
 app.type("nova-senha-1")
@@ -199,7 +216,7 @@ focus_on("the sheet's Cancel", pyatspi.ROLE_PUSH_BUTTON, "Cancelar")
 app.keys("Return")
 eventually("the change-password sheet to close", gone(pyatspi.ROLE_PUSH_BUTTON, "Trocar"))
 # Back in the manager, the keyboard is on the button that opened the sheet.
-focus_on("the manager's Change password", pyatspi.ROLE_PUSH_BUTTON, "Trocar senha")
+focus_on("the manager's Change password", pyatspi.ROLE_PUSH_BUTTON, CHANGE_ANA)
 
 # A key to generate, then Space on Cancel: nothing reaches the service either.
 tab_to("the manager's Generate key", pyatspi.ROLE_PUSH_BUTTON, "Gerar chave")
@@ -280,7 +297,10 @@ app.focus_window()
 # panel still offers signing out, which works.
 script_answer(SERVICE, "GET", "/api/v1/me/context", 500)
 press(button("Entrar"))
-eventually("the error screen", lambda: app.controls(pyatspi.ROLE_PUSH_BUTTON, "Tentar de novo"))
+retry = eventually("the error screen", lambda: app.controls(pyatspi.ROLE_PUSH_BUTTON, "Tentar de novo"))[0]
+# The button a keyboard user meets first tells what went wrong.
+if retry.description != "Não foi possível carregar o catálogo":
+    sys.exit(f"the retry button is described as {retry.description!r}")
 press(button("Conta"))
 press(button("Sair"))
 eventually("the sign-in screen after signing out", lambda: app.controls(pyatspi.ROLE_PUSH_BUTTON, "Entrar"))

@@ -1,9 +1,9 @@
 """What a screen reader is told of the controls' states and roles: a button drawn dimmed, which
 does nothing, is told as disabled, with nothing to press, and the change is told as it comes and
 goes: the new key's Generate with no user name, the credential prompt's Connect with its fields
-empty; a password typed is told as masks alone. The workspace switcher's headings are headings,
-with nothing to press; its workspaces are named items of the list; the gap above a search's results
-is nothing at all.
+empty; a sheet is one dialog named after it; a password typed is told as masks alone. The workspace
+switcher's headings are headings, with nothing to press; its workspaces are named items of the
+list; the gap above a search's results is nothing at all.
 
 Usage: states_and_roles.py APP_PID (run by run.sh on the signed-in application, inside Xvfb and a
 private D-Bus session)."""
@@ -59,6 +59,10 @@ eventually("the manager to close", lambda: not app.controls(pyatspi.ROLE_PUSH_BU
 # Connect does nothing until a user name and a password are typed.
 press(button("Análise de dados"))
 connect = button("Conectar")
+# The sheet is one dialog, named after it.
+eventually("the prompt to be one dialog named after it",
+           lambda: [node.name for node in app.controls(pyatspi.ROLE_DIALOG)] == ["Conectar"],
+           seen=lambda: [node.name for node in app.controls(pyatspi.ROLE_DIALOG)])
 expect_told("Connect with its fields empty", connect, False)
 app.type("ana")
 app.keys("Tab")

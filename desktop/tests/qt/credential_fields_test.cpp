@@ -28,7 +28,7 @@ Window {
     id: window
     required property CatalogModel catalog
     width: 300; height: 80; visible: true
-    property string placeholder
+    property string fieldLabel
     CredentialPrompt {
         id: prompt
         catalog: window.catalog
@@ -39,12 +39,12 @@ Window {
         focus: true
         source: prompt
         field: "password"
-        placeholderText: window.placeholder
+        label: window.fieldLabel
     }
 }
 )";
 
-// A screen reader may turn up before the field is made or after, and the placeholder's translation
+// A screen reader may turn up before the field is made or after, and the label's translation
 // may come after either.
 class PasswordFieldTest : public ::testing::TestWithParam<bool> {};
 
@@ -61,7 +61,7 @@ TEST_P(PasswordFieldTest, ScreenReadersGetMasksNeverThePassword) {
     auto* field = window->findChild<QQuickItem*>("password");
     ASSERT_TRUE(field);
     if (!reader_first) QAccessible::setActive(true);
-    window->setProperty("placeholder", "Senha");
+    window->setProperty("fieldLabel", "Senha");
     window->requestActivate();
     field->forceActiveFocus();
     for (const char c : std::string("hunter2")) QTest::keyClick(window, c);
@@ -73,7 +73,7 @@ TEST_P(PasswordFieldTest, ScreenReadersGetMasksNeverThePassword) {
     ASSERT_TRUE(accessible);
     EXPECT_TRUE(accessible->state().passwordEdit);
     EXPECT_EQ(accessible->role(), QAccessible::EditableText);
-    // Named by its placeholder, as every field of the sheets is.
+    // Named by its label, as every field of the sheets is.
     EXPECT_EQ(accessible->text(QAccessible::Name), "Senha");
     const QString value = accessible->text(QAccessible::Value);
     EXPECT_EQ(value.size(), 7);

@@ -180,6 +180,8 @@ CatalogHarness {
         if (data.link !== "") {
             clickEntry(menu, 1)
             compare(scripted.clipboard(), data.link)
+            // Copying shows nothing: a screen reader hears it was done.
+            compare(find("announcer").told, "Link copiado")
         } else {
             clickEntry(menu, 0)
             compare(lastAction(), "toggleFavorite(" + data.id + ")")

@@ -341,6 +341,11 @@ CatalogHarness {
         enterResults()
         keyClick(Qt.Key_F10, Qt.ShiftModifier)
         tryVerify(() => menu.opened)
+        // Its first entry holds the keyboard, and the arrows walk the entries.
+        tryVerify(() => menu.itemAt(0).activeFocus)
+        keyClick(Qt.Key_Down)
+        verify(menu.itemAt(1).activeFocus)
+        keyClick(Qt.Key_Up)
         // What the menu holds stays while it is open, whenever the collector runs.
         for (let collection = 0; collection < 2; ++collection) {
             gc()
@@ -373,6 +378,8 @@ CatalogHarness {
         const cut = findBuilt("card:long")
         const whole = findBuilt("card:short")
         tryVerify(() => findChild(cut, "cardName").truncated)
+        // A screen reader hears the name whole.
+        compare(reader.name(cut), longName)
         const tip = find("nameTip")
         const shows = (card, text) => tip.visible && tip.card === card && tip.text === text
         verify(!tip.visible)

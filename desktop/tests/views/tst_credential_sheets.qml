@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import Ombrivale
 import OmbrivaleTest
 
 CatalogHarness {
@@ -253,6 +254,55 @@ CatalogHarness {
         verify(find("storedPicker").activeFocus)
     }
 
+    // Opened again after the service refused the credential, the prompt starts on the password to
+    // type again, marked as wrong and told why, until a new one is typed.
+    function test_a_refused_password_is_where_the_keyboard_starts_and_is_marked() {
+        const refused = {stored: [], username: "ana", error: "O servidor recusou a credencial."}
+        show(withPrompt(refused))
+        tryVerify(() => find("credentialPrompt").opened)
+        const password = find("promptPassword")
+        tryVerify(() => password.activeFocus, 5000, "the keyboard is on " + window.activeFocusItem)
+        compare(reader.description(password), "O servidor recusou a credencial.")
+        verify(password.background.invalid)
+        show(withPrompt(Object.assign({}, refused, {password: "nova"})))
+        compare(reader.description(password), "")
+        verify(!password.background.invalid)
+    }
+
+    // Every field of the sheets has its label above it, which stays as the user types, and is named
+    // by it.
+    function test_every_field_keeps_its_label_in_sight_data() {
+        const paste = manager({newKeyDialog: {mode: "paste"}})
+        const change = manager({changePasswordDialog: {username: "ana"}})
+        return [
+            {tag: "the prompt's user name", state: withPrompt({stored: []}), field: "promptUsername", label: "Usuário"},
+            {tag: "the prompt's password", state: withPrompt({stored: []}), field: "promptPassword", label: "Senha"},
+            {tag: "the prompt's domain", state: withPrompt({stored: []}), field: "promptDomain", label: "Domínio"},
+            {tag: "the new password", state: change, field: "newPassword", label: "Nova senha"},
+            {tag: "the confirmation", state: change, field: "confirmPassword", label: "Confirme a senha"},
+            {tag: "the key's user name", state: paste, field: "newKeyUsername", label: "Usuário"},
+            {tag: "the private key", state: paste, field: "privateKey", label: "Chave privada"},
+            {tag: "the passphrase", state: paste, field: "passphrase", label: "Frase secreta"},
+        ]
+    }
+
+    function test_every_field_keeps_its_label_in_sight(data) {
+        show(data.state)
+        const field = findBuilt(data.field)
+        tryVerify(() => field.visible && field.width > 0)
+        let labelled = field.parent
+        while (labelled && !(labelled instanceof LabelledField))
+            labelled = labelled.parent
+        verify(labelled, "no label for " + data.field)
+        const label = labelled.children[0]
+        compare(label.text, data.label)
+        compare(reader.name(field), data.label)
+        field.forceActiveFocus()
+        keyClick(Qt.Key_X)
+        verify(label.visible && label.height > 0)
+        verify(label.mapToItem(null, 0, label.height).y <= field.mapToItem(null, 0, 0).y, "the label is not above")
+    }
+
     function test_tab_leaves_the_private_key_editor() {
         show(manager({newKeyDialog: {mode: "paste", username: "d"}}))
         tryVerify(() => find("newKeySheet").opened)
@@ -364,7 +414,15 @@ CatalogHarness {
         compare(findChild(keyRow, "credentialUsername").textFormat, Text.PlainText)
         compare(findChild(keyRow, "credentialDomain").text, "Sem domínio")
         compare(findChild(passwordRow, "credentialLastUsed").text, "Nunca usada")
+        // Every row has buttons alike: a screen reader hears each named after its credential.
+        compare(reader.name(findChild(passwordRow, "changePassword")), "Trocar senha de \u2068CORP\\ana\u2069")
+        compare(reader.name(findChild(passwordRow, "removeCredential")), "Remover \u2068CORP\\ana\u2069")
+        compare(reader.name(findChild(keyRow, "removeCredential")), "Remover \u2068<b>deploy</b>\u2069")
         const copy = findChild(keyRow, "copyPublicKey")
+        // The Tab key meets the buttons in the order they are drawn: Remove, above, before the copy.
+        findChild(keyRow, "removeCredential").forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Tab)
+        verify(copy.activeFocus, "Tab from Remove reached " + window.activeFocusItem)
         clickDrawn(copy)
         compare(scripted.clipboard(), "ssh-ed25519 AAAA deploy")
         compare(copy.symbol, "checkmark")
@@ -443,8 +501,13 @@ CatalogHarness {
         show(manager({newKeyDialog: {mode: "generate", username: "d", result: {publicKey: "ssh-ed25519 BBBB"}}}))
         tryVerify(() => find("newKeyOutcome").visible)
         compare(find("publicKey").text, "ssh-ed25519 BBBB")
-        mouseClick(findBuilt("newKeyDone"))
+        // The result takes the keyboard, told with what to do with it; Return still means Done.
+        tryVerify(() => find("publicKey").activeFocus)
+        compare(reader.name(find("publicKey")), "Adicione esta chave pública às chaves autorizadas do servidor.")
+        keyClick(Qt.Key_Return)
         compare(lastAction(), "newKeyClosed")
+        mouseClick(findBuilt("newKeyDone"))
+        compare(scripted.actions.slice(-2), ["newKeyClosed", "newKeyClosed"])
     }
 
     // A dimmed button does nothing, and a screen reader is told so: disabled, with nothing to press.

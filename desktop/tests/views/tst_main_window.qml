@@ -1,9 +1,14 @@
 import QtQuick
 import QtTest
 import Ombrivale
+import OmbrivaleTest
 
 CatalogHarness {
     name: "MainWindow"
+
+    ScreenReader {
+        id: reader
+    }
 
     function test_each_state_has_its_screen_data() {
         return [
@@ -56,10 +61,41 @@ CatalogHarness {
             compare(button.visible, data.button !== "")
         if (data.button)
             compare(button.text, data.button)
+        // Told with the screen's heading, which a screen reader would not otherwise hear.
+        if (button.visible)
+            compare(reader.description(button), find("stateTitle").text)
         if (data.sends) {
             mouseClick(button)
             compare(scripted.actions, [data.sends])
         }
+    }
+
+    // When the browser does not open, the sign-in page's address is a stop of the Tab key whose
+    // text the keys select and copy; the button beside it copies the address alone, and a screen
+    // reader hears that it did.
+    function test_the_sign_in_address_is_reached_and_copied_with_the_keys() {
+        const address = "https://idp/auth?x=1&state=abc"
+        show({status: "loggingIn", url: address})
+        const description = find("stateDescription")
+        find("stateButton").forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+        verify(find("copyAddress").activeFocus)
+        keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+        verify(description.activeFocus)
+        verify(findChild(description, "focusRing").visible)
+        keyClick(Qt.Key_A, Qt.ControlModifier)
+        keyClick(Qt.Key_C, Qt.ControlModifier)
+        compare(scripted.clipboard(), description.text)
+        keyClick(Qt.Key_Tab)
+        keyClick(Qt.Key_Space)
+        compare(scripted.clipboard(), address)
+        compare(find("announcer").told, "Link copiado")
+        keyClick(Qt.Key_Tab)
+        verify(find("stateButton").activeFocus)
+        // Without an address there is nothing to copy, and the description is no stop of the Tab key.
+        show({status: "loggedOut"})
+        verify(!find("copyAddress").visible)
+        verify(!description.activeFocusOnTab)
     }
 
     function test_return_presses_the_prominent_button_unless_a_button_has_the_focus() {

@@ -101,6 +101,14 @@ CatalogHarness {
             verify(control(step.focus).activeFocus, step.focus + " after " + step.key)
             compare(scripted.actions, step.sent)
         }
+        // An option that cannot be chosen is passed over, both ways.
+        control("theme:light").enabled = false
+        scripted.clearActions()
+        keyClick(Qt.Key_Right)
+        verify(control("theme:dark").activeFocus)
+        keyClick(Qt.Key_Left)
+        verify(control("theme:system").activeFocus)
+        compare(scripted.actions, ["themeSelected(dark)", "themeSelected(system)"])
     }
 
     // The keyboard's way through the window, from where it stands, until it comes round again.
