@@ -184,26 +184,32 @@ void IconWorkers::drop(Worker worker) {
     place_freed_.notify_one();
 }
 
+// Ready once its decoders are loaded and it is confined; a worker that cannot confine itself ends.
+bool IconWorkers::confirm_ready(Worker& worker) {
+    char ready = 0;
+    const bool said_something = protocol::read_exactly(worker.from, &ready, sizeof ready);
+    if (said_something && ready == protocol::ready) {
+        worker.ready = true;
+        return true;
+    }
+    ::close(worker.to);
+    ::close(worker.from);
+    // One that ended tells how; one that says something else is ended first.
+    if (said_something) ::kill(worker.pid, SIGKILL);
+    const std::optional<int> status = platform::wait_status(worker.pid);
+    std::lock_guard lock(mutex_);
+    --running_;
+    unavailable(
+        Error::msg("terminou ao começar (" + (status ? platform::ending_text(*status) : std::string("?")) + ")"));
+    place_freed_.notify_all();
+    return false;
+}
+
 std::optional<icons::Picture> IconWorkers::draw(std::string_view bytes) {
     if (bytes.size() > protocol::max_icon_bytes) return std::nullopt;
     std::optional<Worker> worker = take();
     if (!worker) return std::nullopt;
-    // Ready once its decoders are loaded and it is confined; a worker that cannot confine itself ends.
-    if (!worker->ready) {
-        char ready = 0;
-        if (!protocol::read_exactly(worker->from, &ready, sizeof ready) || ready != protocol::ready) {
-            ::close(worker->to);
-            ::close(worker->from);
-            const std::optional<int> status = platform::wait_status(worker->pid);
-            std::lock_guard lock(mutex_);
-            --running_;
-            unavailable(Error::msg("terminou ao começar (" +
-                                   (status ? platform::ending_text(*status) : std::string("?")) + ")"));
-            place_freed_.notify_all();
-            return std::nullopt;
-        }
-        worker->ready = true;
-    }
+    if (!worker->ready && !confirm_ready(*worker)) return std::nullopt;
     // The length and the bytes in one write, so that the worker wakes once for the whole request.
     const auto size = static_cast<std::uint32_t>(bytes.size());
     std::string request(reinterpret_cast<const char*>(&size), sizeof size);

@@ -68,6 +68,8 @@ private:
     void give_back(Worker worker);
     // Ends a worker that can no longer be trusted, and frees its place.
     void drop(Worker worker);
+    // Reads the word a new worker says once it is confined; when it says none, it could not start.
+    bool confirm_ready(Worker& worker);
     // Marks every icon none from now on, saying why in the log the first time.
     void unavailable(const Error& why);
     Result<Worker> start() const;
