@@ -297,6 +297,8 @@ TEST_F(IdentityProvider, ResumeFailuresLeaveTheStoredLoginAsItWas) {
          ""},
         {"provider error page", 503, "<html>down</html>", std::nullopt,
          "o Keycloak recusou o pedido (503 Service Unavailable)"},
+        {"empty refresh token", 200, {{"access_token", "at-1"}, {"refresh_token", ""}}, std::nullopt,
+         "o Keycloak devolveu um refresh_token vazio"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
