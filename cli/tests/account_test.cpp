@@ -444,6 +444,36 @@ TEST_F(AccountRealKeyring, AnInterruptDuringARenewalEndsTheProgramOnlyOnceTheNew
     }
 }
 
+// What a login needs besides the browser is checked before the browser opens, not after the user
+// signed in there.
+TEST_F(AccountRealKeyring, ALoginThatCouldNotBeStoredFailsBeforeTheBrowserOpens) {
+    const TempDir libraries;
+    std::ofstream(libraries.path() / "libcurl.so.4") << "not a library";
+    struct Case {
+        const char* name;
+        const char* variable;
+        std::string value;
+        std::string failure;
+    } cases[] = {
+        {"no keyring", "DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus", "falha no chaveiro do sistema: "},
+        {"a libcurl that cannot be opened", "LD_LIBRARY_PATH", libraries.path().string(),
+         "não foi possível carregar libcurl.so.4: " + libraries.path().string()},
+    };
+    const fs::path browser_log = home_.path() / "browser.log";
+    const ScopedEnv browser_log_env("OMBRIVALE_TEST_BROWSER_LOG", browser_log.string());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScopedEnv broken(c.variable, c.value);
+        // In the background: a login that went on to the browser would wait for it without end.
+        testing::StartedProgram started(OMBRIVALE_EXE, {"login"}, home_.path());
+        const auto login = started.finish();
+        EXPECT_EQ(login.status, 255);
+        EXPECT_EQ(login.out, "");
+        EXPECT_TRUE(login.err.starts_with(c.failure)) << login.err;
+        EXPECT_FALSE(fs::exists(browser_log));
+    }
+}
+
 // A login from another browser ends the stored login's session before it saves its own: an
 // interrupt that comes while the provider answers that logout waits until the new login is saved,
 // where the vault had kept the ended login and the user was signed out.
