@@ -8,10 +8,15 @@
 #include "app/standard_output.h"
 #include "platform/process_start.h"
 #include "platform/services.h"
+#include "platform/signal_owner.h"
 
 int main(int argc, char** argv) {
     if (auto started = ombrivale::platform::start_process(); !started) {
         std::cerr << started.error().what() << '\n';
+        return 255;
+    }
+    if (auto owned = ombrivale::platform::own_signals(ombrivale::platform::SignalReception::waited); !owned) {
+        std::cerr << owned.error().what() << '\n';
         return 255;
     }
     ombrivale::cli::CheckedOutput output(STDOUT_FILENO);

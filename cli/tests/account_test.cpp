@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -20,6 +21,7 @@
 #include "support/program_run.h"
 #include "support/signed_in_stand_ins.h"
 #include "support/temp_env.h"
+#include "support/wait.h"
 #include "vault/vault.h"
 
 namespace ombrivale::cli {
@@ -428,7 +430,7 @@ TEST_F(AccountRealKeyring, AWrongWorkspaceFailsInTheCatalogCallBeforeAnyOutput) 
 // would have.
 TEST_F(AccountRealKeyring, AnInterruptDuringARenewalEndsTheProgramOnlyOnceTheNewTokenIsSaved) {
     sign_in();
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
         SCOPED_TRACE(::strsignal(signal));
         testing::HeldProviderAnswers held(*idp_);
         testing::StartedProgram listing(OMBRIVALE_EXE, {"ls", "--workspace", "acme"}, home_.path());
@@ -441,6 +443,58 @@ TEST_F(AccountRealKeyring, AnInterruptDuringARenewalEndsTheProgramOnlyOnceTheNew
         // A spent token would be refused (and its grant ended).
         const auto next = ombrivale({"ls", "--workspace", "acme"});
         EXPECT_EQ(next.status, 0) << testing::describe(next);
+    }
+}
+
+constexpr std::string_view held_notice =
+    "Aguarde: salvando a sessão renovada antes de sair. Outro Ctrl-C sai na hora, mas aí o login se perde.\n";
+
+// A provider that does not answer: the first interrupt waits, and says so once; a second one ends
+// the program at once, cutting the renewal short, as the user chose.
+TEST_F(AccountRealKeyring, ASecondInterruptDuringARenewalEndsTheProgramAtOnce) {
+    sign_in();
+    testing::HeldProviderAnswers held(*idp_);
+    testing::StartedProgram listing(OMBRIVALE_EXE, {"ls", "--workspace", "acme"}, home_.path());
+    ASSERT_TRUE(held.one_waits());
+    listing.send(SIGINT);
+    ASSERT_TRUE(testing::wait_until([&] { return read_file(home_.path() / "stderr") == held_notice; }))
+        << read_file(home_.path() / "stderr");
+    listing.send(SIGINT);
+    const auto ended = listing.finish();
+    EXPECT_EQ(ended.signal, SIGINT) << testing::describe(ended);
+    EXPECT_EQ(ended.err, held_notice);
+    EXPECT_NE(read_file(config_home_ / "ombrivale" / "ombrivale.log")
+                  .find("WARN ombrivale_core::platform: o programa foi interrompido no meio da renovação da sessão"),
+              std::string::npos);
+}
+
+// What a login needs besides the browser is checked before the browser opens, not after the user
+// signed in there.
+TEST_F(AccountRealKeyring, ALoginThatCouldNotBeStoredFailsBeforeTheBrowserOpens) {
+    const TempDir libraries;
+    std::ofstream(libraries.path() / "libcurl.so.4") << "not a library";
+    struct Case {
+        const char* name;
+        const char* variable;
+        std::string value;
+        std::string failure;
+    } cases[] = {
+        {"no keyring", "DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus", "falha no chaveiro do sistema: "},
+        {"a libcurl that cannot be opened", "LD_LIBRARY_PATH", libraries.path().string(),
+         "não foi possível carregar libcurl.so.4: " + libraries.path().string()},
+    };
+    const fs::path browser_log = home_.path() / "browser.log";
+    const ScopedEnv browser_log_env("OMBRIVALE_TEST_BROWSER_LOG", browser_log.string());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScopedEnv broken(c.variable, c.value);
+        // In the background: a login that went on to the browser would wait for it without end.
+        testing::StartedProgram started(OMBRIVALE_EXE, {"login"}, home_.path());
+        const auto login = started.finish();
+        EXPECT_EQ(login.status, 255);
+        EXPECT_EQ(login.out, "");
+        EXPECT_TRUE(login.err.starts_with(c.failure)) << login.err;
+        EXPECT_FALSE(fs::exists(browser_log));
     }
 }
 

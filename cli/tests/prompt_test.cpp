@@ -18,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include "identity/token_rotation.h"
+#include "local_tty/raw_mode.h"
+#include "platform/signal_owner.h"
 #include "prompt/editing.h"
 #include "prompt/keys.h"
 #include "prompt/prompt.h"
@@ -290,8 +293,9 @@ std::string describe(const Result<T>& result) {
 }
 
 // Runs a prompt in a child process whose controlling terminal is a fresh pseudo-terminal, as a
-// person at a terminal would run the program. The test types on the master side, reads what the
-// prompt draws there, and keeps the slave open so the terminal's settings outlive the child.
+// person at a terminal would run the program, its signals owned as the program owns them. The test
+// types on the master side, reads what the prompt draws there, and keeps the slave open so the
+// terminal's settings outlive the child.
 class PromptProcess {
 public:
     explicit PromptProcess(std::function<std::string()> body, Stdin input = Stdin::Terminal) {
@@ -378,6 +382,7 @@ private:
         ::dup2(slave_, STDOUT_FILENO);
         ::dup2(slave_, STDERR_FILENO);
         ::close(master_);
+        if (!platform::own_signals(platform::SignalReception::waited)) ::_exit(3);
         std::string outcome = body();
         ssize_t written = ::write(result, outcome.data(), outcome.size());
         ::_exit(written == static_cast<ssize_t>(outcome.size()) ? 0 : 1);
@@ -552,6 +557,45 @@ TEST(PromptOnTerminal, SignalWhilePromptingRestoresTheTerminalThenEndsTheProcess
         EXPECT_EQ(ended.result, "");
         EXPECT_EQ(settings_text(child.settings()), settings_text(child.before()));
         EXPECT_EQ(child.screen().find("meio"), std::string::npos);
+    }
+}
+
+// The terminal's raw mode and a session renewal ask the same owner of the signals, in whichever
+// order they begin and end: a signal puts the terminal back and ends the program, once the renewal
+// is saved when one is under way.
+TEST(RawModeOnTerminal, ASignalPutsTheTerminalBackWhateverRenewalCameAndWent) {
+    struct Case {
+        const char* name;
+        bool during_the_renewal;
+    } cases[] = {
+        {"raw mode, then a renewal, the signal during it", true},
+        {"a renewal, raw mode, the renewal over, then the signal", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PromptProcess child([during = c.during_the_renewal]() -> std::string {
+            std::optional<identity::TokenRotation> rotation;
+            if (!during) rotation.emplace(*identity::TokenRotation::begin());
+            auto raw = cli::local_tty::RawMode::enter(STDIN_FILENO, cli::local_tty::RawOutput::Untranslated);
+            if (!raw) return "error:" + raw.error().what();
+            if (during) rotation.emplace(*identity::TokenRotation::begin());
+            if (!during) rotation.reset();
+            [[maybe_unused]] const auto written = ::write(STDOUT_FILENO, "ready\r\n", 7);
+            char key = 0;
+            [[maybe_unused]] const auto read = ::read(STDIN_FILENO, &key, 1);
+            rotation.reset();
+            return "survived";
+        });
+        ASSERT_TRUE(child.shows("ready")) << child.screen();
+        child.send(SIGTERM);
+        if (c.during_the_renewal) {
+            ASSERT_TRUE(child.shows("Aguarde: salvando a sessão renovada antes de sair.")) << child.screen();
+            child.type("x");
+        }
+        PromptProcess::Ended ended = child.finish();
+        EXPECT_TRUE(WIFSIGNALED(ended.status) && WTERMSIG(ended.status) == SIGTERM) << ended.status;
+        EXPECT_EQ(ended.result, "");
+        EXPECT_EQ(settings_text(child.settings()), settings_text(child.before()));
     }
 }
 

@@ -1,7 +1,3 @@
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +16,7 @@
 #include "net/http.h"
 #include "platform/browser.h"
 #include "platform/child_process.h"
+#include "support/loopback_peer.h"
 #include "support/temp_env.h"
 #include "support/wait.h"
 
@@ -34,48 +31,6 @@ using testing::TempDir;
 // The child's own descriptors, one "... NUMBER -> TARGET" line each; `ls` reads the folder through
 // one more descriptor of its own, whose target is a /proc folder.
 constexpr const char* list_descriptors = "ls -l /proc/self/fd";
-
-// A loopback listener that takes one connection and holds it until it is dropped.
-class HeldConnection {
-public:
-    HeldConnection() {
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), length);
-        ::listen(listener_, 1);
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-    }
-    ~HeldConnection() {
-        if (accepted_ >= 0) ::close(accepted_);
-        ::close(listener_);
-    }
-    HeldConnection(const HeldConnection&) = delete;
-    HeldConnection& operator=(const HeldConnection&) = delete;
-
-    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
-
-    // Whether a client connected within the limit; the connection then stays open.
-    bool accept_within(std::chrono::milliseconds limit) {
-        pollfd ready{.fd = listener_, .events = POLLIN, .revents = 0};
-        if (::poll(&ready, 1, static_cast<int>(limit.count())) != 1) return false;
-        accepted_ = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-        return accepted_ >= 0;
-    }
-    // Ends the client's transfer.
-    void drop() {
-        ::close(accepted_);
-        accepted_ = -1;
-    }
-
-private:
-    int listener_ = -1;
-    int accepted_ = -1;
-    std::uint16_t port_ = 0;
-};
 
 // "NUMBER -> TARGET" for each descriptor of `listing` above 2 that is not the lister's own folder.
 std::vector<std::string> inherited_above_stderr(const std::string& listing) {
@@ -131,7 +86,7 @@ TEST(ChildStart, AChildStartedDuringATransferInheritsNoDescriptorOfOurs) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        HeldConnection server;
+        testing::LoopbackPeer server;
         std::jthread transfer([&] {
             (void)net::agent_with_timeout(30s).send({"GET", server.url(), {}, std::nullopt}, 1024);
         });

@@ -1,12 +1,13 @@
 #include "net/http.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <future>
 #include <map>
 #include <semaphore>
@@ -15,10 +16,12 @@
 #include <thread>
 #include <vector>
 
+#include "support/loopback_peer.h"
 #include "support/peer_process.h"
 #include "support/proxied_service.h"
 #include "support/shell_stand_ins.h"
 #include "support/temp_env.h"
+#include "support/wait.h"
 
 namespace ombrivale::net {
 namespace {
@@ -227,6 +230,39 @@ TEST_F(HttpTest, TimeLimits) {
     }
 }
 
+// Ctrl-Z, or SIGSTOP, while the server answers: what it sent meanwhile waits in the socket, the
+// process stays stopped for longer than the request's limit, and the request reads the answer to
+// its end once the process goes on, where it used to give up on the server as if it had been
+// silent all that time.
+TEST(HttpAgent, TheTimeTheProcessWasStoppedDoesNotCountAgainstTheLimit) {
+    constexpr auto limit = 3s;
+    testing::LoopbackPeer port;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const auto response = agent_with_timeout(limit).send(get_request(port.url()), mebibyte);
+        if (!response) std::fprintf(stderr, "%s\n", response.error().what().c_str());
+        std::_Exit(response && response->status == 200 && response->body && *response->body == "ok" ? 0 : 1);
+    }
+    ASSERT_GT(child, 0);
+    const bool request_in = port.accept_within(testing::give_up_after) && port.request_head_in();
+    ::kill(child, SIGSTOP);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+    ASSERT_TRUE(WIFSTOPPED(status));
+    const auto stopped_at = std::chrono::steady_clock::now();
+    EXPECT_TRUE(request_in);
+    port.answer("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\no");
+    // The stop outlasting the limit is the case under test, not a wait for something to happen.
+    std::this_thread::sleep_until(stopped_at + limit + 500ms);
+    ::kill(child, SIGCONT);
+    // The rest of the answer once the request read what came while it was stopped, so it is not
+    // read in the same go.
+    EXPECT_TRUE(testing::wait_until([&] { return port.all_read(); }));
+    port.answer("k");
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
 // A stop request ends a transfer that waits on a silent server long before its time limit, and one
 // not begun yet at once; either way the caller can tell it from a failure.
 TEST_F(HttpTest, AStopRequestCancelsTheTransfer) {
@@ -365,17 +401,7 @@ TEST_F(HttpProxyTest, AProxyThatRefusesTheTunnelIsATransportFailure) {
 }
 
 // A loopback port that was free a moment ago and has nobody listening.
-std::uint16_t closed_port() {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    bind(fd, reinterpret_cast<sockaddr*>(&address), length);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
-}
+std::uint16_t closed_port() { return testing::LoopbackPeer().port(); }
 
 TEST(HttpAgent, ConnectionRefusedIsAnErrorWithLibcurlsMessage) {
     const std::uint16_t port = closed_port();

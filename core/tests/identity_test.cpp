@@ -196,7 +196,7 @@ TEST_F(IdentityLoginLock, ALockFileThatCannotServeIsNamedAndStopsALoginBeforeThe
         c.make(lock_path());
         const std::string expected = "não foi possível abrir a trava de login " + lock_path().string() + ": " + c.cause;
         EXPECT_EQ(failure_of(LoginLock::acquire()), expected);
-        EXPECT_EQ(failure_of(start_login(config)), expected);
+        EXPECT_EQ(failure_of(start_login(config, keychain_)), expected);
     }
 }
 
@@ -297,6 +297,11 @@ TEST_F(IdentityProvider, ResumeFailuresLeaveTheStoredLoginAsItWas) {
          ""},
         {"provider error page", 503, "<html>down</html>", std::nullopt,
          "o Keycloak recusou o pedido (503 Service Unavailable)"},
+        {"empty refresh token",
+         200,
+         {{"access_token", "at-1"}, {"refresh_token", ""}},
+         std::nullopt,
+         "o Keycloak devolveu um refresh_token vazio"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

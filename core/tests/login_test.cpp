@@ -106,7 +106,7 @@ protected:
 
     // Runs a whole login with the stand-in browser in `mode` and waits until the browser is done.
     Result<Session> login(const std::string& mode = "") {
-        auto pending = start_login(config_);
+        auto pending = start_login(config_, *keychain_);
         if (!pending) return fail(pending.error());
         return finish_with_browser(std::move(*pending), mode);
     }
@@ -160,7 +160,7 @@ protected:
 PeerProcess* LoginEndToEndRealKeyring::idp_ = nullptr;
 
 TEST_F(LoginEndToEndRealKeyring, SignsInThroughTheBrowserAndResumesWithARotatedToken) {
-    auto pending = start_login(config_);
+    auto pending = start_login(config_, *keychain_);
     ASSERT_TRUE(pending) << failure_of(pending);
     const std::uint16_t port = pending->listener.port();
     EXPECT_EQ(pending->redirect_uri, "http://127.0.0.1:" + std::to_string(port) + "/callback");
@@ -288,7 +288,7 @@ TEST_F(LoginEndToEndRealKeyring, RefusedCallbacksEndTheLoginWithTheirReason) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto pending = start_login(config_);
+        auto pending = start_login(config_, *keychain_);
         ASSERT_TRUE(pending) << failure_of(pending);
         std::string query = c.query;
         if (const auto at = query.find("{state}"); at != std::string::npos) query.replace(at, 7, pending->state);
@@ -303,7 +303,7 @@ TEST_F(LoginEndToEndRealKeyring, RefusedCallbacksEndTheLoginWithTheirReason) {
 // connections, one of which is not a browser at all.
 TEST_F(LoginEndToEndRealKeyring, ServesStrayRequestsAndAnswersTheCallbackOnlyAfterTheExchange) {
     WithoutBrowser by_hand;
-    auto pending = start_login(config_);
+    auto pending = start_login(config_, *keychain_);
     ASSERT_TRUE(pending) << failure_of(pending);
     const std::uint16_t port = pending->listener.port();
     const std::string state = pending->state;
@@ -335,7 +335,7 @@ TEST_F(LoginEndToEndRealKeyring, AStoppedLoginClosesItsListenerAndKeepsTheStored
     ASSERT_TRUE(login());
     const std::string before(stored()->refresh_token.view());
     WithoutBrowser by_hand;
-    auto pending = start_login(config_);
+    auto pending = start_login(config_, *keychain_);
     ASSERT_TRUE(pending) << failure_of(pending);
     const std::uint16_t port = pending->listener.port();
     const std::string state = pending->state;
@@ -347,6 +347,38 @@ TEST_F(LoginEndToEndRealKeyring, AStoppedLoginClosesItsListenerAndKeepsTheStored
     EXPECT_EQ(failure_of(finished.get()), "o login foi cancelado");
     EXPECT_EQ(exchange_raw(port, "GET /callback?state=" + state + "&code=late HTTP/1.1\r\n\r\n"), "");
     EXPECT_EQ(stored()->refresh_token.view(), before);
+}
+
+// A keychain that reads but refuses to store, as one whose collection is locked or read-only.
+class KeychainRefusingWrites final : public platform::Keychain {
+public:
+    explicit KeychainRefusingWrites(platform::Keychain& real) : real_(real) {}
+    Result<std::optional<SecretBytes>> get(const platform::KeychainItem& item) override { return real_.get(item); }
+    Result<void> set(const platform::KeychainItem&, std::span<const unsigned char>) override {
+        return fail("o chaveiro recusou a gravação");
+    }
+    Result<void> remove(const platform::KeychainItem& item) override { return real_.remove(item); }
+
+private:
+    platform::Keychain& real_;
+};
+
+// A login the keychain cannot keep ends its own session at the provider, where its grant would
+// otherwise live on as one of the user's sessions.
+TEST_F(LoginEndToEndRealKeyring, ALoginThatCannotBeStoredEndsItsSession) {
+    KeychainRefusingWrites refusing(*keychain_);
+    auto pending = start_login(config_, refusing);
+    ASSERT_TRUE(pending) << failure_of(pending);
+    const std::size_t before = provider_requests().size();
+    std::filesystem::remove(browser_log_);
+    const auto session = std::move(*pending).finish(config_, refusing, *browser_);
+    wait_for_browser();
+    EXPECT_EQ(failure_of(session), "o chaveiro recusou a gravação");
+    const json requests = provider_requests(before);
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.back()["path"], "/realms/test/protocol/openid-connect/logout");
+    EXPECT_EQ(requests.back()["status"], 204);
+    EXPECT_FALSE(stored());
 }
 
 TEST_F(LoginEndToEndRealKeyring, ConcurrentResumesNeverSpendOneRefreshTokenTwice) {

@@ -1,10 +1,5 @@
 #include "terminal/session.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +15,7 @@
 
 #include "net/http.h"
 #include "support/byte_text.h"
+#include "support/loopback_peer.h"
 #include "support/peer_process.h"
 #include "support/temp_env.h"
 #include "support/test_certificates.h"
@@ -502,23 +498,11 @@ TEST_F(TerminalSessionTest, HandshakeRefusalsNameTheirCause) {
 
 TEST_F(TerminalSessionTest, ConnectionFailuresNameTheirStep) {
     // A listener that never accepts: TCP connects, the WebSocket handshake never gets an answer.
-    const int mute = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    ASSERT_EQ(::bind(mute, reinterpret_cast<sockaddr*>(&address), size), 0);
-    ASSERT_EQ(::listen(mute, 4), 0);
-    ASSERT_EQ(::getsockname(mute, reinterpret_cast<sockaddr*>(&address), &size), 0);
-    const std::string mute_url = "ws://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/";
+    const testing::LoopbackPeer mute;
+    const std::string mute_url = mute.url("ws");
     // Closing a listener frees its port, which then refuses connections.
-    const int closed = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in closed_address = address;
-    closed_address.sin_port = 0;
-    ASSERT_EQ(::bind(closed, reinterpret_cast<sockaddr*>(&closed_address), size), 0);
-    ASSERT_EQ(::getsockname(closed, reinterpret_cast<sockaddr*>(&closed_address), &size), 0);
-    ::close(closed);
-    const std::string refused_url = "ws://127.0.0.1:" + std::to_string(ntohs(closed_address.sin_port)) + "/";
+    const std::uint16_t refused_port = testing::LoopbackPeer().port();
+    const std::string refused_url = "ws://127.0.0.1:" + std::to_string(refused_port) + "/";
 
     struct Case {
         const char* name;
@@ -528,7 +512,7 @@ TEST_F(TerminalSessionTest, ConnectionFailuresNameTheirStep) {
     const Case cases[] = {
         // libcurl's words, as for a request to that address.
         {"nobody listening", refused_url,
-         "conectar no gateway: Failed to connect to 127.0.0.1 port " + std::to_string(ntohs(closed_address.sin_port))},
+         "conectar no gateway: Failed to connect to 127.0.0.1 port " + std::to_string(refused_port)},
         {"handshake never answered", mute_url, "handshake com o gateway: tempo esgotado (1 s)"},
         {"plain text across the network", "ws://gateway.example.com/",
          "proxyAddress inválido: ws://gateway.example.com/: use wss (ws só em 127.0.0.1/localhost)"},
@@ -539,7 +523,6 @@ TEST_F(TerminalSessionTest, ConnectionFailuresNameTheirStep) {
         ASSERT_FALSE(session);
         EXPECT_TRUE(session.error().what().starts_with(c.failure)) << session.error().what();
     }
-    ::close(mute);
 }
 
 TEST_F(TerminalSessionTest, KeysAndGrantAreCheckedBeforeAnyConnection) {

@@ -1,118 +1,150 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <cstdlib>
-#include <latch>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <thread>
-#include <vector>
 
 #include "identity/token_rotation.h"
+#include "platform/signal_owner.h"
+#include "support/log_capture.h"
+#include "support/wait.h"
 
+// Each test runs in a child process of its own: the owner of the signals is set up once per
+// process, and closing the rotations is for good.
 namespace ombrivale::identity {
 namespace {
 
-std::atomic<int> handled{0};
-extern "C" void count_handled(int) { handled.fetch_add(1); }
+using testing::give_up_after;
+using testing::wait_until;
 
-struct sigaction handling_of(int signal) {
-    struct sigaction now {};
-    ::sigaction(signal, nullptr, &now);
-    return now;
+// What the test's child writes for the parent to match, on the standard error the child was given.
+int said = -1;
+// The child's own standard error, which it reads back: the owner tells of a held signal there.
+int told = -1;
+
+// The signals owned as the command-line program owns them.
+void own_signals_in_child() {
+    said = ::dup(STDERR_FILENO);
+    int ends[2];
+    if (said < 0 || ::pipe2(ends, O_CLOEXEC) != 0 || ::dup2(ends[1], STDERR_FILENO) < 0) std::_Exit(3);
+    ::close(ends[1]);
+    told = ends[0];
+    if (!platform::own_signals(platform::SignalReception::waited)) std::_Exit(3);
 }
 
-// A thread that was there before the rotation began, so it blocks none of the signals (a new thread
-// takes the mask of the one that makes it), as a program's reader of standard input or a library's
-// worker: told to, it sends the signals to the whole process, which the kernel hands to it.
-class OtherThread {
-public:
-    explicit OtherThread(std::vector<int> signals)
-        : thread_([this, signals = std::move(signals)] {
-              go_.wait();
-              for (const int signal : signals) ::kill(::getpid(), signal);
-          }) {}
+void say(std::string_view line) { [[maybe_unused]] const auto written = ::write(said, line.data(), line.size()); }
 
-    void send_and_end() {
-        go_.count_down();
-        thread_.join();
+// Whether the owner said it holds a signal, before a test would give up.
+bool held_signal_told() {
+    std::string text;
+    const auto give_up = std::chrono::steady_clock::now() + give_up_after;
+    while (text.find('\n') == std::string::npos) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(give_up - std::chrono::steady_clock::now());
+        pollfd readable{.fd = told, .events = POLLIN, .revents = 0};
+        char chunk[256];
+        if (left.count() <= 0 || ::poll(&readable, 1, static_cast<int>(left.count())) != 1) return false;
+        const ssize_t got = ::read(told, chunk, sizeof chunk);
+        if (got <= 0) return false;
+        text.append(chunk, static_cast<std::size_t>(got));
     }
+    return text.starts_with("Aguarde: salvando a sessão renovada antes de sair.");
+}
 
-private:
-    std::latch go_{1};
-    std::thread thread_;
-};
+TokenRotation begun() {
+    auto rotation = TokenRotation::begin();
+    if (!rotation) std::_Exit(4);
+    return std::move(*rotation);
+}
 
-// The process survives until the rotation is over and then ends by the signal.
-TEST(TokenRotation, ASignalToTheProcessWaitsOnAnyThreadAndEndsItAfterwards) {
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+// A signal that arrives while rotations are under way waits for the last of them, however they
+// overlap, on whichever threads they begin and end, and in whatever order; then it ends the
+// program as it would have.
+TEST(TokenRotation, ASignalWaitsForTheLastOfOverlappingRotationsAndThenEndsTheProgram) {
+    for (const int signal : {SIGINT, SIGTERM, SIGQUIT}) {
         SCOPED_TRACE(::strsignal(signal));
         EXPECT_EXIT(
             {
-                OtherThread other({signal});
-                auto rotation = TokenRotation::begin();
-                if (!rotation) std::_Exit(1);
-                other.send_and_end();
-                std::fputs("still here\n", stderr);
-                std::fflush(stderr);
+                own_signals_in_child();
+                std::optional<TokenRotation> first;
+                std::thread([&] { first.emplace(begun()); }).join();
+                std::optional<TokenRotation> second = begun();
+                // The first one ends first, on another thread than its own.
+                first.reset();
+                ::kill(::getpid(), signal);
+                if (!held_signal_told()) std::_Exit(1);
+                say("still here\n");
+                std::thread([&] { second.reset(); }).join();
+                std::_Exit(2);
             },
             ::testing::KilledBySignal(signal), "still here");
     }
 }
 
-// The program's own handling comes back as it was: a handler of its own runs for what waited; an
-// ignored signal stays ignored.
-TEST(TokenRotation, TheProgramsOwnHandlingComesBackAndSeesWhatWaited) {
-    // In a process of its own, whose only other thread is the test's.
+// A user who would rather not wait sends the signal again, and the program ends at once.
+TEST(TokenRotation, ASecondSignalEndsTheProgramAtOnce) {
     EXPECT_EXIT(
         {
-            struct sigaction counting {};
-            counting.sa_handler = count_handled;
-            sigemptyset(&counting.sa_mask);
-            struct sigaction ignoring {};
-            ignoring.sa_handler = SIG_IGN;
-            ::sigaction(SIGHUP, &counting, nullptr);
-            ::sigaction(SIGINT, &ignoring, nullptr);
-            int while_held = -1;
+            own_signals_in_child();
+            const TokenRotation rotation = begun();
+            ::kill(::getpid(), SIGINT);
+            if (!held_signal_told()) std::_Exit(1);
+            say("still here\n");
+            ::kill(::getpid(), SIGTERM);
+            wait_until([] { return false; });
+            std::_Exit(2);
+        },
+        ::testing::KilledBySignal(SIGTERM), "still here");
+}
+
+// Moving a rotation that was already moved from leaves nothing under way.
+TEST(TokenRotation, AMovedFromRotationStaysEnded) {
+    EXPECT_EXIT(
+        {
             {
-                OtherThread other({SIGHUP, SIGINT});
-                auto rotation = TokenRotation::begin();
-                if (!rotation) std::_Exit(1);
-                other.send_and_end();
-                ::raise(SIGHUP);
-                while_held = handled.load();
+                TokenRotation rotation = begun();
+                TokenRotation moved(std::move(rotation));
+                TokenRotation moved_again(std::move(rotation));
             }
-            // Once for the signal the other thread noted, once for the one that waited on this one.
-            const bool ok = while_held == 0 && handled.load() == 2 && handling_of(SIGHUP).sa_handler == count_handled &&
-                            handling_of(SIGINT).sa_handler == SIG_IGN;
-            std::_Exit(ok ? 0 : 1);
+            std::_Exit(close_token_rotations(std::chrono::milliseconds(0)) ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }
 
-// A program on its way out starts no rotation and waits for the ones under way.
+// A program on its way out starts no rotation and waits for the ones under way: the rotation here
+// ends only once the close waits for it.
 TEST(TokenRotation, ClosingRefusesNewRotationsAndWaitsForThoseUnderWay) {
-    // Closing is for good: only a process of its own may try it.
     EXPECT_EXIT(
         {
-            std::latch begun(1);
-            std::latch go_on(1);
-            std::thread rotating([&] {
-                auto rotation = TokenRotation::begin();
-                begun.count_down();
-                go_on.wait();
+            testing::LogCapture& log = testing::LogCapture::instance();
+            std::atomic<bool> ended = false;
+            std::optional<std::string> refusal;
+            std::thread rotating([&, rotation = std::optional(begun())]() mutable {
+                const bool waited_for = wait_until([&] {
+                    const auto lines = log.lines();
+                    return std::ranges::count(lines,
+                                              "INFO ombrivale_core::identity: aguardando a renovação da sessão em "
+                                              "curso antes de sair") == 1;
+                });
+                const auto refused = TokenRotation::begin();
+                if (!refused) refusal = refused.error().what();
+                ended = waited_for;
+                rotation.reset();
             });
-            begun.wait();
-            const bool closed_at_once = close_token_rotations(std::chrono::milliseconds(0));
-            const auto refused = TokenRotation::begin();
-            go_on.count_down();
+            const bool closed = close_token_rotations(give_up_after);
+            const bool ended_before_the_close_returned = ended;
             rotating.join();
-            const bool closed = close_token_rotations(std::chrono::minutes(1));
-            std::_Exit(!closed_at_once && !refused &&
-                               refused.error().what() == "o programa está fechando: a sessão não é renovada agora" &&
-                               closed
+            std::_Exit(closed && ended_before_the_close_returned &&
+                               refusal == "o programa está fechando: a sessão não é renovada agora"
                            ? 0
                            : 1);
         },

@@ -317,9 +317,8 @@ TEST_F(UpdateCheck, ReportsStatusesAndBadDocuments) {
 }
 
 // The limit is passed in, so the same path is walked with a short one: a test that waited the real
-// four seconds would be slow on every run and no surer. Only the far bound is checked: libcurl
-// rounds its own clock, so it may give up a fraction of a millisecond before the limit as we
-// measure it, and the default limit would end the wait twenty times later.
+// four seconds would be slow on every run and no surer. Only the far bound is checked: the default
+// limit would end the wait twenty times later.
 TEST_F(UpdateCheck, GivesUpOnASilentServiceAtItsTimeLimit) {
     static_assert(default_fetch_time_limit == std::chrono::seconds(4));
     service_->script({{"path", "/api/desktop/version"}, {"headDelayMs", 8000}});
@@ -327,7 +326,8 @@ TEST_F(UpdateCheck, GivesUpOnASilentServiceAtItsTimeLimit) {
     const auto info = fetch_version(config(), std::chrono::milliseconds(200));
     EXPECT_LT(std::chrono::steady_clock::now() - start, default_fetch_time_limit);
     ASSERT_FALSE(info);
-    EXPECT_NE(info.error().what().find("timed out"), std::string::npos) << info.error().what();
+    EXPECT_NE(info.error().what().find("tempo esgotado: o pedido não terminou em 200 ms"), std::string::npos)
+        << info.error().what();
 }
 
 TEST_F(UpdateCheck, AsksOnceThenAnswersFromTheCacheForFourHours) {

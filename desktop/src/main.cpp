@@ -8,6 +8,7 @@
 
 #include "platform/process_start.h"
 #include "platform/services.h"
+#include "platform/signal_owner.h"
 #include "shell/app_shell.h"
 #include "shell/runtime_parts.h"
 
@@ -16,6 +17,10 @@ Q_IMPORT_QML_PLUGIN(OmbrivalePlugin)
 int main(int argc, char** argv) {
     if (auto started = ombrivale::platform::start_process(); !started) {
         std::fprintf(stderr, "ombrivale-app: %s\n", started.error().what().c_str());
+        return 1;
+    }
+    if (auto owned = ombrivale::platform::own_signals(ombrivale::platform::SignalReception::caught); !owned) {
+        std::fprintf(stderr, "ombrivale-app: %s\n", owned.error().what().c_str());
         return 1;
     }
     // On X11 Qt waits its update idle time (5 ms) before drawing each frame; the answer to a

@@ -64,7 +64,7 @@ std::string SignedInStandIns::renewal_failure() const {
 
 void SignedInStandIns::sign_in() {
     const Config config = Config::make(service_->base_url(), issuer_).value();
-    auto pending = identity::start_login(config);
+    auto pending = identity::start_login(config, *keychain_);
     ASSERT_TRUE(pending) << pending.error().what();
     const auto browser = platform::xdg_open_browser();
     const auto session = std::move(*pending).finish(config, *keychain_, *browser);

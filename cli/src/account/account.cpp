@@ -18,7 +18,7 @@ namespace {
 // whose browser does not open can still paste it.
 Result<identity::Session> sign_in(const Config& config, const platform::Services& services,
                                   const std::function<void(const std::string&)>& on_url) {
-    auto pending = OMB_TRY(identity::start_login(config));
+    auto pending = OMB_TRY(identity::start_login(config, *services.keychain));
     on_url(pending.auth_url.href());
     return std::move(pending).finish(config, *services.keychain, *services.browser);
 }

@@ -13,19 +13,19 @@
 
 #include "conversation/ping_clock.h"
 #include "conversation/remote_term.h"
-#include "conversation/signal_flag.h"
 #include "execution/stdin_queue.h"
 #include "fs/descriptor.h"
+#include "platform/signal_owner.h"
 #include "variant/overloads.h"
 
 namespace ombrivale::cli::execution {
 namespace {
 
 using conversation::Outcome;
-using conversation::SignalFlag;
 using ombrivale::terminal::Event;
 using ombrivale::terminal::Polled;
 using ombrivale::terminal::TerminalSession;
+using platform::SignalFlag;
 
 // Chunks of standard input read ahead of the agent: enough to keep frames going out back to back.
 constexpr std::size_t stdin_queue_capacity = 16;
@@ -204,7 +204,7 @@ private:
 // The interrupt is watched only while the command runs: once the conversation is over, a second
 // Ctrl-C ends the program at once, even while the session is being closed.
 Result<Outcome> converse(TerminalSession& session, const terminal_access::ReportContext& report) {
-    SignalFlag interrupt = OMB_TRY(SignalFlag::watch(SIGINT));
+    SignalFlag interrupt(SIGINT);
     return Execution(session, interrupt, report).converse();
 }
 

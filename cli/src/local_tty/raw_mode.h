@@ -2,7 +2,10 @@
 
 #include <termios.h>
 
+#include <optional>
+
 #include "error/error.h"
+#include "platform/signal_owner.h"
 
 namespace ombrivale::cli::local_tty {
 
@@ -14,10 +17,9 @@ enum class RawOutput {
 
 // The terminal on `fd` in the platform's raw mode for as long as the value lives: keys arrive one
 // by one as typed, nothing is echoed, and Ctrl-C is a key rather than a signal. The saved settings
-// come back when the value is destroyed or `restore` is called, and also when SIGINT, SIGTERM or
-// SIGHUP arrives meanwhile (from kill, or a closing window): the handler puts the terminal back and
-// re-raises the signal with the handling the program had before, so the program still ends as
-// that signal ends it. Only one terminal is in raw mode at a time.
+// come back when the value is destroyed or `restore` is called, and also when a signal ends the
+// program meanwhile (from kill, or a closing window): the owner of the program's signals puts the
+// terminal back first.
 class RawMode {
 public:
     static Result<RawMode> enter(int fd, RawOutput output);
@@ -32,10 +34,12 @@ public:
     void restore();
 
 private:
-    RawMode(int fd, const termios& saved) : fd_(fd), saved_(saved) {}
+    RawMode(int fd, const termios& saved, platform::BeforeSignalEnd put_back)
+        : fd_(fd), saved_(saved), put_back_(std::move(put_back)) {}
 
     int fd_ = -1;  // -1 once restored or moved from
     termios saved_{};
+    std::optional<platform::BeforeSignalEnd> put_back_;
 };
 
 }  // namespace ombrivale::cli::local_tty

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "conversation/ping_clock.h"
-#include "conversation/signal_flag.h"
 #include "error/os_error.h"
 #include "fs/descriptor.h"
 #include "local_tty/raw_mode.h"
 #include "local_tty/window_size.h"
+#include "platform/signal_owner.h"
 #include "remote_shell/escape_filter.h"
 #include "text/visible.h"
 #include "variant/overloads.h"
@@ -26,11 +26,11 @@ namespace ombrivale::cli::remote_shell {
 namespace {
 
 using conversation::Outcome;
-using conversation::SignalFlag;
 using local_tty::WindowSize;
 using ombrivale::terminal::Event;
 using ombrivale::terminal::Polled;
 using ombrivale::terminal::TerminalSession;
+using platform::SignalFlag;
 
 // Read at most this much at once: a key press or a paste, sent at once without waiting for more.
 constexpr std::size_t key_chunk_size = 4096;
@@ -224,7 +224,7 @@ Result<Outcome> run(TerminalSession session, const std::string& term, const std:
     OMB_TRY(session.open({term, sealed_credential, std::nullopt, size.cols, size.rows, false}));
     out << "conectado a '" << text::visible(access_name) << "'. Escape: Enter, ~, . para sair.\r\n" << std::flush;
 
-    SignalFlag window_changed = OMB_TRY(SignalFlag::watch(SIGWINCH));
+    SignalFlag window_changed(SIGWINCH);
     local_tty::RawMode raw = OMB_TRY(local_tty::RawMode::enter(STDIN_FILENO, local_tty::RawOutput::Untranslated));
     Conversation conversation(session, window_changed, size, report);
     Result<Ended> ended = conversation.converse();

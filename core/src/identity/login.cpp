@@ -16,6 +16,8 @@
 #include "identity/token.h"
 #include "identity/token_rotation.h"
 #include "log/log.h"
+#include "net/curl_easy.h"
+#include "vault/vault.h"
 
 namespace ombrivale::identity {
 
@@ -109,6 +111,26 @@ void end_older_session(platform::Keychain& keychain, const std::optional<std::st
         log::warn(log_target, "sessão anterior não foi encerrada: logout recusado pelo Keycloak");
 }
 
+// A login that could not be kept is of no use to anyone: its grant would live on at the provider,
+// which still counts it as the user's session, until it expired.
+void end_unsaved_session(const Stored& stored) {
+    const auto ended = end_session(stored);
+    if (!ended)
+        log::warn(log_target, "a sessão do login que não foi salvo não foi encerrada: " + ended.error().outermost());
+    else if (!*ended)
+        log::warn(log_target, "a sessão do login que não foi salvo não foi encerrada: logout recusado pelo Keycloak");
+}
+
+// What a login needs besides the browser, checked before the user is sent there: the login lock
+// file, libcurl for the code's exchange and the keychain that keeps the login. Otherwise the user
+// would go through the whole sign-in only to learn it.
+Result<void> check_needs(platform::Keychain& keychain) {
+    OMB_TRY(LoginLock::check());
+    OMB_TRY(net::ensure_curl_ready());
+    OMB_TRY(keychain.get(vault::native_entry()));
+    return {};
+}
+
 Result<Session> exchange_and_store(const Config& config, platform::Keychain& keychain, const PendingLogin& login,
                                    const ListenerStop& stop, std::string_view code) {
     auto key = generate_dpop_key();
@@ -130,7 +152,10 @@ Result<Session> exchange_and_store(const Config& config, platform::Keychain& key
     end_older_session(keychain, tokens.session_state);
     const Stored stored{issuer, std::move(*tokens.refresh_token),
                         SecretString::adopt(encoding::encode_base64url(key->span())), tokens.session_state};
-    OMB_TRY(save_stored(keychain, stored));
+    if (auto saved = save_stored(keychain, stored); !saved) {
+        end_unsaved_session(stored);
+        return fail(std::move(saved).error());
+    }
     log::info(log_target, "login concluído");
     return Session{std::move(tokens.access_token)};
 }
@@ -149,10 +174,8 @@ void respond(CallbackConnection connection, std::string_view status, std::string
     connection.send_all(answer);
 }
 
-Result<PendingLogin> start_login(const Config& config) {
-    // The new login is stored under the lock: a lock file that cannot serve must fail the login now,
-    // not after the user's round trip through the browser.
-    OMB_TRY(LoginLock::check());
+Result<PendingLogin> start_login(const Config& config, platform::Keychain& keychain) {
+    OMB_TRY(check_needs(keychain));
     SecretString code_verifier = SecretString::adopt(OMB_TRY(random_b64(32)));
     std::string state = OMB_TRY(random_b64(16));
     LoopbackListener listener = OMB_TRY(LoopbackListener::bind());

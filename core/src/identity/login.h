@@ -27,9 +27,10 @@ struct PendingLogin {
 
     // Opens the browser, waits (without a time limit) for the redirect, exchanges the code for
     // tokens bound to a new DPoP key, ends the provider session of an older stored login and stores
-    // the new login. The browser is told the login succeeded only once all of that has. An error of
-    // the code exchange comes under "o login não foi concluído". The listener is closed on return.
-    // Once `stopper()` has stopped it, the wait ends and a login not stored yet is not stored.
+    // the new login; a new login that cannot be stored has its own session ended. The browser is told the login
+    // succeeded only once all of that has. An error of the code exchange comes under "o login não foi concluído". The
+    // listener is closed on return. Once `stopper()` has stopped it, the wait ends and a login not stored yet is not
+    // stored.
     Result<Session> finish(const Config& config, platform::Keychain& keychain, platform::Browser& browser) &&;
 
     // For another thread that gives up on this login (a cancel, a newer login).
@@ -37,8 +38,9 @@ struct PendingLogin {
 };
 
 // Prepares a login: the PKCE verifier, the state, the listener and the authorization address, once
-// the login lock file proves usable. Nothing is sent and the browser is not opened yet.
-Result<PendingLogin> start_login(const Config& config);
+// what the login needs besides the browser proves usable: the login lock file, libcurl and the
+// keychain. Nothing is sent and the browser is not opened yet.
+Result<PendingLogin> start_login(const Config& config, platform::Keychain& keychain);
 
 // Writes a complete HTML answer ("200 OK", "400 Bad Request", ...) and closes the connection.
 void respond(CallbackConnection connection, std::string_view status, std::string_view message);

@@ -34,6 +34,8 @@ json::Status read_json(json::Reader& in, OAuthErrorBody& out) { return json::rea
 
 Result<Tokens> read_tokens(std::string_view body) {
     auto read = OMB_TRY(json::read_document<TokensBody>(body));
+    // Saved, it would replace a working login with one that can never be renewed.
+    if (read.refresh_token && read.refresh_token->empty()) return fail("o Keycloak devolveu um refresh_token vazio");
     Tokens tokens{std::move(read.access_token), std::nullopt, std::move(read.session_state)};
     if (read.refresh_token) tokens.refresh_token = SecretString::adopt(std::move(*read.refresh_token));
     return tokens;

@@ -25,7 +25,8 @@ struct OAuthError {
     std::string error_description;
 };
 
-// One JSON text of each kind; a failure is the JSON reader's message with its line and column.
+// One JSON text of each kind; a failure is the JSON reader's message with its line and column. An
+// empty refresh token makes a token answer malformed.
 Result<Tokens> read_tokens(std::string_view body);
 Result<OAuthError> read_oauth_error(std::string_view body);
 

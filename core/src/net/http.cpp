@@ -33,9 +33,9 @@ struct Transfer {
     std::size_t body_limit = 0;
     std::uint16_t status = 0;
     std::vector<Header> headers;
-    std::optional<Clock::time_point> head_in;  // when the final head was complete
-    BodySink* sink = nullptr;                  // takes the body instead of `body` when set
-    bool secret_answer = true;                 // `body` grows without leaving copies behind
+    bool head_in = false;       // the final head is complete
+    BodySink* sink = nullptr;   // takes the body instead of `body` when set
+    bool secret_answer = true;  // `body` grows without leaving copies behind
     std::string body;
     std::size_t received = 0;
     bool body_too_long = false;
@@ -94,7 +94,7 @@ std::size_t on_header_line(char* data, std::size_t size, std::size_t count, void
         transfer.headers.clear();
     } else if (line.empty()) {
         if (transfer.status < 200) return length;
-        transfer.head_in = Clock::now();
+        transfer.head_in = true;
         // Returning short makes libcurl drop the connection without waiting for any body.
         if (transfer.body_limit == 0) {
             transfer.stopped_after_head = true;
@@ -153,8 +153,9 @@ void set_method_and_body(CURL* easy, const Request& request) {
     }
 }
 
+// The connect limit stays libcurl's: connecting takes a moment at the start, where a stop of the
+// process is unlikely to fall. The others are ours (`run`).
 void set_limits(CURL* easy, const AgentLimits& limits) {
-    if (limits.overall) curl().easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.overall->count()));
     if (limits.connect) curl().easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connect->count()));
 }
 
@@ -232,27 +233,68 @@ void prepare(CURL* easy, const Request& request, const AgentLimits& limits, curl
     set_method_and_body(easy, request);
 }
 
-// The head and body limits are ours: libcurl has only an overall one and a low-speed rule. The
-// deadline that applies moves from the head's to the body's once the head is in.
-std::optional<Clock::time_point> next_deadline(const AgentLimits& limits, Clock::time_point start,
-                                               const Transfer& transfer) {
-    if (!transfer.head_in) return limits.head ? std::optional(start + *limits.head) : std::nullopt;
-    return limits.body ? std::optional(*transfer.head_in + *limits.body) : std::nullopt;
+using Spent = std::chrono::milliseconds;
+
+// How long the transfer has had to run. A turn of the loop that took far longer than the wait it
+// asked for was spent with the process stopped (Ctrl-Z, SIGSTOP, a machine asleep), and counts only
+// as that wait: an answer that came meanwhile sits in the socket, and the transfer goes on to read
+// it, where a clock of the wall would end it unread and blame the server's silence.
+class RunningTime {
+public:
+    void turn_ended(Spent asked) {
+        // Room for the work a turn does besides waiting (a TLS handshake, a body handed on).
+        constexpr Spent beyond_the_wait{250};
+        const auto now = Clock::now();
+        spent_ += std::min<Clock::duration>(now - turn_began_, asked + beyond_the_wait);
+        turn_began_ = now;
+    }
+    Clock::duration spent() const { return spent_; }
+
+private:
+    Clock::time_point turn_began_ = Clock::now();
+    Clock::duration spent_{0};
+};
+
+// The limits are ours, counted in running time: libcurl's clock counts the time the process was
+// stopped. The head and body limits move from one to the other once the head is in.
+enum class Limit { overall, head, body };
+
+struct Deadline {
+    Clock::duration at;
+    Limit limit;
+};
+
+std::optional<Deadline> next_deadline(const AgentLimits& limits, std::optional<Clock::duration> head_in_at) {
+    std::optional<Deadline> next;
+    const auto consider = [&](Clock::duration at, Limit limit) {
+        if (!next || at < next->at) next = Deadline{at, limit};
+    };
+    if (limits.overall) consider(*limits.overall, Limit::overall);
+    if (!head_in_at && limits.head) consider(*limits.head, Limit::head);
+    if (head_in_at && limits.body) consider(*head_in_at + *limits.body, Limit::body);
+    return next;
 }
 
-std::string deadline_failure(const AgentLimits& limits, const Transfer& transfer) {
-    if (!transfer.head_in)
-        return "tempo esgotado: a resposta não começou em " + std::to_string(limits.head->count()) + " ms";
-    return "tempo esgotado: o corpo da resposta não chegou em " + std::to_string(limits.body->count()) + " ms";
+std::string deadline_failure(const AgentLimits& limits, Limit limit) {
+    switch (limit) {
+        case Limit::overall:
+            return "tempo esgotado: o pedido não terminou em " + std::to_string(limits.overall->count()) + " ms";
+        case Limit::head:
+            return "tempo esgotado: a resposta não começou em " + std::to_string(limits.head->count()) + " ms";
+        case Limit::body:
+            return "tempo esgotado: o corpo da resposta não chegou em " + std::to_string(limits.body->count()) + " ms";
+    }
+    return {};
 }
 
 // Runs the transfer to its end; the result is the reason it ended early, if any.
 std::optional<std::string> run(CURLM* multi, const AgentLimits& limits, const std::stop_token& stop, Transfer& transfer,
                                const char* error_text) {
-    // Short waits keep the head and body deadlines accurate without relying on libcurl's
-    // once-a-second progress calls.
-    constexpr auto longest_wait = std::chrono::milliseconds(100);
-    const auto start = Clock::now();
+    // Short waits keep the deadlines accurate without relying on libcurl's once-a-second progress
+    // calls.
+    constexpr Spent longest_wait{100};
+    RunningTime running_time;
+    std::optional<Clock::duration> head_in_at;
     for (;;) {
         if (stop.stop_requested()) {
             transfer.cancelled = true;
@@ -262,15 +304,16 @@ std::optional<std::string> run(CURLM* multi, const AgentLimits& limits, const st
         if (const CURLMcode code = curl().multi_perform(multi, &running); code != CURLM_OK)
             return std::string(curl().multi_strerror(code));
         if (running == 0) break;
-        auto wait = longest_wait;
-        if (const auto deadline = next_deadline(limits, start, transfer)) {
-            const auto now = Clock::now();
-            if (now >= *deadline) return deadline_failure(limits, transfer);
-            wait = std::min(wait, std::chrono::ceil<std::chrono::milliseconds>(*deadline - now));
+        if (transfer.head_in && !head_in_at) head_in_at = running_time.spent();
+        Spent wait = longest_wait;
+        if (const auto deadline = next_deadline(limits, head_in_at)) {
+            if (running_time.spent() >= deadline->at) return deadline_failure(limits, deadline->limit);
+            wait = std::min(wait, std::chrono::ceil<Spent>(deadline->at - running_time.spent()));
         }
         if (const CURLMcode code = curl().multi_poll(multi, nullptr, 0, static_cast<int>(wait.count()), nullptr);
             code != CURLM_OK)
             return std::string(curl().multi_strerror(code));
+        running_time.turn_ended(wait);
     }
     int queued = 0;
     const CURLMsg* message = curl().multi_info_read(multi, &queued);

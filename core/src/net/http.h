@@ -50,6 +50,8 @@ struct Response {
     std::optional<std::string_view> header(std::string_view name) const;
 };
 
+// Time limits. All but the connect limit count only the time the process ran: while it was stopped
+// (Ctrl-Z, SIGSTOP) the server's answer waits in the socket, and is read once it goes on.
 struct AgentLimits {
     std::optional<std::chrono::milliseconds> overall;  // the whole request
     std::optional<std::chrono::milliseconds> connect;  // TCP and TLS

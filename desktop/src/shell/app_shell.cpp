@@ -132,15 +132,17 @@ int run_application(QGuiApplication& app, const std::vector<std::string>& args, 
 
     // The views go before the model they read, the model (and with it the engine) before the
     // update install, and the single-instance place before it too: the new version that the
-    // install starts must become the primary, not hand its start over to this ending one.
+    // install starts must become the primary, not hand its start over to this ending one. So must
+    // a start or a link while a renewal is saved below, as the window is gone.
     self_test.reset();
     preferences.reset();
     engine.reset();
     model.reset();
-    // A worker may still be renewing the session: the provider has spent the stored token once it
-    // answers, so the process waits for the new one to be saved rather than end in between.
-    identity::close_token_rotations(renewal_save_limit);
     instance.primary.reset();
+    // A worker may still be renewing the session: the provider has spent the stored token once it
+    // answers, so the process waits for the new one to be saved rather than end in between. A
+    // signal meanwhile waits too, and a second one ends the wait and the process.
+    identity::close_token_rotations(renewal_save_limit);
     if (!smoke) parts.apply_pending_update();
     return status;
 }

@@ -251,38 +251,78 @@ protected:
     std::optional<Running> x_server_;
 };
 
-// The user quits (Ctrl+Q) while the renewal at start waits for the provider's answer: the
-// application ends only once the new token is saved.
-TEST_F(AppOnXRealKeyring, QuittingDuringARenewalEndsOnlyOnceTheNewTokenIsSaved) {
-    const testing::ScopedEnv platform("QT_QPA_PLATFORM", "xcb");
-    const testing::ScopedEnv display("DISPLAY", display_);
-    const fs::path tool_output = home_.path() / "xdotool";
-    fs::create_directories(tool_output);
-    const auto xdotool = [&](const std::vector<std::string>& args) {
-        return testing::run_program("/usr/bin/xdotool", args, tool_output);
-    };
+// The application renews the stored login as it starts; the user quits it (Ctrl+Q) while the
+// renewal waits for the provider's answer.
+class QuitDuringARenewalRealKeyring : public AppOnXRealKeyring {
+protected:
+    // Whether the application waits for the renewal's save on its way out, its window gone.
+    bool quit_waits_for_the_renewal(testing::StartedProgram& application) {
+        const testing::ScopedEnv platform("QT_QPA_PLATFORM", "xcb");
+        const testing::ScopedEnv display("DISPLAY", display_);
+        const fs::path tool_output = home_.path() / "xdotool";
+        fs::create_directories(tool_output);
+        const auto xdotool = [&](const std::vector<std::string>& args) {
+            return testing::run_program("/usr/bin/xdotool", args, tool_output);
+        };
+        std::string window;
+        const bool shown = testing::wait_until([&] {
+            window = xdotool({"search", "--onlyvisible", "--name", "^Ombrivale$"}).out;
+            window = window.substr(0, window.find('\n'));
+            return !window.empty();
+        });
+        if (!shown || xdotool({"windowfocus", "--sync", window}).status != 0 || xdotool({"key", "ctrl+q"}).status != 0)
+            return false;
+        const fs::path log = data_dir() / "ombrivale.log";
+        return testing::wait_until([&] {
+                   return testing::read_file(log).find("aguardando a renovação da sessão em curso antes de sair") !=
+                          std::string::npos;
+               }) &&
+               !application.ended();
+    }
+
+    testing::StartedProgram start() {
+        const testing::ScopedEnv platform("QT_QPA_PLATFORM", "xcb");
+        const testing::ScopedEnv display("DISPLAY", display_);
+        return testing::StartedProgram(OMBRIVALE_APP, {}, home_.path());
+    }
+
+    const fs::path instance_folder_ = runtime_dir_path_ / "ombrivale";
+};
+
+// The application ends only once the new token is saved; meanwhile a new start, or a link, is not
+// handed to the window that is gone: the place of the only instance is free.
+TEST_F(QuitDuringARenewalRealKeyring, EndsOnlyOnceTheNewTokenIsSavedAndLeavesItsPlaceAtOnce) {
     testing::HeldProviderAnswers held(*idp_);
-    testing::StartedProgram application(OMBRIVALE_APP, {}, home_.path());
+    testing::StartedProgram application = start();
     ASSERT_TRUE(held.one_waits());
-    std::string window;
-    ASSERT_TRUE(testing::wait_until([&] {
-        window = xdotool({"search", "--onlyvisible", "--name", "^Ombrivale$"}).out;
-        window = window.substr(0, window.find('\n'));
-        return !window.empty();
-    }));
-    ASSERT_EQ(xdotool({"windowfocus", "--sync", window}).status, 0);
-    ASSERT_EQ(xdotool({"key", "ctrl+q"}).status, 0);
-    const fs::path log = data_dir() / "ombrivale.log";
-    EXPECT_TRUE(testing::wait_until([&] {
-        return application.ended() ||
-               testing::read_file(log).find("aguardando a renovação da sessão em curso antes de sair") !=
-                   std::string::npos;
-    }));
+    ASSERT_TRUE(quit_waits_for_the_renewal(application));
+    EXPECT_FALSE(fs::exists(instance_folder_ / "ombrivale-app.lock"));
+    EXPECT_FALSE(fs::exists(instance_folder_ / "ombrivale-app.socket"));
     held.release();
     const auto ended = application.finish();
     EXPECT_EQ(ended.status, 0) << testing::describe(ended);
     EXPECT_EQ(qml_warnings_in(ended.err), "");
     EXPECT_EQ(renewal_failure(), "");
+}
+
+// A provider that does not answer: the first signal waits with the quit, and says so; a second one
+// ends the wait and the application at once, where only SIGKILL could.
+TEST_F(QuitDuringARenewalRealKeyring, ASecondSignalEndsTheWait) {
+    testing::HeldProviderAnswers held(*idp_);
+    testing::StartedProgram application = start();
+    ASSERT_TRUE(held.one_waits());
+    ASSERT_TRUE(quit_waits_for_the_renewal(application));
+    application.send(SIGTERM);
+    ASSERT_TRUE(testing::wait_until([&] {
+        return testing::read_file(home_.path() / "stderr").find("Aguarde: salvando a sessão renovada antes de sair.") !=
+               std::string::npos;
+    }));
+    application.send(SIGTERM);
+    const auto ended = application.finish();
+    EXPECT_EQ(ended.signal, SIGTERM) << testing::describe(ended);
+    EXPECT_NE(testing::read_file(data_dir() / "ombrivale.log")
+                  .find("WARN ombrivale_core::platform: o programa foi interrompido no meio da renovação da sessão"),
+              std::string::npos);
 }
 
 // A Wayland desktop of the test's own: weston, on an X server of its own for the keyboard and

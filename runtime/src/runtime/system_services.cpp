@@ -125,7 +125,8 @@ Services system_services(const platform::Services& services, std::filesystem::pa
             return OMB_TRY(identity::Session::resume(config, *keychain)).access_token;
         },
         .start_login = [keychain, browser](const Config& config) -> Result<std::unique_ptr<BrowserLogin>> {
-            return std::make_unique<CoreBrowserLogin>(OMB_TRY(identity::start_login(config)), keychain, browser);
+            return std::make_unique<CoreBrowserLogin>(OMB_TRY(identity::start_login(config, *keychain)), keychain,
+                                                      browser);
         },
         .logout = [keychain]() -> Result<void> {
             OMB_TRY(identity::logout(*keychain));
