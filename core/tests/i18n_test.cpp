@@ -53,7 +53,7 @@ std::multiset<std::string> placeholders_in(const std::string& text) {
 TEST(I18nTest, TablesMatchKeyForKeyAndAreTheOnesBuiltIn) {
     auto en = table_file_leaves("en.json");
     auto pt = table_file_leaves("pt.json");
-    ASSERT_EQ(en.size(), 155u);
+    ASSERT_EQ(en.size(), 159u);
     ASSERT_EQ(pt.size(), en.size());
     for (std::size_t i = 0; i < en.size(); ++i) {
         SCOPED_TRACE(en[i].key);

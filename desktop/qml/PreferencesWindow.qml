@@ -39,6 +39,15 @@ ApplicationWindow {
         sequences: ["Ctrl+W", "Escape"]
         onActivated: window.close()
     }
+    // How a check for an update ended, which shows nothing when there is none.
+    Announcer {
+        id: announcer
+        objectName: "announcer"
+    }
+    Connections {
+        target: window.preferences
+        function onUpdateCheckAnswered(outcome) { announcer.tell(outcome) }
+    }
     Binding {
         target: window
         property: "palette"

@@ -26,8 +26,10 @@ Dialog {
     property Item firstFocus: null
     // A sheet above this one is open.
     property bool covered: false
-    // What held the keyboard in this sheet last, while it was open.
+    // What held the keyboard in this sheet last, while it was open, and what the sheet gave it to
+    // last.
     property Item lastHolder: null
+    property Item firstHeld: null
     readonly property Item keyboardHolderNow: opened ? contentItem.Window.activeFocusItem : null
     // The user pressed Escape.
     signal dismissed()
@@ -46,8 +48,18 @@ Dialog {
 
     // As from the keyboard, so a button that starts with the focus shows it.
     function focusFirst() {
-        if (opened && !covered && firstFocus)
-            firstFocus.forceActiveFocus(Qt.TabFocusReason)
+        if (!opened || covered || !firstFocus)
+            return
+        firstFocus.forceActiveFocus(Qt.TabFocusReason)
+        firstHeld = firstFocus
+    }
+
+    // Once the snapshot that opened the sheet has reached all it shows, the sheet may start elsewhere
+    // (a prompt with the user name filled starts on the password): the keyboard goes there, unless
+    // it has left the control the sheet first gave it.
+    function settleFirstFocus() {
+        if (!lastHolder || lastHolder === firstHeld)
+            focusFirst()
     }
 
     function returnKeyboard() {
@@ -99,8 +111,7 @@ Dialog {
     onOpened: {
         lastHolder = null
         focusFirst()
-        // Once the snapshot that opened the sheet has reached all it shows: it may start elsewhere.
-        Qt.callLater(focusFirst) // qmllint disable type
+        Qt.callLater(settleFirstFocus) // qmllint disable type
     }
     onCoveredChanged: returnKeyboard()
     onKeyboardHolderNowChanged: {

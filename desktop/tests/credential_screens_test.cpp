@@ -188,6 +188,10 @@ TEST(CredentialsManager, RowsShowKindKeyAndDomain) {
     const auto named = [](const char* key, const char* identity) {
         return TextRef{key, {{"identity", std::string("\u2068") + identity + "\u2069"}}};
     };
+    const CredentialRowLook imported_ops{.username = "ops",
+                                         .domain = "CORP",
+                                         .kind = {"credentials.kind.keyImported", {}},
+                                         .remove = named("credentials.removeNamed", "CORP\\ops")};
     const Case cases[] = {
         {"a password, the only kind that changes",
          password,
@@ -207,24 +211,9 @@ TEST(CredentialsManager, RowsShowKindKeyAndDomain) {
           "SHA256:x",
           std::nullopt,
           named("credentials.removeNamed", "deploy")}},
-        {"a key without origin reads as imported, and without a public key shows no fingerprint",
-         no_origin,
-         {"ops",
-          "CORP",
-          {"credentials.kind.keyImported", {}},
-          std::nullopt,
-          std::nullopt,
-          std::nullopt,
-          named("credentials.removeNamed", "CORP\\ops")}},
-        {"an imported key",
-         imported,
-         {"ops",
-          "CORP",
-          {"credentials.kind.keyImported", {}},
-          std::nullopt,
-          std::nullopt,
-          std::nullopt,
-          named("credentials.removeNamed", "CORP\\ops")}},
+        {"a key without origin reads as imported, and without a public key shows no fingerprint", no_origin,
+         imported_ops},
+        {"an imported key", imported, imported_ops},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -78,5 +78,33 @@ TEST(Preferences, UpdateCaptionWhileAnUpdateIsOnOffer) {
     EXPECT_EQ(update_caption(&snapshot), (TextRef{"account.update.action", {{"version", "1.2.3"}}}));
 }
 
+TEST(Preferences, TheAnswerToACheckAskedForIsToldOnce) {
+    const interface::UpdateNotice offered {
+        .version = "1.2.3", .mandatory = false, .downloading = true, .downloaded = false
+    };
+    struct Case {
+        const char* name;
+        bool was_checking;
+        bool checking;
+        std::optional<interface::UpdateNotice> notice;
+        std::optional<TextRef> told;
+    };
+    const Case cases[] = {
+        {"no update: said so, though nothing shows", true, false, std::nullopt,
+         TextRef{"preferences.updates.none", {}}},
+        {"an update: the note shown", true, false, offered,
+         TextRef{"account.update.downloading", {{"version", "1.2.3"}}}},
+        {"still under way", true, true, std::nullopt, std::nullopt},
+        {"no check asked for (the periodic one)", false, false, offered, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        interface::Snapshot now = testing::ready({});
+        now.updateChecking = c.checking;
+        now.updateNotice = c.notice;
+        EXPECT_EQ(update_check_outcome(c.was_checking, now), c.told);
+    }
+}
+
 }  // namespace
 }  // namespace ombrivale::desktop

@@ -78,6 +78,7 @@ void expect_same(const Snapshot& want, const Snapshot& got) {
     OMB_EXPECT_FIELD(credentialDialog);
     OMB_EXPECT_FIELD(connectingAs);
     OMB_EXPECT_FIELD(updateNotice);
+    OMB_EXPECT_FIELD(updateChecking);
     OMB_EXPECT_FIELD(panelOpen);
     OMB_EXPECT_FIELD(prefsOpen);
     OMB_EXPECT_FIELD(user);
@@ -214,6 +215,7 @@ TEST(Snapshot, DerivedFromTheState) {
              s.warning = "cuidado";
              s.update_notice =
                  UpdateNotice{.version = "0.8.0", .mandatory = true, .downloading = true, .downloaded = false};
+             s.update_check_asked = true;
              s.panel_open = true;
              s.prefs_open = true;
          },
@@ -222,6 +224,7 @@ TEST(Snapshot, DerivedFromTheState) {
              s.warning = "cuidado";
              s.updateNotice =
                  UpdateNotice{.version = "0.8.0", .mandatory = true, .downloading = true, .downloaded = false};
+             s.updateChecking = true;
              s.panelOpen = true;
              s.prefsOpen = true;
          }},

@@ -63,7 +63,17 @@ TEST(UpdatesReducer, Arms) {
              s.warning = i18n::t_with(lang, "warnings.updateFailed", {{"message", "assinatura inválida"}});
          },
          Effect::None{}},
-        {"check pressed", signed_in(), Action::CheckUpdatePressed{}, no_change, Effect::CheckUpdate{}},
+        {"check pressed: the answer is awaited", signed_in(), Action::CheckUpdatePressed{},
+         [](State& s) { s.update_check_asked = true; }, Effect::CheckUpdate{}},
+        {"the awaited answer: nothing new", with(signed_in(), [](State& s) { s.update_check_asked = true; }),
+         Action::UpdateChecked{.notice = std::nullopt}, [](State& s) { s.update_check_asked = false; }, Effect::None{}},
+        {"the awaited answer: a new version", with(signed_in(), [](State& s) { s.update_check_asked = true; }),
+         Action::UpdateChecked{.notice = offered},
+         [](State& s) {
+             s.update_check_asked = false;
+             s.update_notice = downloading;
+         },
+         Effect::StageUpdate{.version = "0.8.0"}},
     };
     expect_cases(cases);
 }

@@ -60,6 +60,16 @@ PreferencesModel::PreferencesModel(CatalogModel& catalog, SettingsServices servi
 
 PreferencesModel::~PreferencesModel() { reply_->close(); }
 
+void PreferencesModel::attached(CatalogModel& catalog) {
+    connect(&catalog, &CatalogModel::snapshotChanged, this, [this] {
+        const interface::Snapshot* now = snapshot();
+        if (!now) return;
+        if (const auto outcome = update_check_outcome(update_checking_, *now))
+            emit updateCheckAnswered(translated(*outcome));
+        update_checking_ = now->updateChecking;
+    });
+}
+
 Theme::Choice PreferencesModel::theme() const {
     return Theme::from_state(snapshot() ? snapshot()->preferences.theme : local_state::Theme::System);
 }

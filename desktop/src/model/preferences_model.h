@@ -53,6 +53,13 @@ public:
     Q_INVOKABLE void opened();
     Q_INVOKABLE void closed();
 
+signals:
+    // A check for an update that the user asked for was answered: what a screen reader is told.
+    void updateCheckAnswered(const QString& outcome);
+
+protected:
+    void attached(CatalogModel& catalog) override;
+
 private:
     std::optional<std::string> agents_page() const;
     void install_finished(bool succeeded);
@@ -60,6 +67,7 @@ private:
     SettingsServices services_;
     InstallPath install_;
     std::shared_ptr<InstallReply> reply_;
+    bool update_checking_ = false;
 };
 
 }  // namespace ombrivale::desktop

@@ -36,4 +36,9 @@ std::optional<TextRef> update_caption(const interface::Snapshot* snapshot) {
                    {{"version", notice.version}}};
 }
 
+std::optional<TextRef> update_check_outcome(bool was_checking, const interface::Snapshot& now) {
+    if (!was_checking || now.updateChecking) return std::nullopt;
+    return update_caption(&now).value_or(TextRef{"preferences.updates.none", {}});
+}
+
 }  // namespace ombrivale::desktop

@@ -40,4 +40,9 @@ std::optional<std::string> agents_page(const interface::Snapshot* snapshot, cons
 // The note under the updates row while a newer version is on offer or downloading.
 std::optional<TextRef> update_caption(const interface::Snapshot* snapshot);
 
+// What a screen reader is told as the check for an update that the user asked for is answered
+// (it was under way, and `now` no longer is): the note the window now shows of a version on offer,
+// else that there is none, which shows nothing.
+std::optional<TextRef> update_check_outcome(bool was_checking, const interface::Snapshot& now);
+
 }  // namespace ombrivale::desktop

@@ -104,72 +104,92 @@ def requests_to(service, method, path):
         return sum(1 for request in json.load(answer) if request["method"] == method and request["path"] == path)
 
 
-class StateChanges:
-    """The changes of a state that the application tells its listeners, by the object's name."""
+class Heard:
+    """The events of one kind that the application tells its listeners, each kept as `note` makes
+    it (None: not kept)."""
 
-    def __init__(self, state):
+    def __init__(self, kind):
         self.heard = []
         self.listener = Atspi.EventListener.new(self._heard)
-        self.listener.register("object:state-changed:" + state)
+        self.listener.register(kind)
 
     def _heard(self, event):
         try:
-            self.heard.append((event.source.get_name(), bool(event.detail1)))
+            entry = self.note(event)
         except Exception:  # the object went while its event travelled
-            pass
+            return
+        if entry is not None:
+            self.heard.append(entry)
+
+    def so_far(self):
+        """What was heard until now, once the events that arrived are handled."""
+        handle_events()
+        return list(self.heard)
+
+
+class StateChanges(Heard):
+    """The changes of a state that the application tells its listeners, by the object's name."""
+
+    def __init__(self, state):
+        super().__init__("object:state-changed:" + state)
+
+    @staticmethod
+    def note(event):
+        return event.source.get_name(), bool(event.detail1)
 
     def of(self, name):
         """The state of the object of that name as each change told it; the bridge tells some
         changes more than once."""
-        handle_events()
         told = []
-        for heard, now in self.heard:
+        for heard, now in self.so_far():
             if heard == name and (not told or told[-1] != now):
                 told.append(now)
         return told
 
 
-class TextChanges:
+class TextChanges(Heard):
     """What the application tells of text typed into or deleted from its fields, by the field's
     name: ("insert" or "delete", the text), as a screen reader echoes it."""
 
     def __init__(self):
-        self.heard = []
-        self.listener = Atspi.EventListener.new(self._heard)
-        self.listener.register("object:text-changed")
+        super().__init__("object:text-changed")
 
-    def _heard(self, event):
-        try:
-            self.heard.append((event.source.get_name(), event.type.split(":")[-1], event.any_data))
-        except Exception:  # the object went while its event travelled
-            pass
+    @staticmethod
+    def note(event):
+        return event.source.get_name(), event.type.split(":")[-1], event.any_data
 
     def of(self, name):
-        handle_events()
-        return [(kind, text) for heard, kind, text in self.heard if heard == name]
+        return [(kind, text) for heard, kind, text in self.so_far() if heard == name]
 
 
-class Announcements:
+class Descriptions(Heard):
+    """The descriptions the application tells as they change, with their text, by the object's
+    name."""
+
+    def __init__(self):
+        super().__init__("object:property-change:accessible-description")
+
+    @staticmethod
+    def note(event):
+        return (event.source.get_name(), event.any_data) if isinstance(event.any_data, str) else None
+
+    def of(self, name):
+        return [text for heard, text in self.so_far() if heard == name]
+
+
+class Announcements(Heard):
     """What the application announces, as a screen reader hears it: the name of each object of the
     notification role as it shows. Screen readers speak a notification that shows wherever it is,
     where a changed name they speak only on the object that holds the keyboard."""
 
     def __init__(self):
-        self.heard = []
-        self.listener = Atspi.EventListener.new(self._heard)
-        self.listener.register("object:state-changed:showing")
+        super().__init__("object:state-changed:showing")
 
-    def _heard(self, event):
-        try:
-            if event.detail1 and event.source.get_role() == pyatspi.ROLE_NOTIFICATION:
-                self.heard.append(event.source.get_name())
-        except Exception:  # the object went while its event travelled
-            pass
-
-    def so_far(self):
-        """What was announced until now, once the events that arrived are handled."""
-        handle_events()
-        return list(self.heard)
+    @staticmethod
+    def note(event):
+        if event.detail1 and event.source.get_role() == pyatspi.ROLE_NOTIFICATION:
+            return event.source.get_name()
+        return None
 
 
 class App:

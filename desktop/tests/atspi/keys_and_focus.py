@@ -16,9 +16,8 @@ import subprocess
 import sys
 
 import pyatspi
-from gi.repository import Atspi
 
-from driving import (App, checked, eventually, handle_events, heading, press, requests_to, script_answer, showing,
+from driving import (App, Descriptions, checked, eventually, heading, press, requests_to, script_answer, showing,
                      within)
 
 APP_PID = int(sys.argv[1])
@@ -81,26 +80,6 @@ def focus_in_catalog(after):
         node = app.focused()
         return node and (node.name, node.getRoleName())
     eventually(f"the keyboard in the catalog after {after}", in_catalog, seen=seen)
-
-
-class Descriptions:
-    """The descriptions the application tells as they change, with their text, by the object's name."""
-
-    def __init__(self):
-        self.heard = []
-        self.listener = Atspi.EventListener.new(self._heard)
-        self.listener.register("object:property-change:accessible-description")
-
-    def _heard(self, event):
-        try:
-            if isinstance(event.any_data, str):
-                self.heard.append((event.source.get_name(), event.any_data))
-        except Exception:  # the object went while its event travelled
-            pass
-
-    def of(self, name):
-        handle_events()
-        return [text for heard, text in self.heard if heard == name]
 
 
 def catalog_loads(workspace):

@@ -166,6 +166,7 @@ interface::Snapshot ScriptedCatalog::snapshot_of(const QVariantMap& description)
     snapshot.dark = description.value("dark", false).toBool();
     snapshot.preferences.view = description.value("view") == "list" ? local_state::View::List : local_state::View::Grid;
     snapshot.language = description.value("language") == "en" ? i18n::Language::En : i18n::Language::Pt;
+    snapshot.updateChecking = description.value("updateChecking", false).toBool();
     if (description.contains("updateNotice")) {
         const QVariantMap notice = description.value("updateNotice").toMap();
         snapshot.updateNotice = interface::UpdateNotice {

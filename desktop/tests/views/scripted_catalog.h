@@ -27,7 +27,7 @@ std::string png_bytes();
 // message, notice, warning, sections: [{key, title, collapsed, items: [{id, name, kind, online,
 // favorite, icon: "png" | "garbage"}]}], currentWorkspace: "alias" | {alias, label}, switchRecent,
 // switchResults, workspaceQuery, panelOpen, user: {name, email}, initials, dark, view, language,
-// search, updateNotice: {version, downloading}, connectingAs: {accessId, identity}}. An access
+// search, updateNotice: {version, downloading}, updateChecking, connectingAs: {accessId, identity}}. An access
 // described the same way twice keeps its identity.
 class ScriptedCatalog : public QObject {
     Q_OBJECT

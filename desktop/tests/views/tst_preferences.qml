@@ -80,6 +80,26 @@ CatalogHarness {
         verify(!control("theme:dark").checked)
     }
 
+    // A check the user asked for tells a screen reader how it ended: that there is no update, which
+    // shows nothing, or the note shown for the one on offer.
+    function test_the_answer_to_a_check_is_told_data() {
+        return [
+            {tag: "no update", answer: {}, told: "Nenhuma atualização disponível."},
+            {tag: "an update", answer: {updateNotice: {version: "0.8.0", downloading: true}}, told: "Baixando 0.8.0…"},
+        ]
+    }
+
+    function test_the_answer_to_a_check_is_told(data) {
+        show(signedIn({status: "ready"}))
+        openPreferences(null)
+        const announcer = findChild(preferencesWindow.contentItem.parent, "announcer")
+        show(signedIn({status: "ready", updateChecking: true}))
+        compare(announcer.told, "")
+        show(signedIn(Object.assign({status: "ready"}, data.answer)))
+        compare(announcer.told, data.told)
+        verify(announcer.visible)
+    }
+
     function test_the_arrow_keys_move_between_the_appearance_options_and_choose() {
         show(signedIn({status: "ready", theme: "system"}))
         openPreferences(null)

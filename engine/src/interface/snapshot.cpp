@@ -160,6 +160,7 @@ Snapshot Snapshot::of(const state::State& state) {
         return ConnectingAs{.accessId = as.access_id, .identity = as.identity};
     });
     snapshot.updateNotice = state.update_notice;
+    snapshot.updateChecking = state.update_check_asked;
     snapshot.panelOpen = state.panel_open;
     snapshot.prefsOpen = state.prefs_open;
     snapshot.user = state.user;

@@ -248,6 +248,9 @@ struct Snapshot {
     std::optional<CredentialDialog> credentialDialog;
     std::optional<ConnectingAs> connectingAs;
     std::optional<UpdateNotice> updateNotice;
+    // A check for an update that the user asked for is under way: its answer, an update or none,
+    // can be told as it comes.
+    bool updateChecking = false;
     bool panelOpen = false;
     bool prefsOpen = false;
     User user;

@@ -3,8 +3,10 @@
 
 namespace ombrivale::state {
 
-// A check that finds nothing leaves a running download alone.
+// A check that finds nothing leaves a running download alone. Any check's answer answers the one the
+// user asked for too: it asked the same question.
 Effect reduce(State& state, Action::UpdateChecked action) {
+    state.update_check_asked = false;
     auto& notice = state.update_notice;
     if (!action.notice) {
         if (!notice || !notice->downloading) notice.reset();
@@ -46,6 +48,9 @@ Effect reduce(State& state, Action::UpdateStaged action) {
     return Effect::None{};
 }
 
-Effect reduce(State&, Action::CheckUpdatePressed) { return Effect::CheckUpdate{}; }
+Effect reduce(State& state, Action::CheckUpdatePressed) {
+    state.update_check_asked = true;
+    return Effect::CheckUpdate{};
+}
 
 }  // namespace ombrivale::state

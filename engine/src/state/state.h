@@ -123,6 +123,8 @@ struct State {
     // An access link waiting for the login, the workspace list or a catalog.
     std::optional<deep_link::Link> pending_link;
     std::optional<UpdateNotice> update_notice;
+    // A check for an update that the user asked for is not answered yet.
+    bool update_check_asked = false;
     api::User user;
     // Present while the workspace switcher is open: its search text.
     std::optional<std::string> workspace_query;
