@@ -126,6 +126,9 @@ inline void write_bundle(const stdfs::path& app, std::string_view version, std::
                    "' > \"$OMBRIVALE_TEST_MARKER.tmp\"\n"
                    "mv \"$OMBRIVALE_TEST_MARKER.tmp\" \"$OMBRIVALE_TEST_MARKER\"\n",
                stdfs::perms::owner_all | stdfs::perms::group_read | stdfs::perms::group_exec);
+    // The release script refuses an application without the worker that draws its icons.
+    write_text(app / "Contents" / "MacOS" / "ombrivale-icon-worker", "#!/bin/sh\n",
+               stdfs::perms::owner_all | stdfs::perms::group_read | stdfs::perms::group_exec);
 }
 
 inline stdfs::path source_dir() { return stdfs::path(OMBRIVALE_CORE_SOURCE_DIR).parent_path(); }
