@@ -3,11 +3,28 @@
 #include <algorithm>
 
 #include <QGuiApplication>
+#include <QPlatformSurfaceEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QWindow>
 
 namespace ombrivale::desktop {
+
+namespace {
+
+// What Qt Quick hears just before a window's surface goes: it waits for the frame its render
+// thread is drawing, and draws no more until the window is exposed again.
+void stop_drawing(QWindow& window) {
+    QPlatformSurfaceEvent going(QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed);
+    QCoreApplication::sendEvent(&window, &going);
+}
+
+void draw_again(QWindow& window) {
+    QExposeEvent exposed(QRect(QPoint(), window.size()));
+    QCoreApplication::sendEvent(&window, &exposed);
+}
+
+}  // namespace
 
 FrameSettling::FrameSettling(std::chrono::milliseconds limit) : limit_(limit) {
     if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) qApp->installEventFilter(this);
@@ -43,7 +60,7 @@ bool FrameSettling::eventFilter(QObject* watched, QEvent* event) {
 }
 
 // A close is put off until the window's frame is answered, then made again; the window may refuse
-// it then and stay, drawing as before.
+// it then and stay, drawing again.
 bool FrameSettling::closing(QWindow& window, QEvent& close) {
     const auto phase = phases_.constFind(&window);
     if (phase != phases_.cend() && *phase == Phase::Answered) {
@@ -64,12 +81,24 @@ void FrameSettling::settle(QWindow& window) {
     QTimer::singleShot(limit_, this, [this, window = QPointer<QWindow>(&window)] {
         if (window && phases_.value(window, Phase::Answered) != Phase::Answered) answered(*window);
     });
+    stop_drawing(window);
     window.requestUpdate();
 }
 
 void FrameSettling::answered(QWindow& window) {
+    // The update that told may come from the answer itself, while Qt's Wayland client is still
+    // ending the frame's callback on its own thread, under the lock that asking for an update takes
+    // too: asking once more waits until it has.
+    window.requestUpdate();
     phases_.insert(&window, Phase::Answered);
-    if (closing_.remove(&window)) QMetaObject::invokeMethod(&window, &QWindow::close, Qt::QueuedConnection);
+    if (closing_.remove(&window)) {
+        QMetaObject::invokeMethod(
+            &window,
+            [&window] {
+                if (!window.close()) draw_again(window);
+            },
+            Qt::QueuedConnection);
+    }
     if (!awaiting()) all_answered_.quit();
 }
 

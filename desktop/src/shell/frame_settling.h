@@ -15,10 +15,13 @@ namespace ombrivale::desktop {
 // answers it, and again on the GUI thread when the window goes, with no lock between the two: a
 // window that went while its last frame was being answered aborted the process. On Wayland a
 // window therefore goes only once its frame in flight is answered, when it is closed and when the
-// application ends. From then on the updates and exposures that would draw the window are
-// swallowed so that no new frame starts, and the window is asked for updates, which Qt delivers
-// once the frame in flight is answered. A frame the compositor never answers (a hidden window's)
-// is waited for at most `limit`.
+// application ends. From then on no new frame starts: Qt Quick is told first that the window's
+// surface is about to go, so that a render thread drawing frames by itself (an animation's, under
+// the threaded render loop) finishes the one it draws and stops, which Qt tells it only once the
+// Wayland client has begun to take the surface down; and the updates and exposures that would draw
+// the window are swallowed. Then the window is asked for updates, which Qt delivers once the frame
+// in flight is answered. A frame the compositor never answers (a hidden window's) is waited for at
+// most `limit`.
 class FrameSettling : public QObject {
 public:
     // Watches every window of the application, on Wayland only; elsewhere it does nothing.

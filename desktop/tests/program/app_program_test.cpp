@@ -1,7 +1,7 @@
 // ombrivale-app itself, against the stand-in identity provider and service: the self-test (on a
-// Wayland desktop as well), the start-up update install, one instance per user, a signal or a quit
-// while the login is renewed, a libcurl that cannot be opened and a bad configuration. No run may
-// pass on a warning of the views.
+// Wayland desktop as well, where a window goes only once its frames are answered), the start-up
+// update install, one instance per user, a signal or a quit while the login is renewed, a libcurl
+// that cannot be opened and a bad configuration. No run may pass on a warning of the views.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -15,13 +15,16 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <regex>
 #include <sstream>
 
 #include "config/data_dir.h"
+#include "identity/stored.h"
 #include "local_state/state_file.h"
 #include "rules/qml_warning.h"
 #include "support/needed_libraries.h"
@@ -369,25 +372,38 @@ std::string beside_the_trace(const std::string& err) {
     return others;
 }
 
-// Whether the compositor had answered the last frame a window asked it for when the first window
-// went: Qt 6.4's Wayland client ends a frame callback from two threads without a lock between them,
-// and aborted now and then when the answer came while the window went.
-bool last_frame_answered_before_a_window_went(const std::string& trace) {
-    static const std::regex asked(R"(-> wl_surface@\d+\.frame\(new id wl_callback@(\d+)\))");
+// Whether every window's surface went only once the compositor had answered each frame the window
+// asked it for, and at least one went: Qt 6.4's Wayland client ends a frame callback from two
+// threads without a lock between them, and aborted now and then when the answer came while the
+// surface went.
+bool each_window_went_with_its_frames_answered(const std::string& trace) {
+    static const std::regex given_a_role(
+        R"(-> xdg_wm_base@\d+\.get_xdg_surface\(new id xdg_surface@\d+, wl_surface@(\d+)\))");
+    static const std::regex asked(R"(-> wl_surface@(\d+)\.frame\(new id wl_callback@(\d+)\))");
     static const std::regex answered(R"(\] wl_callback@(\d+)\.done\()");
-    static const std::regex went(R"(-> xdg_toplevel@\d+\.destroy\(\))");
+    static const std::regex went(R"(-> wl_surface@(\d+)\.destroy\(\))");
     std::istringstream lines(trace);
-    std::optional<std::string> awaited;
+    // The frame each window's surface awaits, by surface; an empty text once answered.
+    std::map<std::string, std::string> awaited;
+    bool one_went = false;
     std::smatch match;
     for (std::string line; std::getline(lines, line);) {
-        if (std::regex_search(line, match, asked))
-            awaited = match[1];
-        else if (std::regex_search(line, match, answered) && match[1] == awaited)
-            awaited.reset();
-        else if (std::regex_search(line, went))
-            return !awaited;
+        if (std::regex_search(line, match, given_a_role)) {
+            awaited[match[1]] = "";
+        } else if (std::regex_search(line, match, asked)) {
+            if (const auto window = awaited.find(match[1]); window != awaited.end()) window->second = match[2];
+        } else if (std::regex_search(line, match, answered)) {
+            for (auto& [surface, frame] : awaited)
+                if (frame == match[1]) frame.clear();
+        } else if (std::regex_search(line, match, went)) {
+            const auto window = awaited.find(match[1]);
+            if (window == awaited.end()) continue;
+            if (!window->second.empty()) return false;
+            awaited.erase(window);
+            one_went = true;
+        }
     }
-    return false;
+    return one_went;
 }
 
 // Whether the window has taken in that the compositor made it the active one: it acknowledges the
@@ -415,26 +431,82 @@ TEST_F(AppOnWaylandRealKeyring, TheSelfTestRunsNatively) {
     EXPECT_TRUE(std::regex_search(run.err, std::regex(R"(-> xdg_toplevel@\d+\.set_title\("Ombrivale"\))")));
     // ...and the program wrote nothing else: no QML or Qt warning.
     EXPECT_EQ(beside_the_trace(run.err), "");
-    EXPECT_TRUE(last_frame_answered_before_a_window_went(run.err)) << run.err;
 }
 
-// Ctrl+W (as Ctrl+Q) closes the window as soon as it is the active one, while the frame the key
-// press drew is on its way: the window goes once the compositor has answered that frame.
-TEST_F(AppOnWaylandRealKeyring, AWindowClosedByTheKeyboardGoesOnceItsLastFrameIsAnswered) {
+// How the window goes while the sign-in's spinner turns, and how Qt Quick draws it.
+struct Departure {
+    const char* name;
+    // Ctrl+Q quits; Ctrl+W closes the window, the last one, which quits too.
+    const char* key;
+    // The scene graph's back end: its software renderer, or by default OpenGL (Mesa's llvmpipe).
+    std::optional<std::string> backend;
+    // The basic loop draws on the GUI thread; the threaded one, the default with a graphics card,
+    // on a render thread of the window's own.
+    const char* render_loop;
+};
+
+void PrintTo(const Departure& departure, std::ostream* out) { *out << departure.name; }
+
+class SpinningAppOnWaylandRealKeyring : public AppOnWaylandRealKeyring,
+                                        public ::testing::WithParamInterface<Departure> {};
+
+// The spinner asks for a frame after every frame it draws, so one is on its way to the compositor
+// at nearly every moment; under the threaded render loop the render thread draws them by itself,
+// without the window being asked for an update in between. The window goes once the compositor has
+// answered the last, and draws none after it.
+TEST_P(SpinningAppOnWaylandRealKeyring, AWindowGoesOnceItsLastFrameIsAnswered) {
+    // A login stored for another provider is not renewed: the application says so in its log as it
+    // turns to the sign-in screen.
+    const identity::Stored elsewhere{.issuer = issuer_ + "/",
+                                     .refresh_token = SecretString(std::string_view("spent")),
+                                     .dpop_key = SecretString(std::string_view("key")),
+                                     .session = std::nullopt};
+    ASSERT_TRUE(vault::save(*keychain_, identity::stored_json(elsewhere).view()));
     const Client client(socket_);
+    const testing::ScopedEnv backend("QT_QUICK_BACKEND", GetParam().backend);
+    // Mesa's EGL for Wayland leaves two small blocks on the display's proxies, which live to the
+    // end of the process, from a library it unloads before the leak check: no suppression can name
+    // them. The software renderer's runs check for leaks.
+    std::optional<testing::ScopedEnv> mesa_leaks;
+    if (!GetParam().backend) {
+        const char* options = std::getenv("ASAN_OPTIONS");
+        mesa_leaks.emplace("ASAN_OPTIONS", std::string(options ? options : "") + ":detect_leaks=0");
+    }
+    const testing::ScopedEnv render_loop("QSG_RENDER_LOOP", GetParam().render_loop);
+    // The browser is asked and never answers: the sign-in waits, its spinner turning.
+    const testing::ScopedEnv browser("OMBRIVALE_TEST_BROWSER", "none");
     testing::StartedProgram application(OMBRIVALE_APP, {}, home_.path());
-    ASSERT_TRUE(testing::wait_until(
-        [&] { return activation_applied(testing::read_file(home_.path() / "stderr")) || application.ended(); }));
+    // Return presses the sign-in screen's button once that screen is up and the window active.
+    const fs::path log = data_dir() / "ombrivale.log";
+    ASSERT_TRUE(testing::wait_until([&] {
+        return (activation_applied(testing::read_file(home_.path() / "stderr")) &&
+                testing::read_file(log).find("o login guardado é de outro issuer") != std::string::npos) ||
+               application.ended();
+    }));
     const fs::path tool_output = home_.path() / "xdotool";
     fs::create_directories(tool_output);
     const testing::ScopedEnv x_display("DISPLAY", display_);
-    const auto pressed = testing::run_program("/usr/bin/xdotool", {"key", "ctrl+w"}, tool_output);
-    ASSERT_EQ(pressed.status, 0) << testing::describe(pressed);
+    const auto press = [&](const char* key) {
+        const auto pressed = testing::run_program("/usr/bin/xdotool", {"key", key}, tool_output);
+        EXPECT_EQ(pressed.status, 0) << testing::describe(pressed);
+    };
+    press("Return");
+    ASSERT_TRUE(testing::wait_until(
+        [&] { return testing::read_file(browser_log_).find("none ") != std::string::npos || application.ended(); }));
+    press(GetParam().key);
     const auto ended = application.finish();
     EXPECT_EQ(ended.status, 0) << testing::describe(ended);
     EXPECT_EQ(beside_the_trace(ended.err), "");
-    EXPECT_TRUE(last_frame_answered_before_a_window_went(ended.err)) << ended.err;
+    EXPECT_TRUE(each_window_went_with_its_frames_answered(ended.err)) << ended.err;
 }
+
+INSTANTIATE_TEST_SUITE_P(Departures, SpinningAppOnWaylandRealKeyring,
+                         ::testing::Values(Departure{"QuitDrawnOnTheGuiThread", "ctrl+q", "software", "basic"},
+                                           Departure{"ClosedDrawnOnTheGuiThread", "ctrl+w", "software", "basic"},
+                                           Departure{"QuitDrawnOnTheRenderThread", "ctrl+q", std::nullopt, "threaded"},
+                                           Departure{"ClosedDrawnOnTheRenderThread", "ctrl+w", std::nullopt,
+                                                     "threaded"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The application names Qt for the dynamic loader, and none of the libraries that the loader of our
 // own opens on first use (libcurl at the first request, libsecret at the first keychain item, ICU
