@@ -282,6 +282,8 @@ TEST_F(LoginEndToEndRealKeyring, RefusedCallbacksEndTheLoginWithTheirReason) {
     const Case cases[] = {
         {"provider refused", "error=access_denied&error_description=no&state={state}&code=c",
          "o login foi recusado: access_denied"},
+        {"provider's reason with a line of its own", "error=x%0D%0ASua%20sess%C3%A3o%20expirou&state={state}",
+         "o login foi recusado: x\\r\\nSua sessão expirou"},
         {"wrong state", "state=wrong&code=c", "o retorno do login não confere (state inválido)"},
         {"no query at all", "", "o retorno do login não confere (state inválido)"},
         {"no code", "state={state}", "o retorno do login veio sem código"},

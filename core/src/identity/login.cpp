@@ -17,6 +17,7 @@
 #include "identity/token_rotation.h"
 #include "log/log.h"
 #include "net/curl_easy.h"
+#include "text/visible.h"
 #include "vault/vault.h"
 
 namespace ombrivale::identity {
@@ -89,7 +90,8 @@ Result<std::string> code_of(const net::Url& callback, std::string_view state) {
     auto params = form_decode(callback.query().value_or(""));
     if (const auto it = params.find("state"); it == params.end() || it->second != state)
         return fail("o retorno do login não confere (state inválido)");
-    if (const auto it = params.find("error"); it != params.end()) return fail("o login foi recusado: " + it->second);
+    if (const auto it = params.find("error"); it != params.end())
+        return fail("o login foi recusado: " + text::visible(it->second));
     const auto code = params.find("code");
     if (code == params.end()) return fail("o retorno do login veio sem código");
     return std::move(code->second);
