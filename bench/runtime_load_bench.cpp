@@ -144,7 +144,12 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A load that never shows an icon would wait for ever: the count is a whole number above zero.
     const int accesses = argc > 1 ? std::atoi(argv[1]) : 5000;
+    if (argc > 2 || accesses <= 0) {
+        std::fprintf(stderr, "usage: %s [accesses, above zero; 5000 when not given]\n", argv[0]);
+        return 2;
+    }
     testing::TempDir home;
     testing::ScopedEnv config_home("XDG_CONFIG_HOME", (home.path() / "config").string());
     testing::StandInService service;
