@@ -301,7 +301,7 @@ TEST_F(IdentityProvider, ResumeFailuresLeaveTheStoredLoginAsItWas) {
          200,
          {{"access_token", "at-1"}, {"refresh_token", ""}},
          std::nullopt,
-         "o Keycloak devolveu um refresh_token vazio"},
+         "o Keycloak devolveu um refresh_token vazio at line 1 column 42"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -27,15 +27,20 @@ constexpr auto tokens_fields = json::record("Tokens", json::field("access_token"
 constexpr auto oauth_error_fields = json::record("OAuthError", json::field("error", &OAuthErrorBody::error),
                                                  json::field("error_description", &OAuthErrorBody::error_description));
 
-json::Status read_json(json::Reader& in, TokensBody& out) { return json::read_record(in, out, tokens_fields); }
+// Saved, an empty refresh token would replace a working login with one that can never be renewed:
+// it is refused where the answer was read, as any other malformed answer is.
+json::Status read_json(json::Reader& in, TokensBody& out) {
+    OMB_JSON_TRY(json::read_record(in, out, tokens_fields));
+    if (out.refresh_token && out.refresh_token->empty())
+        return in.fail_here("o Keycloak devolveu um refresh_token vazio");
+    return {};
+}
 json::Status read_json(json::Reader& in, OAuthErrorBody& out) { return json::read_record(in, out, oauth_error_fields); }
 
 }  // namespace
 
 Result<Tokens> read_tokens(std::string_view body) {
     auto read = OMB_TRY(json::read_document<TokensBody>(body));
-    // Saved, it would replace a working login with one that can never be renewed.
-    if (read.refresh_token && read.refresh_token->empty()) return fail("o Keycloak devolveu um refresh_token vazio");
     Tokens tokens{std::move(read.access_token), std::nullopt, std::move(read.session_state)};
     if (read.refresh_token) tokens.refresh_token = SecretString::adopt(std::move(*read.refresh_token));
     return tokens;
