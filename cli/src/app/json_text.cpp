@@ -27,14 +27,13 @@ void append_json_string(std::string& out, std::string_view text) {
     out += '"';
     for (text::Characters characters(text); !characters.done();) {
         const text::Character c = characters.next();
+        // The escapes JSON requires first, in its short forms where it has them.
         if (!c.utf8)
             out += "\uFFFD";
-        else if (c.unseen && c.code_point < 0x20)
+        else if (c.code_point < 0x20 || c.code_point == U'"' || c.code_point == U'\\')
             out += json::detail::escape_of(static_cast<unsigned char>(c.code_point)).view();
         else if (c.unseen)
             put_escape(out, c.code_point);
-        else if (c.code_point == U'"' || c.code_point == U'\\')
-            out += json::detail::escape_of(static_cast<unsigned char>(c.code_point)).view();
         else
             out += c.bytes;
     }

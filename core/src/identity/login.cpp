@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <optional>
+#include <string>
 
 #include "encoding/base64.h"
 #include "identity/dpop.h"
@@ -97,6 +99,14 @@ Result<std::string> code_of(const net::Url& callback, std::string_view state) {
     return std::move(code->second);
 }
 
+// Why the provider did not end `stored`'s session, if it did not.
+std::optional<std::string> session_not_ended(const Stored& stored) {
+    const auto ended = end_session(stored);
+    if (!ended) return ended.error().outermost();
+    if (!*ended) return "logout recusado pelo Keycloak";
+    return std::nullopt;
+}
+
 // The provider kept the same session when both logins name it; otherwise the older one is ended so
 // its refresh token does not outlive the login that replaced it.
 void end_older_session(platform::Keychain& keychain, const std::optional<std::string>& new_session) {
@@ -104,23 +114,17 @@ void end_older_session(platform::Keychain& keychain, const std::optional<std::st
     if (!older || !*older) return;
     const Stored& stored = **older;
     if (stored.session && new_session && *stored.session == *new_session) return;
-    const auto ended = end_session(stored);
-    if (!ended)
-        log::warn(log_target, "sessão anterior não foi encerrada: " + ended.error().outermost());
-    else if (*ended)
-        log::info(log_target, "sessão anterior encerrada");
+    if (const auto why = session_not_ended(stored))
+        log::warn(log_target, "sessão anterior não foi encerrada: " + *why);
     else
-        log::warn(log_target, "sessão anterior não foi encerrada: logout recusado pelo Keycloak");
+        log::info(log_target, "sessão anterior encerrada");
 }
 
 // A login that could not be kept is of no use to anyone: its grant would live on at the provider,
 // which still counts it as the user's session, until it expired.
 void end_unsaved_session(const Stored& stored) {
-    const auto ended = end_session(stored);
-    if (!ended)
-        log::warn(log_target, "a sessão do login que não foi salvo não foi encerrada: " + ended.error().outermost());
-    else if (!*ended)
-        log::warn(log_target, "a sessão do login que não foi salvo não foi encerrada: logout recusado pelo Keycloak");
+    if (const auto why = session_not_ended(stored))
+        log::warn(log_target, "a sessão do login que não foi salvo não foi encerrada: " + *why);
 }
 
 // What a login needs besides the browser, checked before the user is sent there: the login lock
