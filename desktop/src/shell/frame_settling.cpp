@@ -78,10 +78,12 @@ void FrameSettling::settle(QWindow& window) {
     if (phases_.contains(&window)) return;
     phases_.insert(&window, Phase::Awaiting);
     connect(&window, &QObject::destroyed, this, &FrameSettling::forget, Qt::UniqueConnection);
+    // The limit is the compositor's to keep, so its clock starts once the window has stopped
+    // drawing: on a loaded machine the render thread's last frame alone may take longer.
+    stop_drawing(window);
     QTimer::singleShot(limit_, this, [this, window = QPointer<QWindow>(&window)] {
         if (window && phases_.value(window, Phase::Answered) != Phase::Answered) answered(*window);
     });
-    stop_drawing(window);
     window.requestUpdate();
 }
 

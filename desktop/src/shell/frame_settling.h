@@ -21,7 +21,7 @@ namespace ombrivale::desktop {
 // Wayland client has begun to take the surface down; and the updates and exposures that would draw
 // the window are swallowed. Then the window is asked for updates, which Qt delivers once the frame
 // in flight is answered. A frame the compositor never answers (a hidden window's) is waited for at
-// most `limit`.
+// most `limit` from the moment the window stopped drawing.
 class FrameSettling : public QObject {
 public:
     // Watches every window of the application, on Wayland only; elsewhere it does nothing.
